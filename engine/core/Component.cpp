@@ -1,0 +1,53 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace bl {
+
+Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
+
+const std::string& Component::ObjectName() const {
+    static const std::string none;
+    return gameObject_ ? gameObject_->Name() : none;
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->ActiveInHierarchy() && !destroyed_;
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled)
+        return;
+    enabled_ = enabled;
+    if (!gameObject_ || !gameObject_->inWorld_ || !gameObject_->ActiveInHierarchy() || destroyed_)
+        return;
+    World& world = *gameObject_->world_;
+    if (enabled)
+        world.ActivateComponent(*this);
+    else
+        world.DeactivateComponent(*this, false);
+}
+
+SequenceHandle Component::StartSequence(Sequence sequence) {
+    if (!gameObject_ || !gameObject_->ActiveInHierarchy() || destroyed_) {
+        Log::Error("Timed sequence could not be started because the game object '" +
+                       (gameObject_ ? gameObject_->Name() : std::string()) + "' is inactive",
+                   this);
+        return {};
+    }
+    return gameObject_->world_->Sequences().Start(*this, std::move(sequence));
+}
+
+void Component::StopSequence(SequenceHandle handle) {
+    if (SequenceScheduler* scheduler = SequenceScheduler::Current())
+        scheduler->Stop(handle);
+}
+
+void Component::StopAllSequences() {
+    if (SequenceScheduler* scheduler = SequenceScheduler::Current())
+        scheduler->StopAllOwnedBy(Id());
+}
+
+} // namespace bl

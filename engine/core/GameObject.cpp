@@ -1,0 +1,75 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+
+namespace bl {
+
+GameObject::GameObject(std::string name) {
+    SetName(std::move(name));
+    auto transform = std::make_unique<Transform>();
+    transform->gameObject_ = this;
+    transform->SetName(Name());
+    transform_ = transform.get();
+    components_.push_back(std::move(transform));
+}
+
+GameObject::~GameObject() = default;
+
+Component& GameObject::Attach(std::unique_ptr<Component> component) {
+    Component& result = *component;
+    result.gameObject_ = this;
+    result.SetName(Name());
+    components_.push_back(std::move(component));
+    if (inWorld_ && activeInHierarchy_ && world_)
+        world_->ActivateComponent(result);
+    return result;
+}
+
+Scene GameObject::GetScene() const {
+    const GameObject* root = &transform_->Root().GetGameObject();
+    return Scene{root->sceneId_};
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active)
+        return;
+    activeSelf_ = active;
+    if (!inWorld_)
+        return;
+    Transform* parent = transform_->Parent();
+    RefreshActiveInHierarchy(parent ? parent->GetGameObject().ActiveInHierarchy() : true);
+    if (Trace::Enabled())
+        Trace::Emit(active ? "object_activated" : "object_deactivated", {{"object", Path()}});
+}
+
+std::string GameObject::Path() const {
+    std::string path = Name();
+    for (Transform* t = transform_->Parent(); t; t = t->Parent())
+        path = t->ObjectName() + "/" + path;
+    return path;
+}
+
+void GameObject::RefreshActiveInHierarchy(bool parentActive) {
+    bool now = parentActive && activeSelf_ && !destroyed_;
+    if (now == activeInHierarchy_)
+        return;
+    activeInHierarchy_ = now;
+    // Components first, then children; indices because hooks may add components or children.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component& component = *components_[i];
+        if (&component == transform_)
+            continue;
+        if (now)
+            world_->ActivateComponent(component);
+        else
+            world_->DeactivateComponent(component, true);
+        if (activeInHierarchy_ != now)
+            return; // a hook flipped the state again; that call has done the rest
+    }
+    const auto& children = transform_->Children();
+    for (std::size_t i = 0; i < children.size(); ++i)
+        children[i]->GetGameObject().RefreshActiveInHierarchy(activeInHierarchy_);
+}
+
+} // namespace bl

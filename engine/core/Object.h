@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace bl {
+
+/// Generational id of an engine object. Index 0 is the none id.
+struct ObjectId {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;
+    bool operator==(const ObjectId&) const = default;
+};
+
+/// Base of everything a scene holds (game objects and components). Each object owns a slot in a
+/// process-wide registry; a destroyed object's slot is retired at once, so weak references read
+/// as none from the moment of destruction even while the memory lives on to the end of the frame.
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    ObjectId Id() const { return id_; }
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
+    /// Objects marked don't-save are made at run time and never written to a scene file.
+    bool DontSave() const { return dontSave_; }
+    void SetDontSave(bool value) { dontSave_ = value; }
+
+    /// True until the object is destroyed (or its destruction requested).
+    bool IsAlive() const { return Resolve(id_) == this; }
+
+    /// The live object with that id, or nullptr.
+    static Object* Resolve(ObjectId id);
+
+protected:
+    friend class World;
+    /// Retires the registry slot: every reference to this object reads as none afterwards.
+    void Retire();
+
+private:
+    ObjectId id_;
+    std::string name_;
+    bool dontSave_ = false;
+};
+
+/// Weak, checked reference to an engine object: reads as none once the target is destroyed.
+template <class T> class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) : id_(target ? static_cast<const Object*>(target)->Id() : ObjectId{}) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
+
+    T* Get() const {
+        Object* object = Object::Resolve(id_);
+        // A reference is only ever made from a T, and a retired slot never resolves, so the
+        // object found is that T.
+        return static_cast<T*>(object);
+    }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    ObjectId Id() const { return id_; }
+    void Reset() { id_ = {}; }
+
+    bool operator==(const Ref& other) const { return Get() == other.Get(); }
+    bool operator==(const T* other) const { return Get() == other; }
+
+private:
+    ObjectId id_;
+};
+
+} // namespace bl

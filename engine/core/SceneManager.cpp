@@ -1,0 +1,172 @@
+#include "engine/core/SceneManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+
+#include <filesystem>
+
+namespace bl {
+namespace {
+std::vector<void (*)()>& StartupHooks() {
+    static std::vector<void (*)()> hooks;
+    return hooks;
+}
+const char* ToString(LoadSceneMode mode) { return mode == LoadSceneMode::Single ? "single" : "additive"; }
+} // namespace
+
+// ---- Scene handle ----
+
+bool Scene::IsValid() const {
+    World* world = World::TryCurrent();
+    return world && world->Scenes().Find(id) != nullptr;
+}
+
+bool Scene::IsLoaded() const {
+    World* world = World::TryCurrent();
+    const SceneManager::Record* record = world ? world->Scenes().Find(id) : nullptr;
+    return record && record->loaded;
+}
+
+const std::string& Scene::Name() const {
+    static const std::string none;
+    World* world = World::TryCurrent();
+    const SceneManager::Record* record = world ? world->Scenes().Find(id) : nullptr;
+    return record ? record->name : none;
+}
+
+const std::string& Scene::Path() const {
+    static const std::string none;
+    World* world = World::TryCurrent();
+    const SceneManager::Record* record = world ? world->Scenes().Find(id) : nullptr;
+    return record ? record->path : none;
+}
+
+void Scene::GetRootObjects(std::vector<GameObject*>& out) const {
+    if (World* world = World::TryCurrent(); world && IsLoaded())
+        world->RootsOf(id, out);
+}
+
+// ---- SceneManager ----
+
+SceneManager::SceneManager(World& world) : world_(world) {}
+
+void SceneManager::AddStartupHook(void (*hook)()) { StartupHooks().push_back(hook); }
+void SceneManager::ClearStartupHooks() { StartupHooks().clear(); }
+
+void SceneManager::RegisterSceneFolder(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            RegisterScene(entry.path().stem().string(), entry.path().string());
+    if (error)
+        Log::Error("Scene folder '" + folder + "' could not be read: " + error.message());
+}
+
+void SceneManager::RegisterScene(const std::string& name, const std::string& path) { builtIn_[name] = path; }
+
+bool SceneManager::CanLoad(const std::string& name) const { return builtIn_.count(name) > 0; }
+
+const SceneManager::Record* SceneManager::Find(int id) const {
+    if (id <= 0 || id > static_cast<int>(records_.size()))
+        return nullptr;
+    return &records_[static_cast<std::size_t>(id - 1)];
+}
+
+SceneManager::Record& SceneManager::NewRecord(const std::string& name, const std::string& path) {
+    Record record;
+    record.id = static_cast<int>(records_.size()) + 1;
+    record.name = name;
+    record.path = path;
+    records_.push_back(record);
+    return records_.back();
+}
+
+Scene SceneManager::PersistentScene() {
+    if (persistentId_ == 0) {
+        Record& record = NewRecord("KeptAcrossLoads", "");
+        record.loaded = true;
+        persistentId_ = record.id;
+    }
+    return Scene{persistentId_};
+}
+
+Scene SceneManager::CreateScene(const std::string& name) {
+    Record& record = NewRecord(name, "");
+    record.loaded = true;
+    Scene scene{record.id};
+    if (activeId_ == 0)
+        activeId_ = scene.id;
+    return scene;
+}
+
+void SceneManager::SetActiveScene(Scene scene) {
+    if (scene.IsLoaded())
+        activeId_ = scene.id;
+}
+
+bool SceneManager::LoadScene(const std::string& name) {
+    if (!CanLoad(name)) {
+        Log::Error("Scene '" + name + "' cannot be loaded: it is not built into the application");
+        return false;
+    }
+    pending_ = name;
+    return true;
+}
+
+void SceneManager::PerformPendingLoad() {
+    if (!pending_)
+        return;
+    std::string name = *pending_;
+    pending_.reset();
+    std::string error;
+    if (!LoadSceneNow(name, &error))
+        Log::Error(error);
+}
+
+bool SceneManager::LoadSceneNow(const std::string& name, std::string* errorOut) {
+    auto fail = [&](const std::string& message) {
+        if (errorOut)
+            *errorOut = message;
+        return false;
+    };
+    auto path = builtIn_.find(name);
+    if (path == builtIn_.end())
+        return fail("Scene '" + name + "' cannot be loaded: it is not built into the application");
+    if (!builder_)
+        return fail("Scene '" + name + "' cannot be loaded: no scene builder is set");
+
+    // Build everything detached first: a scene that fails to load leaves the current one running.
+    std::vector<std::unique_ptr<GameObject>> objects;
+    std::string error;
+    if (!builder_(world_, path->second, objects, error))
+        return fail(error);
+
+    if (activeId_ != 0 && activeId_ != persistentId_)
+        UnloadScene(activeId_);
+    Record& record = NewRecord(name, path->second);
+    record.loaded = true;
+    Scene scene{record.id};
+    activeId_ = scene.id;
+    world_.Adopt(std::move(objects), scene);
+    if (Trace::Enabled())
+        Trace::Emit("scene_loaded", {{"scene", name}, {"mode", ToString(LoadSceneMode::Single)}});
+    sceneLoaded.Invoke(scene, LoadSceneMode::Single);
+    if (!startupDone_) {
+        startupDone_ = true;
+        for (auto hook : StartupHooks())
+            hook();
+    }
+    return true;
+}
+
+void SceneManager::UnloadScene(int id) {
+    world_.UnloadSceneObjects(id);
+    if (id > 0 && id <= static_cast<int>(records_.size()))
+        records_[static_cast<std::size_t>(id - 1)].loaded = false;
+    if (Trace::Enabled())
+        if (const Record* record = Find(id))
+            Trace::Emit("scene_unloaded", {{"scene", record->name}});
+}
+
+} // namespace bl

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+
+namespace bl {
+
+/// The frame clock of the current world. Inside fixed updates DeltaTime is the fixed step.
+struct Clock {
+    /// Game time since start, seconds (scaled).
+    double time = 0;
+    /// Real time since start, seconds.
+    double unscaledTime = 0;
+    /// Scaled time step of this frame, seconds.
+    float deltaTime = 0;
+    /// Unscaled time step of this frame, seconds.
+    float unscaledDeltaTime = 0;
+    /// = 1/72 s. Time step of one physics step.
+    float fixedDeltaTime = 1.0f / 72.0f;
+    /// = 1. Game time runs this much faster than real time.
+    float timeScale = 1.0f;
+    /// = 1/3 s. Longest scaled frame step that fixed steps catch up with.
+    float maximumDeltaTime = 1.0f / 3.0f;
+    /// Frames begun since start; the first frame is frame 1.
+    std::uint64_t frameCount = 0;
+    bool inFixedStep = false;
+};
+
+/// Reads the current world's clock.
+class Time {
+public:
+    static double SinceStart();
+    static double UnscaledSinceStart();
+    static float DeltaTime();
+    static float UnscaledDeltaTime();
+    static float FixedDeltaTime();
+    static float TimeScale();
+    static std::uint64_t FrameCount();
+};
+
+} // namespace bl

@@ -1,0 +1,174 @@
+#pragma once
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SequenceScheduler.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldSystem.h"
+
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace bl {
+
+/// The running game: its objects, scenes, clock, random source, timed sequences and systems.
+/// One world is current at a time (the last one made); components reach it through Current().
+///
+/// A frame (Step) runs: fixed steps (fixed updates, then each system's FixedStep); input;
+/// interaction; starts of components not yet started, then updates; timed sequences; animation;
+/// late updates; presentation; end of frame (deferred destruction, then a requested scene load).
+class World {
+public:
+    explicit World(std::uint32_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();
+    static World* TryCurrent();
+
+    Clock& GetClock() { return clock_; }
+    Random& Rng() { return random_; }
+    SceneManager& Scenes() { return scenes_; }
+    SequenceScheduler& Sequences() { return sequences_; }
+
+    /// Makes an active, empty object at the root of `scene` (the active scene when invalid).
+    GameObject& CreateObject(const std::string& name, Scene scene = {});
+    /// Makes an object that takes no part in the world until Adopt (scene building).
+    static std::unique_ptr<GameObject> CreateDetachedObject(const std::string& name);
+    /// Takes detached objects (roots and their descendants, in any order) into `scene` and
+    /// activates the roots in order. Runs the new components' OnCreate and OnEnable.
+    void Adopt(std::vector<std::unique_ptr<GameObject>> objects, Scene scene);
+
+    /// Destroys an object or component at the end of the frame; from now on it reads as none.
+    /// Destroying an object destroys its descendants. A transform cannot be destroyed alone.
+    void Destroy(Object* object);
+    /// Destroys at once, running OnDisable and OnDestroy now.
+    void DestroyImmediate(Object* object);
+    /// Moves a root object (and its descendants) to the scene kept across loads.
+    void KeepAcrossLoads(GameObject& object);
+
+    /// Runs one frame with `unscaledDeltaTime` seconds of real time.
+    void Step(float unscaledDeltaTime);
+    /// Runs `frames` frames at a fixed frame time.
+    void StepFrames(int frames, float deltaTime);
+
+    /// The world's system of type T, made on first use (T needs a constructor taking World&).
+    template <class T> T& System() {
+        for (auto& entry : systems_)
+            if (entry.type == std::type_index(typeid(T)))
+                return static_cast<T&>(*entry.system);
+        auto system = std::make_unique<T>(*this);
+        T& result = *system;
+        systems_.push_back({std::type_index(typeid(T)), std::move(system)});
+        return result;
+    }
+    /// The system of type T if it exists.
+    template <class T> T* FindSystem() const {
+        for (auto& entry : systems_)
+            if (entry.type == std::type_index(typeid(T)))
+                return static_cast<T*>(entry.system.get());
+        return nullptr;
+    }
+
+    /// Every object of the loaded scenes, depth first from the roots in creation order.
+    template <class F> void ForEachObject(F&& visit, bool includeInactive = true) const {
+        for (GameObject* root : roots_)
+            if (!root->IsDestroyed() && IsInLoadedScene(*root))
+                VisitTree(*root, visit, includeInactive);
+    }
+    /// The first component of type T in the loaded scenes (on active objects and enabled unless
+    /// `includeInactive`), or nullptr.
+    template <class T> T* FindFirstOfType(bool includeInactive = false) const {
+        T* found = nullptr;
+        ForEachObject(
+            [&](GameObject& object) {
+                if (found)
+                    return;
+                for (const auto& component : object.Components())
+                    if (auto* typed = dynamic_cast<T*>(component.get());
+                        typed && !component->IsDestroyed() && (includeInactive || component->Enabled())) {
+                        found = typed;
+                        return;
+                    }
+            },
+            includeInactive);
+        return found;
+    }
+    /// Appends every component of type T in the loaded scenes; with `includeInactive`, also those
+    /// on inactive objects and disabled ones.
+    template <class T> void FindAllOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        ForEachObject(
+            [&](GameObject& object) {
+                for (const auto& component : object.Components())
+                    if (auto* typed = dynamic_cast<T*>(component.get());
+                        typed && !component->IsDestroyed() && (includeInactive || component->Enabled()))
+                        out.push_back(typed);
+            },
+            includeInactive);
+    }
+    /// The first active object with that tag, or nullptr.
+    GameObject* FindWithTag(const std::string& tag) const;
+    void FindAllWithTag(const std::string& tag, std::vector<GameObject*>& out) const;
+    /// An active root object or path "root/child/…" in the loaded scenes, or nullptr.
+    GameObject* Find(std::string_view path) const;
+
+    /// Root objects of a scene, in creation order.
+    void RootsOf(int sceneId, std::vector<GameObject*>& out) const;
+    std::size_t ObjectCount() const { return objects_.size(); }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    friend class SceneManager;
+
+    struct SystemEntry {
+        std::type_index type;
+        std::unique_ptr<WorldSystem> system;
+    };
+
+    template <class F> static void VisitTree(GameObject& object, F& visit, bool includeInactive) {
+        if (!includeInactive && !object.ActiveInHierarchy())
+            return;
+        visit(object);
+        for (Transform* child : object.GetTransform().Children())
+            if (!child->GetGameObject().IsDestroyed())
+                VisitTree(child->GetGameObject(), visit, includeInactive);
+    }
+    bool IsInLoadedScene(const GameObject& root) const;
+
+    // Lifecycle plumbing used by GameObject and Component.
+    void ComponentBecameLive(Component& component);
+    void ComponentLeftLive(Component& component);
+    void ActivateComponent(Component& component);
+    void DeactivateComponent(Component& component, bool endSequences);
+    void RootsChanged(GameObject& object, bool isRoot);
+    void MarkDestroyed(GameObject& object);
+    void FinishDestroy(GameObject& object);
+    void FinishDestroy(Component& component);
+    void RunPendingStarts();
+    void FlushDestroyed();
+    void CompactLive();
+    void UnloadSceneObjects(int sceneId);
+
+    Clock clock_;
+    Random random_;
+    SequenceScheduler sequences_;
+    SceneManager scenes_;
+    std::vector<SystemEntry> systems_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> roots_;
+    std::vector<Component*> live_;
+    std::vector<Ref<Component>> pendingStart_;
+    std::vector<Ref<Component>> startingNow_;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    float fixedAccumulator_ = 0;
+    bool liveHoles_ = false;
+    World* previous_ = nullptr;
+};
+
+} // namespace bl
