@@ -1,0 +1,583 @@
+#pragma once
+/// Component reflection: each component type declares its fields and public operations once, in a
+/// static `Reflect(TypeBuilder<T>&)`, and registers with TypeRegistry::Register<T>("Name"). The
+/// registry serves scene loading, hook binding by operation name, the trace, and the lookup of a
+/// public field by name and type.
+#include "engine/core/CallbackList.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+namespace bl {
+
+enum class FieldKind {
+    Bool,
+    Int,
+    Float,
+    String,
+    Vector3,
+    /// Stored as a quaternion, written in scene files as Euler angles in degrees.
+    Rotation,
+    Color,
+    Enum,
+    LayerMask,
+    /// A weak reference to a game object, a transform or a component.
+    ObjectRef,
+    /// A list of weak references.
+    ObjectRefList,
+    /// An event hook (callback list) that scene files bind to operations.
+    Hook,
+};
+
+const char* ToString(FieldKind kind);
+
+/// Editor limit of a numeric field: a minimum, a maximum or a range.
+struct FieldLimit {
+    std::optional<double> min;
+    std::optional<double> max;
+    static FieldLimit Range(double lo, double hi) { return {lo, hi}; }
+    static FieldLimit Min(double lo) { return {lo, std::nullopt}; }
+};
+
+/// A value handed to an operation: none, a number, a bool, a string, an object or a colour.
+using OperationArgument = std::variant<std::monostate, float, int, bool, std::string, Ref<Object>, Color>;
+
+enum class ArgumentKind { None, Float, Int, Bool, String, Object, Color };
+
+/// A public operation that hooks can call.
+struct OperationInfo {
+    std::string name;
+    ArgumentKind argument = ArgumentKind::None;
+    std::function<void(Component&, const OperationArgument&)> invoke;
+};
+
+/// What a scene binding asks for: call `operation` on `target`, with the hook's own argument
+/// when `fixed` is empty, else with the fixed value.
+struct HookBinding {
+    Ref<Component> target;
+    const OperationInfo* operation = nullptr;
+    std::optional<OperationArgument> fixed;
+};
+
+struct FieldInfo {
+    std::string name;
+    FieldKind kind = FieldKind::Float;
+    /// Inspector group title ("" for none).
+    std::string group;
+    std::string tooltip;
+    FieldLimit limit;
+    /// Changes of state fields are written to the trace.
+    bool state = false;
+    /// Enumerator names of an Enum field, by value.
+    std::vector<std::pair<std::string, int>> enumerators;
+    /// For references: which objects the field takes ("GameObject", "Transform" or a component
+    /// type name), and whether an object can be stored in it.
+    std::string referenceType;
+    std::function<bool(Object*)> accepts;
+
+    /// Value fields: set from a scene value (false with a reason when the value has the wrong type)
+    /// and read back as a scene value.
+    std::function<bool(Component&, const nlohmann::json&, std::string& error)> setJson;
+    std::function<nlohmann::json(const Component&)> getJson;
+    /// Reference fields: store one object (ObjectRef) or append one (ObjectRefList).
+    std::function<void(Component&, Object*)> setReference;
+    std::function<void(Component&)> clearReferences;
+    /// Hook fields: add a binding; the argument kind the hook raises with.
+    std::function<void(Component&, HookBinding)> bind;
+    ArgumentKind hookArgument = ArgumentKind::None;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = std::type_index(typeid(void));
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+    /// At most one component of this type per object.
+    bool singlePerObject = false;
+    /// Component types that must be on the same object (added by the loader when missing).
+    std::vector<std::string> requires_;
+
+    const FieldInfo* FindField(std::string_view fieldName) const;
+    const OperationInfo* FindOperation(std::string_view operationName) const;
+};
+
+template <class T> class TypeBuilder;
+
+/// All registered component types.
+class TypeRegistry {
+public:
+    static TypeRegistry& Get();
+
+    /// Registers T under `name`, calling T::Reflect to declare its fields and operations.
+    template <class T> TypeInfo& Register(const std::string& name);
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    /// The registered type of a component (its most derived registered type), or nullptr.
+    const TypeInfo* TypeOf(const Component& component) const { return Find(std::type_index(typeid(component))); }
+    /// A field of the component's type by name and kind, or nullptr.
+    const FieldInfo* FindField(const Component& component, std::string_view name, FieldKind kind) const;
+    /// Whether an object is a `typeName` (a registered component type, "GameObject" or
+    /// "Transform").
+    const std::vector<TypeInfo*>& All() const { return ordered_; }
+
+private:
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
+    std::map<std::type_index, TypeInfo*> byType_;
+    std::vector<TypeInfo*> ordered_;
+};
+
+namespace reflection {
+
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
+template <class T> struct IsRefList : std::false_type {};
+template <class T> struct IsRefList<std::vector<Ref<T>>> : std::true_type {
+    using Target = T;
+};
+template <class T> struct IsHook : std::false_type {};
+template <class... A> struct IsHook<CallbackList<A...>> : std::true_type {};
+
+/// The name a reference field shows for its target type.
+template <class T> std::string ReferenceTypeName() {
+    if constexpr (std::is_same_v<T, GameObject>)
+        return "GameObject";
+    else if constexpr (std::is_same_v<T, Transform>)
+        return "Transform";
+    else if constexpr (std::is_same_v<T, Object>)
+        return "Object";
+    else {
+        const TypeInfo* info = TypeRegistry::Get().Find(std::type_index(typeid(T)));
+        return info ? info->name : "Component";
+    }
+}
+
+template <class A> constexpr ArgumentKind ArgumentKindOf() {
+    using D = std::decay_t<A>;
+    if constexpr (std::is_same_v<D, float> || std::is_same_v<D, double>)
+        return ArgumentKind::Float;
+    else if constexpr (std::is_same_v<D, int>)
+        return ArgumentKind::Int;
+    else if constexpr (std::is_same_v<D, bool>)
+        return ArgumentKind::Bool;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return ArgumentKind::String;
+    else if constexpr (std::is_same_v<D, Color>)
+        return ArgumentKind::Color;
+    else
+        return ArgumentKind::Object;
+}
+
+/// Converts a hook's raised value into an operation argument.
+template <class A> OperationArgument ToArgument(A&& value) {
+    using D = std::decay_t<A>;
+    if constexpr (std::is_same_v<D, float> || std::is_same_v<D, double>)
+        return static_cast<float>(value);
+    else if constexpr (std::is_same_v<D, int> || std::is_same_v<D, bool> || std::is_same_v<D, std::string> ||
+                       std::is_same_v<D, Color>)
+        return D(value);
+    else if constexpr (std::is_pointer_v<D>)
+        return Ref<Object>(static_cast<Object*>(const_cast<std::remove_const_t<std::remove_pointer_t<D>>*>(value)));
+    else if constexpr (std::is_base_of_v<Object, D>)
+        return Ref<Object>(const_cast<D*>(&value));
+    else
+        return std::monostate{}; // a record type (collision): operations that take it get none
+}
+
+/// Reads an operation argument as the parameter type of the operation.
+template <class P> std::decay_t<P> FromArgument(const OperationArgument& argument) {
+    using D = std::decay_t<P>;
+    if constexpr (std::is_same_v<D, float>) {
+        if (auto* f = std::get_if<float>(&argument))
+            return *f;
+        if (auto* i = std::get_if<int>(&argument))
+            return static_cast<float>(*i);
+        if (auto* b = std::get_if<bool>(&argument))
+            return *b ? 1.0f : 0.0f;
+        return 0.0f;
+    } else if constexpr (std::is_same_v<D, int>) {
+        if (auto* i = std::get_if<int>(&argument))
+            return *i;
+        if (auto* f = std::get_if<float>(&argument))
+            return static_cast<int>(*f);
+        if (auto* b = std::get_if<bool>(&argument))
+            return *b ? 1 : 0;
+        return 0;
+    } else if constexpr (std::is_same_v<D, bool>) {
+        if (auto* b = std::get_if<bool>(&argument))
+            return *b;
+        if (auto* f = std::get_if<float>(&argument))
+            return *f != 0.0f;
+        if (auto* i = std::get_if<int>(&argument))
+            return *i != 0;
+        return false;
+    } else if constexpr (std::is_same_v<D, std::string>) {
+        auto* s = std::get_if<std::string>(&argument);
+        return s ? *s : std::string();
+    } else if constexpr (std::is_same_v<D, Color>) {
+        auto* c = std::get_if<Color>(&argument);
+        return c ? *c : Color(0, 0, 0, 1);
+    } else if constexpr (std::is_pointer_v<D>) {
+        using Target = std::remove_pointer_t<D>;
+        auto* r = std::get_if<Ref<Object>>(&argument);
+        return r ? dynamic_cast<Target*>(r->Get()) : nullptr;
+    } else {
+        static_assert(sizeof(D) == 0, "unsupported operation parameter type");
+    }
+}
+
+bool JsonToVector3(const nlohmann::json& value, Vector3& out);
+bool JsonToColor(const nlohmann::json& value, Color& out);
+
+} // namespace reflection
+
+namespace reflection {
+/// Makes the callback that a scene binding adds to a hook raised with Args.
+template <class... Args> std::function<void(Args...)> MakeBindingCall(HookBinding binding) {
+    return [binding](Args... args) {
+        Component* target = binding.target.Get();
+        if (!target || !binding.operation)
+            return;
+        if (binding.fixed) {
+            binding.operation->invoke(*target, *binding.fixed);
+        } else if constexpr (sizeof...(Args) == 1) {
+            binding.operation->invoke(*target, ToArgument(args...));
+        } else {
+            binding.operation->invoke(*target, OperationArgument{});
+        }
+    };
+}
+template <class... Args> ArgumentKind HookArgumentKind(const CallbackList<Args...>*) {
+    if constexpr (sizeof...(Args) == 0)
+        return ArgumentKind::None;
+    else
+        return ArgumentKindOf<Args...>();
+}
+template <class... Args> void AddBinding(CallbackList<Args...>& hook, HookBinding binding) {
+    hook.Add(MakeBindingCall<Args...>(std::move(binding)));
+}
+template <class... A> void HookArgs(const CallbackList<A...>*);
+/// A hook field's type: a CallbackList or a nested type derived from one.
+template <class M> concept HookType = requires(const M* m) { HookArgs(m); };
+
+template <class T, class M, class... Args>
+void BindHookField(FieldInfo& f, M T::*member, const CallbackList<Args...>*) {
+        f.hookArgument = reflection::HookArgumentKind(static_cast<const CallbackList<Args...>*>(nullptr));
+        f.bind = [member](Component& c, HookBinding binding) {
+            CallbackList<Args...>& hook = static_cast<T&>(c).*member;
+            reflection::AddBinding(hook, std::move(binding));
+        };
+    f.clearReferences = [member](Component& c) { (static_cast<T&>(c).*member).Clear(); };
+}
+} // namespace reflection
+
+/// Declares the fields and operations of one component type.
+template <class T> class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    /// Inspector group, tooltip, editor limit, and whether changes are traced.
+    struct Options {
+        std::string group;
+        std::string tooltip;
+        FieldLimit limit;
+        bool state = false;
+    };
+
+    template <class M> TypeBuilder& Field(const std::string& name, M T::*member, Options options = {});
+
+    /// An enumeration field, written in scene files by enumerator name (or value).
+    template <class E>
+    TypeBuilder& EnumField(const std::string& name, E T::*member, std::vector<std::pair<std::string, int>> names,
+                           Options options = {});
+
+    /// A layer mask field (std::uint32_t), written as a number or a list of layer numbers.
+    TypeBuilder& LayerMaskField(const std::string& name, LayerMask T::*member, Options options = {});
+
+    /// A public operation without an argument or with one.
+    TypeBuilder& Operation(const std::string& name, void (T::*method)());
+    template <class P> TypeBuilder& Operation(const std::string& name, void (T::*method)(P));
+
+    /// At most one per object.
+    TypeBuilder& SinglePerObject() {
+        info_.singlePerObject = true;
+        return *this;
+    }
+    /// A component type that must be on the same object.
+    TypeBuilder& Requires(const std::string& typeName) {
+        info_.requires_.push_back(typeName);
+        return *this;
+    }
+
+private:
+    FieldInfo& Add(const std::string& name, FieldKind kind, const Options& options) {
+        FieldInfo field;
+        field.name = name;
+        field.kind = kind;
+        field.group = options.group;
+        field.tooltip = options.tooltip;
+        field.limit = options.limit;
+        field.state = options.state;
+        info_.fields.push_back(std::move(field));
+        return info_.fields.back();
+    }
+    static bool CheckLimit(const FieldInfo& field, double value, std::string& error);
+
+    TypeInfo& info_;
+};
+
+// ---- implementation ----
+
+template <class T> TypeInfo& TypeRegistry::Register(const std::string& name) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->type = std::type_index(typeid(T));
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+        info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    TypeInfo* raw = info.get();
+    // Re-registering replaces the earlier entry (a program may register its types twice).
+    if (auto existing = byName_.find(name); existing != byName_.end()) {
+        std::erase(ordered_, existing->second.get());
+        byType_.erase(existing->second->type);
+    }
+    byName_[name] = std::move(info);
+    byType_[raw->type] = raw;
+    ordered_.push_back(raw);
+    TypeBuilder<T> builder(*raw);
+    T::Reflect(builder);
+    return *raw;
+}
+
+template <class T> bool TypeBuilder<T>::CheckLimit(const FieldInfo& field, double value, std::string& error) {
+    if (field.limit.min && value < *field.limit.min) {
+        error = "value " + std::to_string(value) + " is below the minimum " + std::to_string(*field.limit.min);
+        return false;
+    }
+    if (field.limit.max && value > *field.limit.max) {
+        error = "value " + std::to_string(value) + " is above the maximum " + std::to_string(*field.limit.max);
+        return false;
+    }
+    return true;
+}
+
+template <class T>
+template <class M>
+TypeBuilder<T>& TypeBuilder<T>::Field(const std::string& name, M T::*member, Options options) {
+    using namespace reflection;
+    if constexpr (std::is_same_v<M, bool>) {
+        FieldInfo& f = Add(name, FieldKind::Bool, options);
+        f.setJson = [member](Component& c, const nlohmann::json& v, std::string& error) {
+            if (!v.is_boolean()) {
+                error = "expected true or false";
+                return false;
+            }
+            static_cast<T&>(c).*member = v.get<bool>();
+            return true;
+        };
+        f.getJson = [member](const Component& c) { return nlohmann::json(static_cast<const T&>(c).*member); };
+    } else if constexpr (std::is_same_v<M, int>) {
+        FieldInfo& f = Add(name, FieldKind::Int, options);
+        std::size_t index = info_.fields.size() - 1;
+        TypeInfo* info = &info_;
+        f.setJson = [member, info, index](Component& c, const nlohmann::json& v, std::string& error) {
+            if (!v.is_number_integer()) {
+                error = "expected an integer";
+                return false;
+            }
+            if (!CheckLimit(info->fields[index], v.get<double>(), error))
+                return false;
+            static_cast<T&>(c).*member = v.get<int>();
+            return true;
+        };
+        f.getJson = [member](const Component& c) { return nlohmann::json(static_cast<const T&>(c).*member); };
+    } else if constexpr (std::is_same_v<M, float>) {
+        FieldInfo& f = Add(name, FieldKind::Float, options);
+        std::size_t index = info_.fields.size() - 1;
+        TypeInfo* info = &info_;
+        f.setJson = [member, info, index](Component& c, const nlohmann::json& v, std::string& error) {
+            if (!v.is_number()) {
+                error = "expected a number";
+                return false;
+            }
+            if (!CheckLimit(info->fields[index], v.get<double>(), error))
+                return false;
+            static_cast<T&>(c).*member = v.get<float>();
+            return true;
+        };
+        f.getJson = [member](const Component& c) { return nlohmann::json(static_cast<const T&>(c).*member); };
+    } else if constexpr (std::is_same_v<M, std::string>) {
+        FieldInfo& f = Add(name, FieldKind::String, options);
+        f.setJson = [member](Component& c, const nlohmann::json& v, std::string& error) {
+            if (!v.is_string()) {
+                error = "expected a string";
+                return false;
+            }
+            static_cast<T&>(c).*member = v.get<std::string>();
+            return true;
+        };
+        f.getJson = [member](const Component& c) { return nlohmann::json(static_cast<const T&>(c).*member); };
+    } else if constexpr (std::is_same_v<M, Vector3>) {
+        FieldInfo& f = Add(name, FieldKind::Vector3, options);
+        f.setJson = [member](Component& c, const nlohmann::json& v, std::string& error) {
+            if (!JsonToVector3(v, static_cast<T&>(c).*member)) {
+                error = "expected [x, y, z]";
+                return false;
+            }
+            return true;
+        };
+        f.getJson = [member](const Component& c) {
+            const Vector3& v = static_cast<const T&>(c).*member;
+            return nlohmann::json::array({v.x, v.y, v.z});
+        };
+    } else if constexpr (std::is_same_v<M, Quaternion>) {
+        FieldInfo& f = Add(name, FieldKind::Rotation, options);
+        f.setJson = [member](Component& c, const nlohmann::json& v, std::string& error) {
+            Vector3 euler;
+            if (!JsonToVector3(v, euler)) {
+                error = "expected Euler angles [x, y, z] in degrees";
+                return false;
+            }
+            static_cast<T&>(c).*member = math::Euler(euler);
+            return true;
+        };
+        f.getJson = [member](const Component& c) {
+            Vector3 e = math::EulerAngles(static_cast<const T&>(c).*member);
+            return nlohmann::json::array({e.x, e.y, e.z});
+        };
+    } else if constexpr (std::is_same_v<M, Color>) {
+        FieldInfo& f = Add(name, FieldKind::Color, options);
+        f.setJson = [member](Component& c, const nlohmann::json& v, std::string& error) {
+            if (!JsonToColor(v, static_cast<T&>(c).*member)) {
+                error = "expected a colour [r, g, b] or [r, g, b, a]";
+                return false;
+            }
+            return true;
+        };
+        f.getJson = [member](const Component& c) {
+            const Color& v = static_cast<const T&>(c).*member;
+            return nlohmann::json::array({v.r, v.g, v.b, v.a});
+        };
+    } else if constexpr (IsRef<M>::value) {
+        using Target = typename IsRef<M>::Target;
+        FieldInfo& f = Add(name, FieldKind::ObjectRef, options);
+        f.referenceType = ReferenceTypeName<Target>();
+        f.accepts = [](Object* o) { return o == nullptr || dynamic_cast<Target*>(o) != nullptr; };
+        f.setReference = [member](Component& c, Object* o) { static_cast<T&>(c).*member = dynamic_cast<Target*>(o); };
+        f.clearReferences = [member](Component& c) { (static_cast<T&>(c).*member).Reset(); };
+    } else if constexpr (IsRefList<M>::value) {
+        using Target = typename IsRefList<M>::Target;
+        FieldInfo& f = Add(name, FieldKind::ObjectRefList, options);
+        f.referenceType = ReferenceTypeName<Target>();
+        f.accepts = [](Object* o) { return o == nullptr || dynamic_cast<Target*>(o) != nullptr; };
+        f.setReference = [member](Component& c, Object* o) {
+            (static_cast<T&>(c).*member).push_back(Ref<Target>(dynamic_cast<Target*>(o)));
+        };
+        f.clearReferences = [member](Component& c) { (static_cast<T&>(c).*member).clear(); };
+    } else if constexpr (reflection::HookType<M>) {
+        FieldInfo& f = Add(name, FieldKind::Hook, options);
+        reflection::BindHookField<T>(f, member, static_cast<M*>(nullptr));
+    } else {
+        static_assert(sizeof(M) == 0, "unsupported field type: declare enums with EnumField, masks with LayerMaskField");
+    }
+    return *this;
+}
+
+template <class T>
+template <class E>
+TypeBuilder<T>& TypeBuilder<T>::EnumField(const std::string& name, E T::*member,
+                                          std::vector<std::pair<std::string, int>> names, Options options) {
+    FieldInfo& f = Add(name, FieldKind::Enum, options);
+    f.enumerators = names;
+    f.setJson = [member, names](Component& c, const nlohmann::json& v, std::string& error) {
+        if (v.is_string()) {
+            for (const auto& [enumerator, value] : names)
+                if (enumerator == v.get<std::string>()) {
+                    static_cast<T&>(c).*member = static_cast<E>(value);
+                    return true;
+                }
+        } else if (v.is_number_integer()) {
+            for (const auto& entry : names)
+                if (entry.second == v.get<int>()) {
+                    static_cast<T&>(c).*member = static_cast<E>(entry.second);
+                    return true;
+                }
+        }
+        error = "expected one of";
+        for (const auto& entry : names)
+            error += " \"" + entry.first + "\"";
+        return false;
+    };
+    f.getJson = [member, names](const Component& c) {
+        int value = static_cast<int>(static_cast<const T&>(c).*member);
+        for (const auto& [enumerator, v] : names)
+            if (v == value)
+                return nlohmann::json(enumerator);
+        return nlohmann::json(value);
+    };
+    return *this;
+}
+
+template <class T>
+TypeBuilder<T>& TypeBuilder<T>::LayerMaskField(const std::string& name, LayerMask T::*member, Options options) {
+    FieldInfo& f = Add(name, FieldKind::LayerMask, options);
+    f.setJson = [member](Component& c, const nlohmann::json& v, std::string& error) {
+        if (v.is_number_integer()) {
+            static_cast<T&>(c).*member = static_cast<LayerMask>(v.get<std::int64_t>());
+            return true;
+        }
+        if (v.is_array()) {
+            LayerMask mask = 0;
+            for (const auto& layer : v) {
+                if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() > 31) {
+                    error = "expected layer numbers 0 to 31";
+                    return false;
+                }
+                mask |= 1u << layer.get<int>();
+            }
+            static_cast<T&>(c).*member = mask;
+            return true;
+        }
+        error = "expected a mask number or a list of layer numbers";
+        return false;
+    };
+    f.getJson = [member](const Component& c) { return nlohmann::json(static_cast<const T&>(c).*member); };
+    return *this;
+}
+
+template <class T> TypeBuilder<T>& TypeBuilder<T>::Operation(const std::string& name, void (T::*method)()) {
+    OperationInfo op;
+    op.name = name;
+    op.argument = ArgumentKind::None;
+    op.invoke = [method](Component& c, const OperationArgument&) { (static_cast<T&>(c).*method)(); };
+    info_.operations.push_back(std::move(op));
+    return *this;
+}
+
+template <class T>
+template <class P>
+TypeBuilder<T>& TypeBuilder<T>::Operation(const std::string& name, void (T::*method)(P)) {
+    OperationInfo op;
+    op.name = name;
+    op.argument = reflection::ArgumentKindOf<P>();
+    op.invoke = [method](Component& c, const OperationArgument& argument) {
+        (static_cast<T&>(c).*method)(reflection::FromArgument<P>(argument));
+    };
+    info_.operations.push_back(std::move(op));
+    return *this;
+}
+
+} // namespace bl

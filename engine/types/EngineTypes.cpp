@@ -1,0 +1,7 @@
+#include "engine/EngineTypes.h"
+
+namespace bl {
+
+void RegisterEngineTypes() {}
+
+} // namespace bl

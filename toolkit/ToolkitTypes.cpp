@@ -1,0 +1,7 @@
+#include "toolkit/ToolkitTypes.h"
+
+namespace bl {
+
+void RegisterToolkitTypes() {}
+
+} // namespace bl
