@@ -1,7 +1,19 @@
 #include "engine/EngineTypes.h"
 
+#include "engine/input/InputTypes.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/UiTypes.h"
+#include "engine/xr/XrTypes.h"
+
 namespace bl {
 
-void RegisterEngineTypes() {}
+void RegisterEngineTypes() {
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    RegisterUiTypes();
+    RegisterInputTypes();
+    RegisterXrTypes();
+}
 
 } // namespace bl

@@ -1,0 +1,7 @@
+#include "engine/input/InputTypes.h"
+
+namespace bl {
+
+void RegisterInputTypes() {}
+
+} // namespace bl

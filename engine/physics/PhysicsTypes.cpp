@@ -1,0 +1,7 @@
+#include "engine/physics/PhysicsTypes.h"
+
+namespace bl {
+
+void RegisterPhysicsTypes() {}
+
+} // namespace bl

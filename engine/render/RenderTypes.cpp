@@ -1,0 +1,7 @@
+#include "engine/render/RenderTypes.h"
+
+namespace bl {
+
+void RegisterRenderTypes() {}
+
+} // namespace bl

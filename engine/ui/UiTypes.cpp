@@ -1,0 +1,7 @@
+#include "engine/ui/UiTypes.h"
+
+namespace bl {
+
+void RegisterUiTypes() {}
+
+} // namespace bl
