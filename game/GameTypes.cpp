@@ -1,6 +1,12 @@
 #include "game/GameTypes.h"
 
 #include "engine/EngineTypes.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/SceneManager.h"
+#include "game/DrawerStorableItem.h"
+#include "game/DrawerStorageZone.h"
+#include "game/VRSceneSettingsApplier.h"
+#include "game/XRHeadClipFade.h"
 #include "toolkit/ToolkitTypes.h"
 
 namespace bl {
@@ -8,6 +14,10 @@ namespace bl {
 void RegisterAllTypes() {
     RegisterEngineTypes();
     RegisterToolkitTypes();
+    SceneManager::AddStartupHook(&VRSceneSettingsApplier::Initialize); // adds nothing when already there
+    TypeRegistry::Get().Register<XRHeadClipFade>("XRHeadClipFade");
+    TypeRegistry::Get().Register<DrawerStorageZone>("DrawerStorageZone");
+    TypeRegistry::Get().Register<DrawerStorableItem>("DrawerStorableItem");
 }
 
 } // namespace bl

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace bl {
@@ -46,7 +47,9 @@ public:
         }
         Append(KeyOf(object, method), std::move(call));
     }
-    template <class T> void Remove(T* object, void (T::*method)(Args...)) { RemoveKey(KeyOf(object, method)); }
+    template <class T> void Remove(T* object, void (T::*method)(Args...)) {
+        RemoveKey(KeyOf(object, method));
+    }
 
     /// Adds any callable under a fresh key, which Remove(key) takes back.
     CallbackKey Add(Function function) {
@@ -56,6 +59,14 @@ public:
         std::memcpy(key.code.data(), &token, sizeof token);
         Append(key, std::move(function));
         return key;
+    }
+    /// Adds a lambda or other callable object under a fresh key. Without this a lambda without
+    /// captures would fit both the free-function and the std::function overload.
+    template <class F, class = std::enable_if_t<std::is_invocable_v<F&, Args...> &&
+                                                !std::is_same_v<std::decay_t<F>, Function> &&
+                                                !std::is_pointer_v<std::decay_t<F>>>>
+    CallbackKey Add(F&& callable) {
+        return Add(Function(std::forward<F>(callable)));
     }
     /// Adds any callable under a key chosen by the caller.
     void Add(const CallbackKey& key, Function function) { Append(key, std::move(function)); }

@@ -2,15 +2,23 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 
 namespace bl {
 
-Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return gameObject_->GetTransform();
+}
 
 const std::string& Component::ObjectName() const {
     static const std::string none;
     return gameObject_ ? gameObject_->Name() : none;
+}
+
+const char* Component::TypeName() const {
+    const TypeInfo* info = TypeRegistry::Get().TypeOf(*this);
+    return info ? info->name.c_str() : "Component";
 }
 
 bool Component::IsActiveAndEnabled() const {

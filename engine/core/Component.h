@@ -57,8 +57,9 @@ public:
     virtual void OnCollisionEnter(const Collision&) {}
     virtual void OnCollisionExit(const Collision&) {}
 
-    /// Name of the component's registered type ("Component" when unregistered).
-    virtual const char* TypeName() const { return "Component"; }
+    /// Name of the component's registered type, looked up by its dynamic type ("Component" when
+    /// that type is not registered).
+    virtual const char* TypeName() const;
 
 private:
     friend class GameObject;

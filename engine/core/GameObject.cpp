@@ -16,6 +16,12 @@ GameObject::GameObject(std::string name) {
 
 GameObject::~GameObject() = default;
 
+void GameObject::SetName(std::string name) {
+    for (const auto& component : components_)
+        component->Object::SetName(name);
+    Object::SetName(std::move(name));
+}
+
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
     Component& result = *component;
     result.gameObject_ = this;

@@ -19,6 +19,8 @@ public:
     ~GameObject() override;
 
     Transform& GetTransform() const { return *transform_; }
+    /// Renames the object; its components carry the object's name, so they are renamed too.
+    void SetName(std::string name);
 
     const std::string& Tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
@@ -90,7 +92,8 @@ public:
         return nullptr;
     }
     /// Every component of type T on this object and below, depth first in component order.
-    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         GetComponents(out);
         for (Transform* child : transform_->Children()) {
             GameObject& object = child->GetGameObject();

@@ -32,12 +32,22 @@ inline constexpr float NormalizeEpsilon = 1e-5f;
 
 namespace math {
 
-inline Vector3 Forward() { return {0, 0, 1}; }
-inline Vector3 Up() { return {0, 1, 0}; }
-inline Vector3 Right() { return {1, 0, 0}; }
-inline Quaternion Identity() { return Quaternion(1, 0, 0, 0); }
+inline Vector3 Forward() {
+    return {0, 0, 1};
+}
+inline Vector3 Up() {
+    return {0, 1, 0};
+}
+inline Vector3 Right() {
+    return {1, 0, 0};
+}
+inline Quaternion Identity() {
+    return Quaternion(1, 0, 0, 0);
+}
 
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 /// Unit vector along v, or the zero vector when |v| is at or below 1e-5.
 inline Vector3 Normalize(const Vector3& v) {
@@ -54,7 +64,9 @@ inline Quaternion AngleAxis(float degrees, const Vector3& axis) {
 inline Quaternion Euler(const Vector3& degrees) {
     return AngleAxis(degrees.y, Up()) * AngleAxis(degrees.x, Right()) * AngleAxis(degrees.z, Forward());
 }
-inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3(x, y, z)); }
+inline Quaternion Euler(float x, float y, float z) {
+    return Euler(Vector3(x, y, z));
+}
 
 /// Brings an angle in degrees into 0..360.
 inline float Repeat360(float degrees) {
@@ -85,21 +97,27 @@ inline Vector3 EulerAngles(const Quaternion& qIn) {
     return {Repeat360(x * Rad2Deg), Repeat360(y * Rad2Deg), Repeat360(z * Rad2Deg)};
 }
 
-inline Vector3 ForwardOf(const Quaternion& q) { return q * Forward(); }
-inline Vector3 RightOf(const Quaternion& q) { return q * Right(); }
-inline Vector3 UpOf(const Quaternion& q) { return q * Up(); }
+inline Vector3 ForwardOf(const Quaternion& q) {
+    return q * Forward();
+}
+inline Vector3 RightOf(const Quaternion& q) {
+    return q * Right();
+}
+inline Vector3 UpOf(const Quaternion& q) {
+    return q * Up();
+}
 
 /// Rotation whose forward is `forward` and whose up is as close to `up` as the forward allows.
-/// A zero forward gives the identity; a forward parallel to up picks a stable perpendicular.
+/// A zero forward gives the identity. A forward parallel to up keeps the world right as the right
+/// (world forward when looking along x), so looking straight up or down is a pure pitch.
 inline Quaternion LookRotation(const Vector3& forward, const Vector3& up = Up()) {
     Vector3 f = Normalize(forward);
     if (f == Vector3(0))
         return Identity();
     Vector3 r = glm::cross(up, f);
     if (glm::length(r) <= NormalizeEpsilon) {
-        // Up and forward are parallel: any up perpendicular to forward will do.
-        Vector3 alternative = std::abs(f.z) < 0.9f ? Forward() : Right();
-        r = glm::cross(alternative, f);
+        Vector3 axis = std::abs(f.x) < 0.9f ? Right() : Forward();
+        r = axis - f * glm::dot(axis, f);
     }
     r = glm::normalize(r);
     Vector3 u = glm::cross(f, r);
@@ -151,9 +169,15 @@ inline Vector3 MoveTowards(const Vector3& current, const Vector3& target, float 
 }
 
 /// Linear interpolation with t clamped to 0..1.
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Clamp01(t); }
-inline Color Lerp(const Color& a, const Color& b, float t) { return a + (b - a) * Clamp01(t); }
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline Color Lerp(const Color& a, const Color& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 
 /// Spherical interpolation along the shorter arc with t clamped to 0..1.
 inline Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {

@@ -38,6 +38,10 @@ public:
 
 protected:
     friend class World;
+    /// World::Destroy of an object that is neither a game object nor a component (an asset): the
+    /// object releases itself, at the end of the frame or, when `immediate`, now. Does nothing by
+    /// default.
+    virtual void DestroyRequested(bool /*immediate*/) {}
     /// Retires the registry slot: every reference to this object reads as none afterwards.
     void Retire();
 

@@ -37,6 +37,13 @@ TypeRegistry& TypeRegistry::Get() {
     return registry;
 }
 
+void TypeRegistry::NameReferencesTo(const TypeInfo& info) {
+    for (TypeInfo* type : ordered_)
+        for (FieldInfo& field : type->fields)
+            if (field.referenceTarget == info.type)
+                field.referenceType = info.name;
+}
+
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
     auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second.get();
@@ -47,7 +54,8 @@ const TypeInfo* TypeRegistry::Find(std::type_index type) const {
     return it == byType_.end() ? nullptr : it->second;
 }
 
-const FieldInfo* TypeRegistry::FindField(const Component& component, std::string_view name, FieldKind kind) const {
+const FieldInfo* TypeRegistry::FindField(const Component& component, std::string_view name,
+                                         FieldKind kind) const {
     const TypeInfo* info = TypeOf(component);
     if (!info)
         return nullptr;

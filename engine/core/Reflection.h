@@ -84,6 +84,9 @@ struct FieldInfo {
     /// For references: which objects the field takes ("GameObject", "Transform" or a component
     /// type name), and whether an object can be stored in it.
     std::string referenceType;
+    /// The C++ type a reference field holds, so that its name can be filled in when that type is
+    /// registered after the field's own type.
+    std::type_index referenceTarget = std::type_index(typeid(void));
     std::function<bool(Object*)> accepts;
 
     /// Value fields: set from a scene value (false with a reason when the value has the wrong type)
@@ -102,6 +105,8 @@ struct TypeInfo {
     std::string name;
     std::type_index type = std::type_index(typeid(void));
     std::function<std::unique_ptr<Component>()> create;
+    /// Whether a component is of this type or derives from it.
+    std::function<bool(const Component&)> isInstance;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     /// At most one component of this type per object.
@@ -121,19 +126,26 @@ public:
     static TypeRegistry& Get();
 
     /// Registers T under `name`, calling T::Reflect to declare its fields and operations.
+    /// Registering the same type under the same name again keeps the first entry, so pointers to
+    /// its fields and operations (held by bound hooks) stay valid; another type under a taken
+    /// name replaces the entry.
     template <class T> TypeInfo& Register(const std::string& name);
 
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::type_index type) const;
     /// The registered type of a component (its most derived registered type), or nullptr.
-    const TypeInfo* TypeOf(const Component& component) const { return Find(std::type_index(typeid(component))); }
+    const TypeInfo* TypeOf(const Component& component) const {
+        return Find(std::type_index(typeid(component)));
+    }
     /// A field of the component's type by name and kind, or nullptr.
     const FieldInfo* FindField(const Component& component, std::string_view name, FieldKind kind) const;
-    /// Whether an object is a `typeName` (a registered component type, "GameObject" or
-    /// "Transform").
+    /// Every registered type, in registration order.
     const std::vector<TypeInfo*>& All() const { return ordered_; }
 
 private:
+    /// Gives reference fields declared before `info`'s type was registered its name.
+    void NameReferencesTo(const TypeInfo& info);
+
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
     std::map<std::type_index, TypeInfo*> byType_;
     std::vector<TypeInfo*> ordered_;
@@ -142,13 +154,9 @@ private:
 namespace reflection {
 
 template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type {
-    using Target = T;
-};
+template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
 template <class T> struct IsRefList : std::false_type {};
-template <class T> struct IsRefList<std::vector<Ref<T>>> : std::true_type {
-    using Target = T;
-};
+template <class T> struct IsRefList<std::vector<Ref<T>>> : std::true_type { using Target = T; };
 template <class T> struct IsHook : std::false_type {};
 template <class... A> struct IsHook<CallbackList<A...>> : std::true_type {};
 
@@ -191,7 +199,8 @@ template <class A> OperationArgument ToArgument(A&& value) {
                        std::is_same_v<D, Color>)
         return D(value);
     else if constexpr (std::is_pointer_v<D>)
-        return Ref<Object>(static_cast<Object*>(const_cast<std::remove_const_t<std::remove_pointer_t<D>>*>(value)));
+        return Ref<Object>(
+            static_cast<Object*>(const_cast<std::remove_const_t<std::remove_pointer_t<D>>*>(value)));
     else if constexpr (std::is_base_of_v<Object, D>)
         return Ref<Object>(const_cast<D*>(&value));
     else
@@ -272,15 +281,18 @@ template <class... Args> void AddBinding(CallbackList<Args...>& hook, HookBindin
 }
 template <class... A> void HookArgs(const CallbackList<A...>*);
 /// A hook field's type: a CallbackList or a nested type derived from one.
-template <class M> concept HookType = requires(const M* m) { HookArgs(m); };
+template <class M>
+concept HookType = requires(const M* m) {
+    HookArgs(m);
+};
 
 template <class T, class M, class... Args>
 void BindHookField(FieldInfo& f, M T::*member, const CallbackList<Args...>*) {
-        f.hookArgument = reflection::HookArgumentKind(static_cast<const CallbackList<Args...>*>(nullptr));
-        f.bind = [member](Component& c, HookBinding binding) {
-            CallbackList<Args...>& hook = static_cast<T&>(c).*member;
-            reflection::AddBinding(hook, std::move(binding));
-        };
+    f.hookArgument = reflection::HookArgumentKind(static_cast<const CallbackList<Args...>*>(nullptr));
+    f.bind = [member](Component& c, HookBinding binding) {
+        CallbackList<Args...>& hook = static_cast<T&>(c).*member;
+        reflection::AddBinding(hook, std::move(binding));
+    };
     f.clearReferences = [member](Component& c) { (static_cast<T&>(c).*member).Clear(); };
 }
 } // namespace reflection
@@ -299,11 +311,21 @@ public:
     };
 
     template <class M> TypeBuilder& Field(const std::string& name, M T::*member, Options options = {});
+    /// A field declared in a base class of T.
+    template <class M, class B, class = std::enable_if_t<!std::is_same_v<B, T> && std::is_base_of_v<B, T>>>
+    TypeBuilder& Field(const std::string& name, M B::*member, Options options = {}) {
+        return Field(name, static_cast<M T::*>(member), std::move(options));
+    }
 
     /// An enumeration field, written in scene files by enumerator name (or value).
     template <class E>
-    TypeBuilder& EnumField(const std::string& name, E T::*member, std::vector<std::pair<std::string, int>> names,
-                           Options options = {});
+    TypeBuilder& EnumField(const std::string& name, E T::*member,
+                           std::vector<std::pair<std::string, int>> names, Options options = {});
+    template <class E, class B, class = std::enable_if_t<!std::is_same_v<B, T> && std::is_base_of_v<B, T>>>
+    TypeBuilder& EnumField(const std::string& name, E B::*member,
+                           std::vector<std::pair<std::string, int>> names, Options options = {}) {
+        return EnumField(name, static_cast<E T::*>(member), std::move(names), std::move(options));
+    }
 
     /// A layer mask field (std::uint32_t), written as a number or a list of layer numbers.
     TypeBuilder& LayerMaskField(const std::string& name, LayerMask T::*member, Options options = {});
@@ -311,6 +333,11 @@ public:
     /// A public operation without an argument or with one.
     TypeBuilder& Operation(const std::string& name, void (T::*method)());
     template <class P> TypeBuilder& Operation(const std::string& name, void (T::*method)(P));
+    /// An operation declared in a base class of T.
+    template <class P, class B, class = std::enable_if_t<!std::is_same_v<B, T> && std::is_base_of_v<B, T>>>
+    TypeBuilder& Operation(const std::string& name, void (B::*method)(P)) {
+        return Operation(name, static_cast<void (T::*)(P)>(method));
+    }
 
     /// At most one per object.
     TypeBuilder& SinglePerObject() {
@@ -343,9 +370,13 @@ private:
 // ---- implementation ----
 
 template <class T> TypeInfo& TypeRegistry::Register(const std::string& name) {
+    if (auto existing = byName_.find(name);
+        existing != byName_.end() && existing->second->type == std::type_index(typeid(T)))
+        return *existing->second;
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
     info->type = std::type_index(typeid(T));
+    info->isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
         info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     TypeInfo* raw = info.get();
@@ -359,16 +390,19 @@ template <class T> TypeInfo& TypeRegistry::Register(const std::string& name) {
     ordered_.push_back(raw);
     TypeBuilder<T> builder(*raw);
     T::Reflect(builder);
+    NameReferencesTo(*raw);
     return *raw;
 }
 
 template <class T> bool TypeBuilder<T>::CheckLimit(const FieldInfo& field, double value, std::string& error) {
     if (field.limit.min && value < *field.limit.min) {
-        error = "value " + std::to_string(value) + " is below the minimum " + std::to_string(*field.limit.min);
+        error =
+            "value " + std::to_string(value) + " is below the minimum " + std::to_string(*field.limit.min);
         return false;
     }
     if (field.limit.max && value > *field.limit.max) {
-        error = "value " + std::to_string(value) + " is above the maximum " + std::to_string(*field.limit.max);
+        error =
+            "value " + std::to_string(value) + " is above the maximum " + std::to_string(*field.limit.max);
         return false;
     }
     return true;
@@ -475,13 +509,17 @@ TypeBuilder<T>& TypeBuilder<T>::Field(const std::string& name, M T::*member, Opt
         using Target = typename IsRef<M>::Target;
         FieldInfo& f = Add(name, FieldKind::ObjectRef, options);
         f.referenceType = ReferenceTypeName<Target>();
+        f.referenceTarget = std::type_index(typeid(Target));
         f.accepts = [](Object* o) { return o == nullptr || dynamic_cast<Target*>(o) != nullptr; };
-        f.setReference = [member](Component& c, Object* o) { static_cast<T&>(c).*member = dynamic_cast<Target*>(o); };
+        f.setReference = [member](Component& c, Object* o) {
+            static_cast<T&>(c).*member = dynamic_cast<Target*>(o);
+        };
         f.clearReferences = [member](Component& c) { (static_cast<T&>(c).*member).Reset(); };
     } else if constexpr (IsRefList<M>::value) {
         using Target = typename IsRefList<M>::Target;
         FieldInfo& f = Add(name, FieldKind::ObjectRefList, options);
         f.referenceType = ReferenceTypeName<Target>();
+        f.referenceTarget = std::type_index(typeid(Target));
         f.accepts = [](Object* o) { return o == nullptr || dynamic_cast<Target*>(o) != nullptr; };
         f.setReference = [member](Component& c, Object* o) {
             (static_cast<T&>(c).*member).push_back(Ref<Target>(dynamic_cast<Target*>(o)));
@@ -491,7 +529,8 @@ TypeBuilder<T>& TypeBuilder<T>::Field(const std::string& name, M T::*member, Opt
         FieldInfo& f = Add(name, FieldKind::Hook, options);
         reflection::BindHookField<T>(f, member, static_cast<M*>(nullptr));
     } else {
-        static_assert(sizeof(M) == 0, "unsupported field type: declare enums with EnumField, masks with LayerMaskField");
+        static_assert(sizeof(M) == 0,
+                      "unsupported field type: declare enums with EnumField, masks with LayerMaskField");
     }
     return *this;
 }
@@ -532,7 +571,8 @@ TypeBuilder<T>& TypeBuilder<T>::EnumField(const std::string& name, E T::*member,
 }
 
 template <class T>
-TypeBuilder<T>& TypeBuilder<T>::LayerMaskField(const std::string& name, LayerMask T::*member, Options options) {
+TypeBuilder<T>& TypeBuilder<T>::LayerMaskField(const std::string& name, LayerMask T::*member,
+                                               Options options) {
     FieldInfo& f = Add(name, FieldKind::LayerMask, options);
     f.setJson = [member](Component& c, const nlohmann::json& v, std::string& error) {
         if (v.is_number_integer()) {

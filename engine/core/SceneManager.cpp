@@ -4,6 +4,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace bl {
@@ -12,7 +13,9 @@ std::vector<void (*)()>& StartupHooks() {
     static std::vector<void (*)()> hooks;
     return hooks;
 }
-const char* ToString(LoadSceneMode mode) { return mode == LoadSceneMode::Single ? "single" : "additive"; }
+const char* ToString(LoadSceneMode mode) {
+    return mode == LoadSceneMode::Single ? "single" : "additive";
+}
 } // namespace
 
 // ---- Scene handle ----
@@ -51,8 +54,14 @@ void Scene::GetRootObjects(std::vector<GameObject*>& out) const {
 
 SceneManager::SceneManager(World& world) : world_(world) {}
 
-void SceneManager::AddStartupHook(void (*hook)()) { StartupHooks().push_back(hook); }
-void SceneManager::ClearStartupHooks() { StartupHooks().clear(); }
+void SceneManager::AddStartupHook(void (*hook)()) {
+    auto& hooks = StartupHooks();
+    if (hook && std::find(hooks.begin(), hooks.end(), hook) == hooks.end())
+        hooks.push_back(hook);
+}
+void SceneManager::ClearStartupHooks() {
+    StartupHooks().clear();
+}
 
 void SceneManager::RegisterSceneFolder(const std::string& folder) {
     std::error_code error;
@@ -63,9 +72,13 @@ void SceneManager::RegisterSceneFolder(const std::string& folder) {
         Log::Error("Scene folder '" + folder + "' could not be read: " + error.message());
 }
 
-void SceneManager::RegisterScene(const std::string& name, const std::string& path) { builtIn_[name] = path; }
+void SceneManager::RegisterScene(const std::string& name, const std::string& path) {
+    builtIn_[name] = path;
+}
 
-bool SceneManager::CanLoad(const std::string& name) const { return builtIn_.count(name) > 0; }
+bool SceneManager::CanLoad(const std::string& name) const {
+    return builtIn_.count(name) > 0;
+}
 
 const SceneManager::Record* SceneManager::Find(int id) const {
     if (id <= 0 || id > static_cast<int>(records_.size()))

@@ -2,6 +2,7 @@
 #include "engine/core/CallbackList.h"
 #include "engine/core/Scene.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,9 +21,9 @@ class SceneManager {
 public:
     /// Builds a scene's objects from a file, detached from the world; false with a message on
     /// failure, in which case nothing of the scene exists.
-    using SceneBuilder = std::function<bool(World&, const std::string& path,
-                                            std::vector<std::unique_ptr<class GameObject>>& objects,
-                                            std::string& error)>;
+    using SceneBuilder =
+        std::function<bool(World&, const std::string& path,
+                           std::vector<std::unique_ptr<class GameObject>>& objects, std::string& error)>;
 
     explicit SceneManager(World& world);
 
@@ -54,7 +55,8 @@ public:
     /// Called with (scene, mode) after each load.
     CallbackList<Scene, LoadSceneMode> sceneLoaded;
 
-    /// Routines run once per world, right after its first scene has loaded.
+    /// Routines run once per world, right after its first scene has loaded. Adding a routine that
+    /// is already there does nothing, so registration code may run more than once.
     static void AddStartupHook(void (*hook)());
     static void ClearStartupHooks();
 
@@ -73,7 +75,9 @@ private:
 
     World& world_;
     std::map<std::string, std::string> builtIn_;
-    std::vector<Record> records_;
+    // A deque keeps records in place, so names read through Scene handles stay valid while
+    // later scenes are made.
+    std::deque<Record> records_;
     int activeId_ = 0;
     int persistentId_ = 0;
     std::optional<std::string> pending_;

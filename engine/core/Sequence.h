@@ -6,6 +6,7 @@
 namespace bl {
 
 class Component;
+class SequenceScheduler;
 
 /// Handle of a timed sequence. Reads as not running once the sequence has finished or stopped.
 struct SequenceHandle {
@@ -26,11 +27,14 @@ struct NextFrame {};
 struct WaitSeconds {
     double seconds;
 };
-inline WaitSeconds Seconds(double seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds Seconds(double seconds) {
+    return WaitSeconds{seconds};
+}
 
 /// A timed sequence: a C++20 coroutine owned by a component. Write it as a member function
 /// returning Sequence and start it with Component::StartSequence; it may co_await NextFrame{},
-/// Seconds(t) or the handle of another sequence.
+/// Seconds(t) or the handle of another sequence (resuming in the frame that sequence ends, or at
+/// once when it is not running).
 class Sequence {
 public:
     struct promise_type;
@@ -38,6 +42,8 @@ public:
 
     struct promise_type {
         std::uint32_t slot = 0;
+        /// The scheduler that runs this sequence, set when it is started.
+        SequenceScheduler* scheduler = nullptr;
 
         Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -8,12 +8,24 @@
 
 namespace bl {
 namespace {
+// Live schedulers in order of creation; the last one is current (see World's list of worlds).
+// The current one is also kept in a plain pointer, which handles read without a static guard.
+std::vector<SequenceScheduler*>& Schedulers() {
+    static std::vector<SequenceScheduler*> schedulers;
+    return schedulers;
+}
 SequenceScheduler* g_current = nullptr;
+// Game time accumulates float frame steps, which can fall a hair short of an exact sum: a wait of
+// t seconds counts as over this close to its end.
+constexpr double WaitTolerance = 1e-5;
+} // namespace
+
+SequenceScheduler* SequenceScheduler::Current() {
+    return g_current;
 }
 
-SequenceScheduler* SequenceScheduler::Current() { return g_current; }
-
-SequenceScheduler::SequenceScheduler() : previous_(g_current) {
+SequenceScheduler::SequenceScheduler() {
+    Schedulers().push_back(this);
     g_current = this;
     slots_.resize(1); // slot 0 is the none handle
     slots_.reserve(256);
@@ -24,8 +36,8 @@ SequenceScheduler::~SequenceScheduler() {
     for (std::uint32_t i = 1; i < slots_.size(); ++i)
         if (slots_[i].inUse && slots_[i].coroutine)
             slots_[i].coroutine.destroy();
-    if (g_current == this)
-        g_current = previous_;
+    std::erase(Schedulers(), this);
+    g_current = Schedulers().empty() ? nullptr : Schedulers().back();
 }
 
 bool SequenceHandle::IsRunning() const {
@@ -59,6 +71,7 @@ SequenceHandle SequenceScheduler::Start(Component& owner, Sequence sequence) {
     slot.inUse = true;
     slot.stopRequested = false;
     coroutine.promise().slot = index;
+    coroutine.promise().scheduler = this;
     active_.push_back(index);
     SequenceHandle handle{index, slot.generation};
     Resume(index); // the first step runs at once, up to its first wait
@@ -90,11 +103,14 @@ void SequenceScheduler::Release(std::uint32_t index) {
     slot.stopRequested = false;
     slot.wait = Wait::None;
     ++slot.generation;
+    ++releases_;
     freeSlots_.push_back(index);
     // active_ is compacted lazily in ResumeDue; outside it, drop the entry now.
     auto it = std::find(active_.begin(), active_.end(), index);
-    if (it != active_.end())
+    if (it != active_.end()) {
         *it = 0;
+        activeHoles_ = true;
+    }
     if (coroutine)
         coroutine.destroy();
 }
@@ -119,6 +135,7 @@ void SequenceScheduler::ResumeDue(std::uint64_t frame, double time) {
     frame_ = frame;
     time_ = time;
     // Sequences started during this pass have run their first step and wait for a later frame.
+    std::uint64_t releasesSeen = releases_;
     const std::size_t count = active_.size();
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t index = active_[i];
@@ -140,7 +157,7 @@ void SequenceScheduler::ResumeDue(std::uint64_t frame, double time) {
             due = frame > slot.frame;
             break;
         case Wait::Time:
-            due = frame > slot.frame && time >= slot.until;
+            due = frame > slot.frame && time >= slot.until - WaitTolerance;
             break;
         case Wait::Other:
             due = !IsRunning(slot.other);
@@ -149,7 +166,27 @@ void SequenceScheduler::ResumeDue(std::uint64_t frame, double time) {
         if (due)
             Resume(index);
     }
-    active_.erase(std::remove(active_.begin(), active_.end(), 0u), active_.end());
+    // A sequence that ended in this pass releases the ones waiting on it in this frame too,
+    // whichever of them came first in the list.
+    while (releases_ != releasesSeen) {
+        releasesSeen = releases_;
+        for (std::size_t i = 0; i < active_.size(); ++i) {
+            std::uint32_t index = active_[i];
+            if (index == 0)
+                continue;
+            Slot& slot = slots_[index];
+            if (!slot.inUse || slot.running || slot.wait != Wait::Other || IsRunning(slot.other))
+                continue;
+            if (!Object::Resolve(slot.owner))
+                Release(index);
+            else
+                Resume(index);
+        }
+    }
+    if (activeHoles_) {
+        active_.erase(std::remove(active_.begin(), active_.end(), 0u), active_.end());
+        activeHoles_ = false;
+    }
 }
 
 void Sequence::promise_type::unhandled_exception() {
@@ -163,7 +200,7 @@ void Sequence::promise_type::unhandled_exception() {
 }
 
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(NextFrame) {
-    SequenceScheduler* s = SequenceScheduler::Current();
+    SequenceScheduler* s = scheduler;
     auto& slot = s->slots_[this->slot];
     slot.wait = SequenceScheduler::Wait::Frame;
     slot.frame = s->frame_;
@@ -171,7 +208,7 @@ Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(NextFram
 }
 
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitSeconds wait) {
-    SequenceScheduler* s = SequenceScheduler::Current();
+    SequenceScheduler* s = scheduler;
     auto& slot = s->slots_[this->slot];
     slot.wait = SequenceScheduler::Wait::Time;
     slot.frame = s->frame_;
@@ -180,7 +217,7 @@ Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitSeco
 }
 
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(SequenceHandle other) {
-    SequenceScheduler* s = SequenceScheduler::Current();
+    SequenceScheduler* s = scheduler;
     if (!s->IsRunning(other))
         return {true};
     auto& slot = s->slots_[this->slot];

@@ -55,7 +55,10 @@ private:
     std::vector<std::uint32_t> active_;
     std::uint64_t frame_ = 0;
     double time_ = 0;
-    SequenceScheduler* previous_ = nullptr;
+    /// Sequences ended so far; tells a resumption pass whether waits on others may have ended.
+    std::uint64_t releases_ = 0;
+    /// active_ holds zeroed entries of released sequences.
+    bool activeHoles_ = false;
 };
 
 } // namespace bl

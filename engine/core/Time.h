@@ -17,7 +17,8 @@ struct Clock {
     float fixedDeltaTime = 1.0f / 72.0f;
     /// = 1. Game time runs this much faster than real time.
     float timeScale = 1.0f;
-    /// = 1/3 s. Longest scaled frame step that fixed steps catch up with.
+    /// = 1/3 s. Longest scaled frame step: a longer frame advances game time and the fixed steps
+    /// by this much only.
     float maximumDeltaTime = 1.0f / 3.0f;
     /// Frames begun since start; the first frame is frame 1.
     std::uint64_t frameCount = 0;

@@ -8,16 +8,26 @@
 
 namespace bl {
 namespace {
-World* g_world = nullptr;
+// Live worlds in order of creation; the last one is current. A list rather than a "previous"
+// pointer, so that worlds destroyed out of order never leave a dangling current world.
+std::vector<World*>& Worlds() {
+    static std::vector<World*> worlds;
+    return worlds;
 }
+// The last of Worlds(), read on every Time and Random call.
+World* g_world = nullptr;
+} // namespace
 
 World& World::Current() {
     assert(g_world && "no world exists");
     return *g_world;
 }
-World* World::TryCurrent() { return g_world; }
+World* World::TryCurrent() {
+    return g_world;
+}
 
-World::World(std::uint32_t seed) : random_(seed), scenes_(*this), previous_(g_world) {
+World::World(std::uint32_t seed) : random_(seed), scenes_(*this) {
+    Worlds().push_back(this);
     g_world = this;
     live_.reserve(1024);
     pendingStart_.reserve(256);
@@ -25,17 +35,21 @@ World::World(std::uint32_t seed) : random_(seed), scenes_(*this), previous_(g_wo
 }
 
 World::~World() {
-    // Objects go first so that their components can still unregister from the systems.
-    std::vector<GameObject*> roots = roots_;
-    for (GameObject* root : roots)
-        if (root)
-            DestroyImmediate(root);
+    // Objects go first so that their components can still unregister from the systems. Destroy
+    // hooks may destroy other roots or make new ones, so take the roots one at a time from the
+    // live list instead of walking a copy that could hold freed objects.
+    while (!roots_.empty()) {
+        GameObject* root = roots_.front();
+        DestroyImmediate(root);
+        if (!roots_.empty() && roots_.front() == root)
+            roots_.erase(roots_.begin()); // a root that would not go: never loop forever
+    }
     FlushDestroyed();
     objects_.clear();
     while (!systems_.empty())
         systems_.pop_back();
-    if (g_world == this)
-        g_world = previous_;
+    std::erase(Worlds(), this);
+    g_world = Worlds().empty() ? nullptr : Worlds().back();
 }
 
 GameObject& World::CreateObject(const std::string& name, Scene scene) {
@@ -123,11 +137,13 @@ GameObject* World::Find(std::string_view path) const {
     std::size_t slash = path.find('/');
     std::string_view rootName = path.substr(0, slash);
     for (GameObject* root : roots_) {
-        if (root->IsDestroyed() || !root->ActiveInHierarchy() || root->Name() != rootName || !IsInLoadedScene(*root))
+        if (root->IsDestroyed() || !root->ActiveInHierarchy() || root->Name() != rootName ||
+            !IsInLoadedScene(*root))
             continue;
         if (slash == std::string_view::npos)
             return root;
-        if (Transform* t = root->GetTransform().Find(path.substr(slash + 1)))
+        if (Transform* t = root->GetTransform().Find(path.substr(slash + 1));
+            t && t->GetGameObject().ActiveInHierarchy())
             return &t->GetGameObject();
     }
     return nullptr;
@@ -227,7 +243,11 @@ void World::Destroy(Object* object) {
         return;
     }
     auto* component = dynamic_cast<Component*>(object);
-    if (!component || component->destroyed_)
+    if (!component) {
+        object->DestroyRequested(false); // an asset: it releases itself
+        return;
+    }
+    if (component->destroyed_)
         return;
     if (dynamic_cast<Transform*>(component)) {
         Log::Error("A Transform cannot be destroyed on its own; destroy its game object instead", component);
@@ -241,6 +261,10 @@ void World::Destroy(Object* object) {
 void World::DestroyImmediate(Object* object) {
     if (!object)
         return;
+    if (!dynamic_cast<GameObject*>(object) && !dynamic_cast<Component*>(object)) {
+        object->DestroyRequested(true);
+        return;
+    }
     Destroy(object);
     FlushDestroyed();
 }
@@ -256,25 +280,20 @@ void World::FinishDestroy(Component& c) {
         list.erase(it);
 }
 
-void World::FinishDestroy(GameObject& object) {
+void World::RunDestroyHooks(GameObject& object) {
     // Disable everything below first, then run the destroy hooks, parents before children.
     object.activeSelf_ = false;
     object.destroyed_ = false; // let the refresh see the change
     object.RefreshActiveInHierarchy(false);
     object.destroyed_ = true;
-    std::vector<GameObject*> subtree;
     std::vector<GameObject*> stack{&object};
     while (!stack.empty()) {
         GameObject* current = stack.back();
         stack.pop_back();
-        subtree.push_back(current);
-        const auto& children = current->transform_->Children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(&(*it)->GetGameObject());
-    }
-    for (GameObject* current : subtree) {
-        for (auto& component : current->components_) {
-            if (component.get() == current->transform_)
+        // Indices: a destroy hook may add a component to its dying object.
+        for (std::size_t i = 0; i < current->components_.size(); ++i) {
+            Component* component = current->components_[i].get();
+            if (component == current->transform_)
                 continue;
             sequences_.StopAllOwnedBy(component->Id());
             if (component->live_)
@@ -284,27 +303,34 @@ void World::FinishDestroy(GameObject& object) {
                 component->OnDestroy();
             }
         }
+        const auto& children = current->transform_->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(&(*it)->GetGameObject());
     }
+}
+
+void World::Release(GameObject& object) {
+    if (!object.inWorld_)
+        return; // went with an ancestor of the same batch
     if (Transform* parent = object.transform_->Parent()) {
         auto& siblings = parent->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), object.transform_), siblings.end());
         object.transform_->parent_ = nullptr;
     }
-    for (GameObject* current : subtree) {
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+        GameObject* current = stack.back();
+        stack.pop_back();
         current->inWorld_ = false;
-        auto root = std::find(roots_.begin(), roots_.end(), current);
-        if (root != roots_.end())
-            roots_.erase(root);
+        for (Transform* child : current->transform_->Children())
+            stack.push_back(&child->GetGameObject());
     }
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [&](const std::unique_ptr<GameObject>& p) {
-                                      return std::find(subtree.begin(), subtree.end(), p.get()) != subtree.end();
-                                  }),
-                   objects_.end());
 }
 
 void World::FlushDestroyed() {
-    // Destroy hooks may destroy more; keep going until both queues are empty.
+    // Destroy hooks may destroy more; keep going until both queues are empty. Within one batch
+    // every hook runs before any object is freed, so hooks may still reach (but no longer
+    // resolve references to) the other objects going with them.
     while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
         std::vector<Component*> components;
         components.swap(componentDestroyQueue_);
@@ -316,22 +342,31 @@ void World::FlushDestroyed() {
         }
         std::vector<GameObject*> objects;
         objects.swap(destroyQueue_);
-        for (GameObject* object : objects) {
-            // A descendant queued on its own may already have gone with its ancestor.
-            bool stillOwned = std::any_of(objects_.begin(), objects_.end(),
-                                          [&](const std::unique_ptr<GameObject>& p) { return p.get() == object; });
-            if (stillOwned)
-                FinishDestroy(*object);
-        }
+        for (GameObject* object : objects)
+            if (object->inWorld_)
+                RunDestroyHooks(*object);
+        if (objects.empty())
+            continue;
+        for (GameObject* object : objects)
+            Release(*object);
+        std::erase_if(roots_, [](GameObject* root) { return !root->inWorld_ && root->destroyed_; });
+        // One pass over the objects frees the whole batch.
+        std::erase_if(objects_, [](const std::unique_ptr<GameObject>& p) { return !p->inWorld_ && p->destroyed_; });
     }
 }
 
 void World::UnloadSceneObjects(int sceneId) {
+    // Disable and destroy hooks may make objects in the scene being unloaded; take those too.
     std::vector<GameObject*> roots;
-    RootsOf(sceneId, roots);
-    for (GameObject* root : roots)
-        Destroy(root);
-    FlushDestroyed();
+    for (int pass = 0; pass < 16; ++pass) {
+        roots.clear();
+        RootsOf(sceneId, roots);
+        if (roots.empty())
+            return;
+        for (GameObject* root : roots)
+            Destroy(root);
+        FlushDestroyed();
+    }
 }
 
 // ---- the frame ----
@@ -341,7 +376,9 @@ void World::Step(float unscaledDeltaTime) {
     ++c.frameCount;
     c.unscaledDeltaTime = unscaledDeltaTime;
     c.unscaledTime += unscaledDeltaTime;
-    c.deltaTime = std::min(unscaledDeltaTime, c.maximumDeltaTime) * c.timeScale;
+    // The cap applies to the scaled step, so a slow frame never asks for more than
+    // maximumDeltaTime of fixed steps whatever the time scale.
+    c.deltaTime = std::min(unscaledDeltaTime * c.timeScale, c.maximumDeltaTime);
     c.time += c.deltaTime;
     sequences_.SetClock(c.frameCount, c.time);
     Trace::SetClock(c.frameCount, c.time);
@@ -357,8 +394,9 @@ void World::Step(float unscaledDeltaTime) {
         for (std::size_t i = 0; i < count; ++i)
             if (Component* component = live_[i]; component && component->started_ && !component->destroyed_)
                 component->OnFixedUpdate();
-        for (auto& entry : systems_)
-            entry.system->FixedStep(c.fixedDeltaTime);
+        // Indices: a system may make another system on first use.
+        for (std::size_t i = 0; i < systems_.size(); ++i)
+            systems_[i].system->FixedStep(c.fixedDeltaTime);
         c.inFixedStep = false;
         c.deltaTime = frameDelta;
     }
@@ -366,10 +404,10 @@ void World::Step(float unscaledDeltaTime) {
         fixedAccumulator_ = 0;
 
     // 2–3. Input and tracking, then interaction.
-    for (auto& entry : systems_)
-        entry.system->Input();
-    for (auto& entry : systems_)
-        entry.system->Interaction();
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].system->Input();
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].system->Interaction();
 
     // 4. Starts, then updates. Components made live during the loop wait for the next frame.
     RunPendingStarts();
@@ -384,8 +422,8 @@ void World::Step(float unscaledDeltaTime) {
     sequences_.ResumeDue(c.frameCount, c.time);
 
     // 6. Animation.
-    for (auto& entry : systems_)
-        entry.system->Animation();
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].system->Animation();
 
     // 7. Late updates.
     {
@@ -396,12 +434,12 @@ void World::Step(float unscaledDeltaTime) {
     }
 
     // 8. Audio and rendering.
-    for (auto& entry : systems_)
-        entry.system->Present();
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].system->Present();
 
     // 9. End of frame.
-    for (auto& entry : systems_)
-        entry.system->EndFrame();
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].system->EndFrame();
     FlushDestroyed();
     scenes_.PerformPendingLoad();
     CompactLive();

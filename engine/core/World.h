@@ -14,7 +14,8 @@
 namespace bl {
 
 /// The running game: its objects, scenes, clock, random source, timed sequences and systems.
-/// One world is current at a time (the last one made); components reach it through Current().
+/// One world is current at a time (the most recently made of those alive); components reach it
+/// through Current().
 ///
 /// A frame (Step) runs: fixed steps (fixed updates, then each system's FixedStep); input;
 /// interaction; starts of components not yet started, then updates; timed sequences; animation;
@@ -147,7 +148,8 @@ private:
     void DeactivateComponent(Component& component, bool endSequences);
     void RootsChanged(GameObject& object, bool isRoot);
     void MarkDestroyed(GameObject& object);
-    void FinishDestroy(GameObject& object);
+    void RunDestroyHooks(GameObject& object);
+    void Release(GameObject& object);
     void FinishDestroy(Component& component);
     void RunPendingStarts();
     void FlushDestroyed();
@@ -168,7 +170,6 @@ private:
     std::vector<Component*> componentDestroyQueue_;
     float fixedAccumulator_ = 0;
     bool liveHoles_ = false;
-    World* previous_ = nullptr;
 };
 
 } // namespace bl

@@ -1,7 +1,19 @@
 #include "engine/ui/UiTypes.h"
 
+#include "engine/core/Reflection.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
 namespace bl {
 
-void RegisterUiTypes() {}
+void RegisterUiTypes() {
+    auto& registry = TypeRegistry::Get();
+    registry.Register<Canvas>("Canvas");
+    registry.Register<CanvasGroup>("CanvasGroup");
+    registry.Register<RectTransform>("RectTransform");
+    registry.Register<Text>("Text");
+}
 
 } // namespace bl

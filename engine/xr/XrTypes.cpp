@@ -1,15 +1,42 @@
 #include "engine/xr/XrTypes.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/xr/ContinuousTurnProvider.h"
 #include "engine/xr/NearFarInteractor.h"
 #include "engine/xr/SnapTurnProvider.h"
+#include "engine/xr/TeleportationAnchor.h"
+#include "engine/xr/TeleportationArea.h"
+#include "engine/xr/TeleportationProvider.h"
+#include "engine/xr/XRController.h"
+#include "engine/xr/XRDirectInteractor.h"
+#include "engine/xr/XRGrabInteractable.h"
+#include "engine/xr/XRInteractionManager.h"
+#include "engine/xr/XROrigin.h"
+#include "engine/xr/XRRayInteractor.h"
+#include "engine/xr/XRSimpleInteractable.h"
+#include "engine/xr/XRSocketInteractor.h"
 
 namespace bl {
 
 void RegisterXrTypes() {
     auto& registry = TypeRegistry::Get();
-    registry.Register<SnapTurnProvider>("SnapTurnProvider");
+    registry.Register<XRInteractionManager>("XRInteractionManager");
+    registry.Register<XRBaseInteractable>("XRBaseInteractable");
+    registry.Register<XRSimpleInteractable>("XRSimpleInteractable");
+    registry.Register<XRGrabInteractable>("XRGrabInteractable");
+    registry.Register<TeleportationAnchor>("TeleportationAnchor");
+    registry.Register<TeleportationArea>("TeleportationArea");
+    registry.Register<XRBaseInteractor>("XRBaseInteractor");
+    registry.Register<XRBaseInputInteractor>("XRBaseInputInteractor");
+    registry.Register<XRDirectInteractor>("XRDirectInteractor");
+    registry.Register<XRRayInteractor>("XRRayInteractor");
     registry.Register<NearFarInteractor>("NearFarInteractor");
+    registry.Register<XRSocketInteractor>("XRSocketInteractor");
+    registry.Register<XRController>("XRController");
+    registry.Register<XROrigin>("XROrigin");
+    registry.Register<SnapTurnProvider>("SnapTurnProvider");
+    registry.Register<ContinuousTurnProvider>("ContinuousTurnProvider");
+    registry.Register<TeleportationProvider>("TeleportationProvider");
 }
 
 } // namespace bl

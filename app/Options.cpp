@@ -1,0 +1,137 @@
+#include "app/Options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace bl::app {
+namespace {
+
+bool ParseNumber(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [stop, status] = std::from_chars(text.data(), end, out);
+    return status == std::errc() && stop == end && std::isfinite(out);
+}
+
+template <class Integer> bool ParseInteger(const std::string& text, Integer& out) {
+    const char* end = text.data() + text.size();
+    auto [stop, status] = std::from_chars(text.data(), end, out);
+    return status == std::errc() && stop == end;
+}
+
+} // namespace
+
+int Options::FrameCount() const {
+    if (frames)
+        return *frames;
+    const double runSeconds = seconds.value_or(5.0);
+    // A hair below the exact quotient so that 5 s at 1/72 s is 360 frames, not 361.
+    return static_cast<int>(std::ceil(runSeconds / fixedDeltaTime - 1e-6));
+}
+
+std::string Usage() {
+    return "Usage: blacklight [options]\n"
+           "\n"
+           "Runs the game. There is no window backend yet: every run is headless.\n"
+           "\n"
+           "Options:\n"
+           "  --headless          run without a window at a fixed frame time\n"
+           "  --fixed-dt S        frame time of a headless run in seconds (default 1/72)\n"
+           "  --seconds S         run for S seconds of game time (default 5)\n"
+           "  --frames N          run for N frames (instead of --seconds)\n"
+           "  --scene NAME        the first scene (default MainMenu)\n"
+           "  --seed N            seed of the random source (default 1)\n"
+           "  --prefs PATH        the settings file (default ~/.config/blacklight/prefs.json)\n"
+           "  --trace FILE        write the run's trace to FILE, one JSON object per line\n"
+           "  --assets DIR        the assets folder (default $BLACKLIGHT_ASSETS, else the\n"
+           "                      source tree's assets folder, else ./assets)\n"
+           "  --help              print this text and exit\n"
+           "\n"
+           "Values may also be written --option=value.\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
+    auto fail = [&](const std::string& reason) {
+        error = reason;
+        return false;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::optional<std::string> inlineValue;
+        if (std::size_t equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
+            inlineValue = name.substr(equals + 1);
+            name.erase(equals);
+        }
+
+        if (name == "--headless" || name == "--help") {
+            if (inlineValue)
+                return fail("option " + name + " takes no value");
+            (name == "--headless" ? options.headless : options.help) = true;
+            continue;
+        }
+
+        static const char* const valued[] = {"--fixed-dt", "--seconds", "--frames", "--scene",
+                                             "--seed",     "--prefs",   "--trace",  "--assets"};
+        if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
+            return fail("unknown option '" + arguments[i] + "'");
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
+            value = arguments[++i];
+        } else {
+            return fail("option " + name + " needs a value");
+        }
+        if (value.empty())
+            return fail("option " + name + " needs a value");
+
+        if (name == "--fixed-dt") {
+            double seconds = 0;
+            if (!ParseNumber(value, seconds) || seconds <= 0)
+                return fail("--fixed-dt takes a frame time in seconds above 0, not '" + value + "'");
+            options.fixedDeltaTime = static_cast<float>(seconds);
+        } else if (name == "--seconds") {
+            double seconds = 0;
+            if (!ParseNumber(value, seconds) || seconds < 0)
+                return fail("--seconds takes a number of seconds, 0 or more, not '" + value + "'");
+            options.seconds = seconds;
+        } else if (name == "--frames") {
+            int frames = 0;
+            if (!ParseInteger(value, frames) || frames < 0)
+                return fail("--frames takes a whole number of frames, 0 or more, not '" + value + "'");
+            options.frames = frames;
+        } else if (name == "--seed") {
+            std::uint32_t seed = 0;
+            if (!ParseInteger(value, seed))
+                return fail("--seed takes a whole number from 0 to 4294967295, not '" + value + "'");
+            options.seed = seed;
+        } else if (name == "--scene") {
+            options.scene = value;
+        } else if (name == "--prefs") {
+            options.prefs = value;
+        } else if (name == "--trace") {
+            options.trace = value;
+        } else {
+            options.assets = value;
+        }
+    }
+    if (options.seconds && options.frames)
+        return fail("give --seconds or --frames, not both");
+    return true;
+}
+
+std::string ResolveAssetsFolder(const std::string& option) {
+    if (!option.empty())
+        return option;
+    if (const char* variable = std::getenv("BLACKLIGHT_ASSETS"); variable && *variable)
+        return variable;
+#ifdef BLACKLIGHT_SOURCE_ASSETS
+    if (std::error_code error; std::filesystem::is_directory(BLACKLIGHT_SOURCE_ASSETS, error))
+        return BLACKLIGHT_SOURCE_ASSETS;
+#endif
+    return "assets";
+}
+
+} // namespace bl::app

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bl::app {
+
+/// What the `blacklight` command line asks for.
+struct Options {
+    /// Run without a window at a fixed frame time.
+    bool headless = false;
+    /// = 1/72 s. Frame time of a headless run, seconds.
+    float fixedDeltaTime = 1.0f / 72.0f;
+    /// Run length in game seconds (5 when neither this nor `frames` is given).
+    std::optional<double> seconds;
+    /// Run length in frames.
+    std::optional<int> frames;
+    /// = "MainMenu". The first scene.
+    std::string scene = "MainMenu";
+    /// = 1. Seed of the world's random source.
+    std::uint32_t seed = 1;
+    /// The settings file; empty for the store's default file.
+    std::string prefs;
+    /// The trace file (JSON lines); empty for no trace.
+    std::string trace;
+    /// The assets folder; empty to look it up (see ResolveAssetsFolder).
+    std::string assets;
+    /// Print the usage and exit.
+    bool help = false;
+
+    /// Frames to run: `frames`, else `seconds` (default 5) at the fixed frame time, rounded up.
+    int FrameCount() const;
+};
+
+/// The usage text, with every option.
+std::string Usage();
+
+/// Parses the arguments after the program name. False with a one-line reason for an unknown
+/// option, a missing or malformed value, or both --seconds and --frames.
+bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);
+
+/// The assets folder: `option` when given, else $BLACKLIGHT_ASSETS when set, else the source
+/// tree's assets folder compiled into the program when it exists, else "./assets".
+std::string ResolveAssetsFolder(const std::string& option);
+
+} // namespace bl::app

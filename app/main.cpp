@@ -1,0 +1,21 @@
+#include "app/Application.h"
+#include "app/Options.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    bl::app::Options options;
+    std::string error;
+    if (!bl::app::ParseOptions(arguments, options, error)) {
+        std::cerr << "blacklight: " << error << "\n\n" << bl::app::Usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << bl::app::Usage();
+        return 0;
+    }
+    return bl::app::Application(std::move(options)).Run();
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace bl {
+
+/// The platform's persistent store of named integers, one per process, kept in a JSON file.
+///
+/// The file is read lazily on the first access after start or after SetFilePath, so a path set
+/// from the command line comes first. Writes stay in memory until Save, which replaces the file
+/// atomically (temporary file in the same folder, synced, renamed over the file, folder synced):
+/// a crash or failure mid-save leaves the previous file as it was.
+///
+/// A missing file reads as no keys, silently. A file that cannot be read, is not JSON or is not
+/// a JSON object reads as no keys; in an object, entries whose values are not integers in the
+/// range of int are ignored and the integer entries kept. Either case logs one warning naming
+/// the file, and the file is left untouched until the next Save replaces it. Main thread only.
+class KeyValueStore {
+public:
+    /// The stored value of `key`, or `fallback` when the key is missing.
+    static int GetInt(const std::string& key, int fallback);
+    /// Sets `key` in memory; persisted by the next Save.
+    static void SetInt(const std::string& key, int value);
+    static bool HasKey(const std::string& key);
+    /// Number of keys held.
+    static std::size_t KeyCount();
+    /// Removes `key` in memory (nothing if missing); persisted by the next Save.
+    static void DeleteKey(const std::string& key);
+    /// Writes every key to the file now. On failure logs one warning naming the file and keeps
+    /// the values in memory, so a later Save can still persist them.
+    static void Save();
+
+    /// Switches to another file: drops the values held (unsaved changes included) and reads the
+    /// new file on the next access. An empty path selects DefaultFilePath().
+    static void SetFilePath(const std::string& path);
+    /// The file in use.
+    static std::string FilePath();
+    /// $XDG_CONFIG_HOME/blacklight/prefs.json when that variable holds an absolute path, else
+    /// $HOME/.config/blacklight/prefs.json (the account's home folder when HOME is unset).
+    static std::string DefaultFilePath();
+
+    /// Save calls since the process started, failed ones included.
+    static std::uint64_t FlushCount();
+    /// SetInt calls since the process started.
+    static std::uint64_t WriteCount();
+};
+
+} // namespace bl

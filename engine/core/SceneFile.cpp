@@ -1,0 +1,709 @@
+#include "engine/core/SceneFile.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+#include "engine/core/WorldSystem.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <sstream>
+#include <unordered_map>
+
+namespace bl {
+namespace {
+
+// Ordered, so that the first fault reported is the first in the file.
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+/// Raised inside the loader only; the entry points turn it into one error.
+struct LoadFailure {
+    std::string message;
+};
+
+/// Where in a file a value sits, for error messages.
+struct Where {
+    std::string file;
+    std::string object;
+    std::string component;
+    std::string field;
+};
+
+[[noreturn]] void Fail(const Where& where, const std::string& reason) {
+    std::string message = where.file;
+    if (!where.object.empty())
+        message += ": object '" + where.object + "'";
+    if (!where.component.empty())
+        message += ", component '" + where.component + "'";
+    if (!where.field.empty())
+        message += where.object.empty() && where.component.empty() ? ": field '" : ", field '";
+    if (!where.field.empty())
+        message += where.field + "'";
+    throw LoadFailure{message + ": " + reason};
+}
+
+std::string FormatNumber(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+/// A value as written, shortened for messages.
+std::string Shown(const Json& value) {
+    std::string text = value.dump();
+    return text.size() > 48 ? text.substr(0, 45) + "..." : text;
+}
+
+void CheckKeys(const Json& object, std::initializer_list<const char*> allowed, const Where& where,
+               const char* what) {
+    for (const auto& item : object.items()) {
+        if (std::any_of(allowed.begin(), allowed.end(), [&](const char* key) { return item.key() == key; }))
+            continue;
+        std::string expected;
+        for (const char* key : allowed)
+            expected += std::string(expected.empty() ? "" : ", ") + key;
+        Fail(where, "unknown key '" + item.key() + "' in " + what + " (expected " + expected + ")");
+    }
+}
+
+std::string JoinPath(const std::string& parent, const std::string& name) {
+    return parent.empty() ? name : parent + "/" + name;
+}
+
+/// Templates named by a file are looked up in the "templates" folder beside the file's folder.
+std::string TemplatesFolderOf(const std::string& file) {
+    return (fs::path(file).parent_path() / ".." / "templates").lexically_normal().string();
+}
+
+const char* KindName(ArgumentKind kind) {
+    switch (kind) {
+    case ArgumentKind::None:
+        return "no argument";
+    case ArgumentKind::Float:
+        return "a number";
+    case ArgumentKind::Int:
+        return "an integer";
+    case ArgumentKind::Bool:
+        return "true or false";
+    case ArgumentKind::String:
+        return "a string";
+    case ArgumentKind::Object:
+        return "an object reference";
+    case ArgumentKind::Color:
+        return "a colour";
+    }
+    return "?";
+}
+
+bool HasComponentOfType(const GameObject& object, const TypeInfo& type) {
+    return std::any_of(object.Components().begin(), object.Components().end(),
+                       [&](const auto& component) { return type.isInstance(*component); });
+}
+
+std::string DescribeTarget(Object* target) {
+    if (auto* object = dynamic_cast<GameObject*>(target))
+        return "object '" + object->Path() + "'";
+    if (auto* component = dynamic_cast<Component*>(target)) {
+        const TypeInfo* type = TypeRegistry::Get().TypeOf(*component);
+        return std::string("the ") + (type ? type->name.c_str() : component->TypeName()) + " of '" +
+               component->GetGameObject().Path() + "'";
+    }
+    return "none";
+}
+
+/// The templates folder that Instantiate reads, per world.
+class TemplateFolder final : public WorldSystem {
+public:
+    using WorldSystem::WorldSystem;
+    std::string folder;
+};
+
+/// A reference, list or hook field waiting for every object of its file to exist.
+struct PendingField {
+    Where where;
+    Component* component = nullptr;
+    const FieldInfo* field = nullptr;
+    const Json* value = nullptr;
+};
+
+/// The objects of one file (a scene, or one instance of a template) by path from the file's
+/// roots, with names as the file writes them.
+struct Scope {
+    std::string file;
+    std::string templatesFolder;
+    /// nullptr marks a path that more than one object has.
+    std::unordered_map<std::string, GameObject*> byPath;
+    std::vector<PendingField> pending;
+    std::vector<GameObject*> roots;
+};
+
+/// Builds the detached objects of one scene or template file, with the template files it names.
+class Loader {
+public:
+    /// Everything built so far, parents before children.
+    std::vector<std::unique_ptr<GameObject>> objects;
+
+    /// Builds the objects of `scope.file`, then resolves its references and hooks.
+    void BuildFile(Scope& scope);
+    /// Builds a template file, which holds exactly one root object.
+    GameObject& BuildTemplateFile(const std::string& file);
+
+private:
+    const Json& Read(const std::string& file);
+    GameObject& BuildObject(Scope& scope, const Json& entry, Transform* parent, const std::string& parentPath,
+                            std::size_t index);
+    GameObject& BuildInstance(Scope& scope, const Json& entry, Transform* parent,
+                              const std::string& parentPath, Where where);
+    void BuildComponent(Scope& scope, GameObject& object, const Json& entry, Where where);
+    void AddRequiredComponents(GameObject& object, Where where);
+    void ApplyTransform(Transform& transform, const Json& value, Where where);
+    void SetValue(Component& component, const FieldInfo& field, const Json& value, const Where& where);
+
+    void Resolve(const Scope& scope, const PendingField& pending);
+    Object* ResolveReference(const Scope& scope, const Json& reference, const FieldInfo* field,
+                             const Where& where, const std::string& item);
+    void Bind(const Scope& scope, const PendingField& pending, const Json& binding, const std::string& item);
+    OperationArgument FixedArgument(const Scope& scope, const Json& value, const OperationInfo& operation,
+                                    const Where& where, const std::string& item);
+
+    static void Register(Scope& scope, const std::string& path, GameObject& object);
+    static void RegisterTree(Scope& scope, const std::string& path, GameObject& root);
+
+    std::map<std::string, Json> documents_;
+    std::vector<std::string> templateStack_;
+};
+
+const Json& Loader::Read(const std::string& file) {
+    if (auto cached = documents_.find(file); cached != documents_.end())
+        return cached->second;
+    std::ifstream in(file);
+    if (!in)
+        throw LoadFailure{file + ": cannot be read"};
+    Json document;
+    try {
+        document = Json::parse(in);
+    } catch (const nlohmann::json::exception& error) {
+        std::string reason = error.what();
+        // Drop the library's "[json.exception.parse_error.101] " prefix.
+        if (std::size_t end = reason.find("] "); reason.starts_with("[") && end != std::string::npos)
+            reason.erase(0, end + 2);
+        throw LoadFailure{file + ": not valid JSON: " + reason};
+    }
+    return documents_.emplace(file, std::move(document)).first->second;
+}
+
+void Loader::BuildFile(Scope& scope) {
+    const Json& document = Read(scope.file);
+    Where where{scope.file, "", "", ""};
+    if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array())
+        Fail(where, "expected { \"objects\": [ ... ] } at the top");
+    CheckKeys(document, {"objects"}, where, "the file");
+    std::size_t index = 0;
+    for (const Json& entry : document["objects"])
+        scope.roots.push_back(&BuildObject(scope, entry, nullptr, "", index++));
+    for (const PendingField& pending : scope.pending)
+        Resolve(scope, pending);
+}
+
+GameObject& Loader::BuildTemplateFile(const std::string& file) {
+    templateStack_.push_back(fs::weakly_canonical(file).string());
+    Scope scope{file, TemplatesFolderOf(file), {}, {}, {}};
+    BuildFile(scope);
+    if (scope.roots.size() != 1)
+        throw LoadFailure{file + ": a template holds exactly one root object, this one has " +
+                          std::to_string(scope.roots.size())};
+    templateStack_.pop_back();
+    return *scope.roots.front();
+}
+
+void Loader::Register(Scope& scope, const std::string& path, GameObject& object) {
+    auto [entry, inserted] = scope.byPath.emplace(path, &object);
+    if (!inserted)
+        entry->second = nullptr;
+}
+
+void Loader::RegisterTree(Scope& scope, const std::string& path, GameObject& root) {
+    Register(scope, path, root);
+    for (Transform* child : root.GetTransform().Children())
+        RegisterTree(scope, path + "/" + child->ObjectName(), child->GetGameObject());
+}
+
+GameObject& Loader::BuildObject(Scope& scope, const Json& entry, Transform* parent,
+                                const std::string& parentPath, std::size_t index) {
+    // The path in messages: the name as written, else the template's, else the position.
+    std::string shownName = "#" + std::to_string(index + 1);
+    if (entry.is_object() && entry.contains("name") && entry["name"].is_string())
+        shownName = entry["name"].get<std::string>();
+    else if (entry.is_object() && entry.contains("template") && entry["template"].is_string())
+        shownName = entry["template"].get<std::string>();
+    Where where{scope.file, JoinPath(parentPath, shownName), "", ""};
+    if (!entry.is_object())
+        Fail(where, "expected an object { \"name\": ... } (got " + Shown(entry) + ")");
+    if (entry.contains("template"))
+        return BuildInstance(scope, entry, parent, parentPath, where);
+    CheckKeys(entry, {"name", "tag", "layer", "active", "transform", "components", "children"}, where,
+              "an object");
+
+    if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
+        Fail(where, "expected a \"name\" string");
+    const std::string name = entry["name"].get<std::string>();
+    if (name.find('/') != std::string::npos)
+        Fail(where, "a name may not contain '/'");
+
+    auto created = World::CreateDetachedObject(name);
+    GameObject& object = *created;
+    objects.push_back(std::move(created));
+    if (parent)
+        object.GetTransform().SetParent(parent, false);
+    Register(scope, where.object, object);
+
+    if (entry.contains("tag")) {
+        Where at = where;
+        at.field = "tag";
+        if (!entry["tag"].is_string())
+            Fail(at, "expected a string (got " + Shown(entry["tag"]) + ")");
+        object.SetTag(entry["tag"].get<std::string>());
+    }
+    if (entry.contains("layer")) {
+        Where at = where;
+        at.field = "layer";
+        const Json& layer = entry["layer"];
+        if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() > 31)
+            Fail(at, "expected a layer number 0 to 31 (got " + Shown(layer) + ")");
+        object.SetLayer(layer.get<int>());
+    }
+    if (entry.contains("active")) {
+        Where at = where;
+        at.field = "active";
+        if (!entry["active"].is_boolean())
+            Fail(at, "expected true or false (got " + Shown(entry["active"]) + ")");
+        object.SetActive(entry["active"].get<bool>());
+    }
+    if (entry.contains("transform"))
+        ApplyTransform(object.GetTransform(), entry["transform"], where);
+    if (entry.contains("components")) {
+        if (!entry["components"].is_array())
+            Fail(where, "\"components\" is a list [ { \"type\": ... }, ... ]");
+        for (const Json& component : entry["components"])
+            BuildComponent(scope, object, component, where);
+        AddRequiredComponents(object, where);
+    }
+    if (entry.contains("children")) {
+        if (!entry["children"].is_array())
+            Fail(where, "\"children\" is a list of objects");
+        std::size_t childIndex = 0;
+        for (const Json& child : entry["children"])
+            BuildObject(scope, child, &object.GetTransform(), where.object, childIndex++);
+    }
+    return object;
+}
+
+GameObject& Loader::BuildInstance(Scope& scope, const Json& entry, Transform* parent,
+                                  const std::string& parentPath, Where where) {
+    CheckKeys(entry, {"template", "name", "transform", "active"}, where, "a template instance");
+    Where at = where;
+    at.field = "template";
+    if (!entry["template"].is_string() || entry["template"].get<std::string>().empty())
+        Fail(at, "expected a template name (got " + Shown(entry["template"]) + ")");
+    const std::string templateName = entry["template"].get<std::string>();
+    if (entry.contains("name")) {
+        at.field = "name";
+        const Json& name = entry["name"];
+        if (!name.is_string() || name.get<std::string>().empty() ||
+            name.get<std::string>().find('/') != std::string::npos)
+            Fail(at, "expected a name without '/' (got " + Shown(name) + ")");
+    }
+
+    const std::string file = (fs::path(scope.templatesFolder) / (templateName + ".json")).string();
+    if (!fs::is_regular_file(file))
+        Fail(where, "no template '" + templateName + "' (" + file + " does not exist)");
+    if (std::find(templateStack_.begin(), templateStack_.end(), fs::weakly_canonical(file).string()) !=
+        templateStack_.end())
+        Fail(where, "template '" + templateName + "' contains itself");
+    GameObject* root = nullptr;
+    try {
+        root = &BuildTemplateFile(file);
+    } catch (const LoadFailure& failure) {
+        Fail(where, "template '" + templateName + "': " + failure.message);
+    }
+
+    if (parent)
+        root->GetTransform().SetParent(parent, false);
+    if (entry.contains("name")) {
+        const std::string name = entry["name"].get<std::string>();
+        root->SetName(name);
+        for (const auto& component : root->Components())
+            component->SetName(name);
+    }
+    if (entry.contains("transform"))
+        ApplyTransform(root->GetTransform(), entry["transform"], where);
+    if (entry.contains("active")) {
+        at.field = "active";
+        if (!entry["active"].is_boolean())
+            Fail(at, "expected true or false (got " + Shown(entry["active"]) + ")");
+        root->SetActive(entry["active"].get<bool>());
+    }
+    // The template's own references were resolved inside it; the scene sees the instance under
+    // its final name.
+    RegisterTree(scope, JoinPath(parentPath, root->Name()), *root);
+    return *root;
+}
+
+void Loader::ApplyTransform(Transform& transform, const Json& value, Where where) {
+    where.component = "Transform";
+    if (!value.is_object())
+        Fail(where, "expected { \"position\": [x, y, z], \"rotation\": [x, y, z], \"scale\": [x, y, z] }");
+    CheckKeys(value, {"position", "rotation", "scale"}, where, "a transform");
+    for (const auto& item : value.items()) {
+        where.field = item.key();
+        Vector3 vector;
+        if (!reflection::JsonToVector3(nlohmann::json(item.value()), vector))
+            Fail(where, std::string(item.key() == "rotation" ? "expected Euler angles [x, y, z] in degrees"
+                                                             : "expected [x, y, z]") +
+                            " (got " + Shown(item.value()) + ")");
+        if (item.key() == "position")
+            transform.SetLocalPosition(vector);
+        else if (item.key() == "rotation")
+            transform.SetLocalEulerAngles(vector);
+        else
+            transform.SetLocalScale(vector);
+    }
+}
+
+void Loader::BuildComponent(Scope& scope, GameObject& object, const Json& entry, Where where) {
+    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
+        Fail(where, "a component is written { \"type\": \"TypeName\", \"fields\": { ... } } (got " +
+                        Shown(entry) + ")");
+    const std::string typeName = entry["type"].get<std::string>();
+    where.component = typeName;
+    CheckKeys(entry, {"type", "enabled", "fields"}, where, "a component");
+    if (typeName == "Transform")
+        Fail(where, "the transform is set with the object's \"transform\"");
+    const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+    if (!type)
+        Fail(where, "unknown component type");
+    if (!type->create)
+        Fail(where, "this type cannot be added to an object (it is abstract)");
+    if (type->singlePerObject && HasComponentOfType(object, *type))
+        Fail(where, "only one " + typeName + " may be on an object");
+    Component& component = object.AddComponent(type->create());
+
+    if (entry.contains("enabled")) {
+        Where at = where;
+        at.field = "enabled";
+        if (!entry["enabled"].is_boolean())
+            Fail(at, "expected true or false (got " + Shown(entry["enabled"]) + ")");
+        component.SetEnabled(entry["enabled"].get<bool>());
+    }
+    if (!entry.contains("fields"))
+        return;
+    const Json& fields = entry["fields"];
+    if (!fields.is_object())
+        Fail(where, "\"fields\" is an object { \"fieldName\": value, ... }");
+    for (auto item = fields.begin(); item != fields.end(); ++item) {
+        Where at = where;
+        at.field = item.key();
+        const FieldInfo* field = type->FindField(item.key());
+        if (!field)
+            Fail(at, "unknown field");
+        switch (field->kind) {
+        case FieldKind::ObjectRef:
+        case FieldKind::ObjectRefList:
+        case FieldKind::Hook:
+            // Objects written later in the file may be named: resolved once all exist.
+            scope.pending.push_back({at, &component, field, &item.value()});
+            break;
+        default:
+            SetValue(component, *field, item.value(), at);
+            break;
+        }
+    }
+}
+
+void Loader::SetValue(Component& component, const FieldInfo& field, const Json& value, const Where& where) {
+    const bool numeric = (field.kind == FieldKind::Float && value.is_number()) ||
+                         (field.kind == FieldKind::Int && value.is_number_integer());
+    if (numeric) {
+        const double number = value.get<double>();
+        if (field.limit.min && number < *field.limit.min)
+            Fail(where, "value " + value.dump() + " is below the minimum " + FormatNumber(*field.limit.min));
+        if (field.limit.max && number > *field.limit.max)
+            Fail(where, "value " + value.dump() + " is above the maximum " + FormatNumber(*field.limit.max));
+    }
+    std::string reason;
+    if (!field.setJson || !field.setJson(component, nlohmann::json(value), reason))
+        Fail(where, reason + " (got " + Shown(value) + ")");
+}
+
+void Loader::AddRequiredComponents(GameObject& object, Where where) {
+    const TypeRegistry& registry = TypeRegistry::Get();
+    // By index: components added here are checked for what they require in turn.
+    for (std::size_t i = 0; i < object.Components().size(); ++i) {
+        const TypeInfo* type = registry.TypeOf(*object.Components()[i]);
+        if (!type)
+            continue;
+        for (const std::string& required : type->requires_) {
+            if (required == "Transform")
+                continue;
+            const TypeInfo* needed = registry.Find(required);
+            if (!needed) {
+                where.component = type->name;
+                Fail(where, "requires the unknown component type '" + required + "'");
+            }
+            if (HasComponentOfType(object, *needed))
+                continue;
+            // A base type without a factory (a collider of any shape) must come from the file.
+            if (!needed->create) {
+                where.component = type->name;
+                Fail(where, "requires a " + required + " on the same object");
+            }
+            object.AddComponent(needed->create());
+        }
+    }
+}
+
+void Loader::Resolve(const Scope& scope, const PendingField& pending) {
+    const FieldInfo& field = *pending.field;
+    const Json& value = *pending.value;
+    Component& component = *pending.component;
+    switch (field.kind) {
+    case FieldKind::ObjectRef:
+        if (value.is_null())
+            field.clearReferences(component);
+        else
+            field.setReference(component, ResolveReference(scope, value, &field, pending.where, ""));
+        break;
+    case FieldKind::ObjectRefList:
+        if (!value.is_array())
+            Fail(pending.where, "expected a list of references [ { \"object\": \"Path\" }, ... ] (got " +
+                                    Shown(value) + ")");
+        field.clearReferences(component);
+        for (std::size_t i = 0; i < value.size(); ++i)
+            field.setReference(component, value[i].is_null()
+                                              ? nullptr
+                                              : ResolveReference(scope, value[i], &field, pending.where,
+                                                                 "item " + std::to_string(i + 1) + ": "));
+        break;
+    case FieldKind::Hook:
+        if (!value.is_array())
+            Fail(pending.where,
+                 "expected a list of bindings [ { \"target\": ..., \"operation\": ... }, ... ] (got " +
+                     Shown(value) + ")");
+        for (std::size_t i = 0; i < value.size(); ++i)
+            Bind(scope, pending, value[i], "binding " + std::to_string(i + 1) + ": ");
+        break;
+    default:
+        break;
+    }
+}
+
+Object* Loader::ResolveReference(const Scope& scope, const Json& reference, const FieldInfo* field,
+                                 const Where& where, const std::string& item) {
+    if (!reference.is_object() || !reference.contains("object") || !reference["object"].is_string())
+        Fail(where,
+             item +
+                 "expected a reference { \"object\": \"Root/Child\" } or { \"object\": ..., \"component\": "
+                 "\"Type\" } (got " +
+                 Shown(reference) + ")");
+    for (const auto& key : reference.items())
+        if (key.key() != "object" && key.key() != "component")
+            Fail(where, item + "unknown key '" + key.key() + "' in a reference (expected object, component)");
+
+    const std::string path = reference["object"].get<std::string>();
+    auto found = scope.byPath.find(path);
+    if (found == scope.byPath.end())
+        Fail(where, item + "no object '" + path + "' (paths start at a root of the same file)");
+    if (!found->second)
+        Fail(where, item + "more than one object has the path '" + path + "'");
+    GameObject& object = *found->second;
+    const TypeRegistry& registry = TypeRegistry::Get();
+
+    Object* target = nullptr;
+    const std::string wanted = field ? field->referenceType : "Object";
+    if (reference.contains("component")) {
+        if (!reference["component"].is_string())
+            Fail(where,
+                 item + "\"component\" is a component type name (got " + Shown(reference["component"]) + ")");
+        const std::string typeName = reference["component"].get<std::string>();
+        if (typeName == "Transform") {
+            target = &object.GetTransform();
+        } else {
+            const TypeInfo* type = registry.Find(typeName);
+            if (!type)
+                Fail(where, item + "unknown component type '" + typeName + "'");
+            for (const auto& component : object.Components())
+                if (type->isInstance(*component)) {
+                    target = component.get();
+                    break;
+                }
+            if (!target)
+                Fail(where, item + "object '" + path + "' has no " + typeName);
+        }
+    } else if (wanted == "GameObject" || wanted == "Object") {
+        target = &object;
+    } else if (wanted == "Transform") {
+        target = &object.GetTransform();
+    } else {
+        // A component field given only an object takes the object's first component that fits.
+        for (const auto& component : object.Components())
+            if (component.get() != &object.GetTransform() && field->accepts(component.get())) {
+                target = component.get();
+                break;
+            }
+        if (!target)
+            Fail(where, item + "object '" + path + "' has no " + wanted);
+    }
+    if (field && !field->accepts(target))
+        Fail(where, item + DescribeTarget(target) + " does not fit a " + wanted + " reference");
+    return target;
+}
+
+void Loader::Bind(const Scope& scope, const PendingField& pending, const Json& binding,
+                  const std::string& item) {
+    const Where& where = pending.where;
+    if (!binding.is_object() || !binding.contains("target") || !binding.contains("operation"))
+        Fail(where,
+             item +
+                 "expected { \"target\": { \"object\": ..., \"component\": ... }, \"operation\": \"Name\" } "
+                 "(got " +
+                 Shown(binding) + ")");
+    for (const auto& key : binding.items())
+        if (key.key() != "target" && key.key() != "operation" && key.key() != "argument")
+            Fail(where, item + "unknown key '" + key.key() +
+                            "' in a binding (expected target, operation, argument)");
+    const Json& targetValue = binding["target"];
+    if (!targetValue.is_object() || !targetValue.contains("component"))
+        Fail(where, item + "the target names a component: { \"object\": \"Path\", \"component\": \"Type\" }");
+    auto* target = dynamic_cast<Component*>(ResolveReference(scope, targetValue, nullptr, where, item));
+    if (!binding["operation"].is_string())
+        Fail(where, item + "\"operation\" is an operation name (got " + Shown(binding["operation"]) + ")");
+    const std::string operationName = binding["operation"].get<std::string>();
+    const TypeInfo* type = TypeRegistry::Get().TypeOf(*target);
+    const OperationInfo* operation = type ? type->FindOperation(operationName) : nullptr;
+    if (!operation)
+        Fail(where, item + (type ? type->name : std::string(target->TypeName())) + " has no operation '" +
+                        operationName + "'");
+
+    HookBinding result{Ref<Component>(target), operation, std::nullopt};
+    const ArgumentKind raised = pending.field->hookArgument;
+    if (binding.contains("argument")) {
+        result.fixed = FixedArgument(scope, binding["argument"], *operation, where, item);
+    } else if (operation->argument != ArgumentKind::None && operation->argument != raised) {
+        Fail(where, item + "operation '" + operationName + "' takes " + KindName(operation->argument) +
+                        " but the hook raises " + (raised == ArgumentKind::None ? "none" : KindName(raised)) +
+                        "; give a fixed \"argument\"");
+    }
+    pending.field->bind(*pending.component, std::move(result));
+}
+
+OperationArgument Loader::FixedArgument(const Scope& scope, const Json& value, const OperationInfo& operation,
+                                        const Where& where, const std::string& item) {
+    switch (operation.argument) {
+    case ArgumentKind::None:
+        Fail(where, item + "operation '" + operation.name + "' takes no argument");
+    case ArgumentKind::Float:
+        if (value.is_number())
+            return value.get<float>();
+        break;
+    case ArgumentKind::Int:
+        if (value.is_number_integer())
+            return value.get<int>();
+        break;
+    case ArgumentKind::Bool:
+        if (value.is_boolean())
+            return value.get<bool>();
+        break;
+    case ArgumentKind::String:
+        if (value.is_string())
+            return value.get<std::string>();
+        break;
+    case ArgumentKind::Color:
+        if (Color color; reflection::JsonToColor(nlohmann::json(value), color))
+            return color;
+        break;
+    case ArgumentKind::Object:
+        if (value.is_null())
+            return Ref<Object>();
+        return Ref<Object>(ResolveReference(scope, value, nullptr, where, item));
+    }
+    Fail(where, item + "operation '" + operation.name + "' takes " + KindName(operation.argument) + " (got " +
+                    Shown(value) + ")");
+}
+
+} // namespace
+
+bool BuildSceneFile(World&, const std::string& path, std::vector<std::unique_ptr<GameObject>>& out,
+                    std::string& error) {
+    Loader loader;
+    try {
+        Scope scope{path, TemplatesFolderOf(path), {}, {}, {}};
+        loader.BuildFile(scope);
+    } catch (const LoadFailure& failure) {
+        error = failure.message;
+        return false;
+    } catch (const nlohmann::json::exception& failure) {
+        error = path + ": " + failure.what();
+        return false;
+    }
+    for (auto& object : loader.objects)
+        out.push_back(std::move(object));
+    return true;
+}
+
+void InstallSceneFiles(World& world, const std::string& assetsFolder) {
+    world.Scenes().RegisterSceneFolder((fs::path(assetsFolder) / "scenes").string());
+    world.Scenes().SetBuilder(&BuildSceneFile);
+    world.System<TemplateFolder>().folder = (fs::path(assetsFolder) / "templates").string();
+}
+
+GameObject* Instantiate(const std::string& templateName, Transform* parent) {
+    auto fail = [&](const std::string& reason) -> GameObject* {
+        Log::Error("Template '" + templateName + "' cannot be instantiated: " + reason);
+        return nullptr;
+    };
+    World* world = World::TryCurrent();
+    if (!world)
+        return fail("no world exists");
+    const TemplateFolder* folder = world->FindSystem<TemplateFolder>();
+    if (!folder)
+        return fail("no assets folder is installed");
+    if (parent && parent->GetGameObject().IsDestroyed())
+        return fail("the parent object has been destroyed");
+    const std::string file = (fs::path(folder->folder) / (templateName + ".json")).string();
+    if (!fs::is_regular_file(file))
+        return fail(file + " does not exist");
+
+    Loader loader;
+    GameObject* root = nullptr;
+    try {
+        root = &loader.BuildTemplateFile(file);
+    } catch (const LoadFailure& failure) {
+        return fail(failure.message);
+    } catch (const nlohmann::json::exception& failure) {
+        return fail(file + ": " + failure.what());
+    }
+
+    Scene scene = parent ? parent->GetGameObject().GetScene() : world->Scenes().ActiveScene();
+    if (!scene.IsValid())
+        scene = world->Scenes().CreateScene("Untitled");
+    if (!parent) {
+        world->Adopt(std::move(loader.objects), scene);
+        return root;
+    }
+    // Enter the world inactive and under the parent first, so that the components are enabled
+    // once, already at their place in the hierarchy.
+    const bool active = root->ActiveSelf();
+    root->SetActive(false);
+    world->Adopt(std::move(loader.objects), scene);
+    root->GetTransform().SetParent(parent, false);
+    root->SetActive(active);
+    return root;
+}
+
+} // namespace bl

@@ -1,0 +1,35 @@
+#pragma once
+/// Scene files: JSON descriptions of object trees (objects, transforms, children, components and
+/// their field values, references by object path, event-hook bindings, template instances),
+/// turned into game objects through the type registry. A file that fails to load is rejected
+/// whole, with one error naming the file, the object path and the field.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bl {
+
+class GameObject;
+class Transform;
+class World;
+
+/// Builds the objects of the scene file at `path`, detached from the world (no component hook
+/// runs), and appends them to `out`, parents before children. Templates are read from the
+/// "templates" folder beside the file's folder. On failure `out` is left as it was and `error`
+/// holds one message naming the file, the object path and the field. Matches
+/// SceneManager::SceneBuilder.
+bool BuildSceneFile(World& world, const std::string& path, std::vector<std::unique_ptr<GameObject>>& out,
+                    std::string& error);
+
+/// Registers every `assetsFolder`/scenes/*.json as a built-in scene of `world` (named after the
+/// file), makes BuildSceneFile its scene builder and `assetsFolder`/templates the folder that
+/// Instantiate reads.
+void InstallSceneFiles(World& world, const std::string& assetsFolder);
+
+/// Builds the template file `templateName`.json of the current world's templates folder into the
+/// world: as a child of `parent` (the template's transform read as the local pose) in the
+/// parent's scene, or as a root of the active scene. All or nothing: on failure nothing is made,
+/// one error is logged and the result is nullptr.
+GameObject* Instantiate(const std::string& templateName, Transform* parent = nullptr);
+
+} // namespace bl

@@ -1,0 +1,116 @@
+#include "engine/input/ScriptedInputSource.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace bl {
+namespace {
+constexpr double Now = -std::numeric_limits<double>::infinity();
+}
+
+ScriptedInputSource::ScriptedInputSource() {
+    for (TrackedPose& pose : poses_)
+        pose.isTracked = true;
+}
+
+void ScriptedInputSource::Schedule(const ScriptedInputEvent& event) {
+    // Keep pending changes sorted by time, equal times in scheduling order; a change for a past
+    // time goes right after the applied ones so it applies at the next update.
+    auto first = events_.begin() + static_cast<std::ptrdiff_t>(next_);
+    auto at = std::upper_bound(first, events_.end(), event.time,
+                               [](double time, const ScriptedInputEvent& e) { return time < e.time; });
+    events_.insert(at, event);
+}
+
+void ScriptedInputSource::Schedule(const std::vector<ScriptedInputEvent>& events) {
+    for (const ScriptedInputEvent& event : events)
+        Schedule(event);
+}
+
+void ScriptedInputSource::SetPose(double time, InputDevice device, const Vector3& position,
+                                  const Quaternion& rotation) {
+    ScriptedInputEvent event;
+    event.time = time;
+    event.kind = ScriptedInputEvent::Kind::Pose;
+    event.device = device;
+    event.hasPosition = true;
+    event.hasRotation = true;
+    event.position = position;
+    event.rotation = rotation;
+    Schedule(event);
+}
+
+void ScriptedInputSource::SetControl(double time, InputDevice hand, InputControl control,
+                                     const Vector2& value) {
+    ScriptedInputEvent event;
+    event.time = time;
+    event.kind = ScriptedInputEvent::Kind::Control;
+    event.device = hand;
+    event.control = control;
+    event.value = value;
+    Schedule(event);
+}
+
+void ScriptedInputSource::SetControl(double time, InputDevice hand, InputControl control, float value) {
+    SetControl(time, hand, control, Vector2(value, 0.0f));
+}
+
+void ScriptedInputSource::SetPose(InputDevice device, const Vector3& position, const Quaternion& rotation) {
+    SetPose(Now, device, position, rotation);
+}
+
+void ScriptedInputSource::SetPosition(InputDevice device, const Vector3& position) {
+    ScriptedInputEvent event;
+    event.time = Now;
+    event.kind = ScriptedInputEvent::Kind::Pose;
+    event.device = device;
+    event.hasPosition = true;
+    event.position = position;
+    Schedule(event);
+}
+
+void ScriptedInputSource::SetControl(InputDevice hand, InputControl control, float value) {
+    SetControl(Now, hand, control, value);
+}
+
+void ScriptedInputSource::SetControl(InputDevice hand, InputControl control, const Vector2& value) {
+    SetControl(Now, hand, control, value);
+}
+
+void ScriptedInputSource::ClearPending() {
+    events_.resize(next_);
+}
+
+void ScriptedInputSource::Update(double time) {
+    while (next_ < events_.size() && events_[next_].time <= time)
+        Apply(events_[next_++]);
+    // Drop applied changes once in a while so a long replay does not keep them all.
+    if (next_ > 0 && next_ == events_.size()) {
+        events_.clear();
+        next_ = 0;
+    }
+}
+
+void ScriptedInputSource::Apply(const ScriptedInputEvent& event) {
+    const int device = static_cast<int>(event.device);
+    if (event.kind == ScriptedInputEvent::Kind::Pose) {
+        TrackedPose& pose = poses_[device];
+        if (event.hasPosition)
+            pose.position = event.position;
+        if (event.hasRotation)
+            pose.rotation = glm::normalize(event.rotation);
+        pose.isTracked = true;
+    } else if (event.control != InputControl::Pose) {
+        controls_[device][static_cast<int>(event.control)] = event.value;
+    }
+}
+
+TrackedPose ScriptedInputSource::Pose(InputDevice device) const {
+    return poses_[static_cast<int>(device)];
+}
+
+Vector2 ScriptedInputSource::ControlValue(InputDevice hand, InputControl control) const {
+    return controls_[static_cast<int>(hand)][static_cast<int>(control)];
+}
+
+} // namespace bl

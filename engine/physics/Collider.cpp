@@ -1,0 +1,47 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/ShapeGeometry.h"
+
+namespace bl {
+
+void Collider::SetTrigger(bool trigger) {
+    if (isTrigger == trigger)
+        return;
+    isTrigger = trigger;
+    if (physicsWorld_)
+        physicsWorld_->ColliderChanged(*this);
+}
+
+Bounds Collider::WorldBounds() const {
+    return ShapeGeometry::Of(*this).WorldBounds();
+}
+
+Vector3 Collider::ClosestPoint(const Vector3& worldPoint) const {
+    return ShapeGeometry::Of(*this).ClosestPoint(worldPoint);
+}
+
+Rigidbody* Collider::AttachedRigidbody() const {
+    if (physicsWorld_)
+        return physicsWorld_->BodyOf(*this);
+    for (const Transform* t = &GetTransform(); t; t = t->Parent())
+        for (const auto& component : t->GetGameObject().Components())
+            if (auto* body = dynamic_cast<Rigidbody*>(component.get());
+                body && !body->IsDestroyed() && body->Enabled())
+                return body;
+    return nullptr;
+}
+
+void Collider::OnEnable() {
+    World::Current().System<PhysicsWorld>().AddCollider(*this);
+}
+
+void Collider::OnDisable() {
+    if (physicsWorld_)
+        physicsWorld_->RemoveCollider(*this);
+}
+
+} // namespace bl

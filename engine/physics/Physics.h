@@ -1,0 +1,57 @@
+#pragma once
+#include "engine/core/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <span>
+#include <vector>
+
+namespace bl {
+
+/// Whether a query sees trigger volumes: as the global setting says, never, or always.
+enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
+
+/// The first collider a ray or line met: where, its surface normal there (unit, facing the ray)
+/// and the distance from the start along the ray.
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vector3 point{0.0f};
+    Vector3 normal{0.0f};
+    float distance = 0.0f;
+};
+
+/// Queries on the current world's physics. They see the objects' current poses, including those
+/// moved by code since the last physics step. A collider counts when (1 << its object's layer) &
+/// mask is non-zero. A ray that starts inside a collider does not hit that collider.
+class Physics {
+public:
+    /// The nearest solid collider on the segment start→end; trigger volumes are always ignored.
+    static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit,
+                         LayerMask mask = AllLayers);
+    /// The nearest collider along the ray within `maxDistance` metres; `direction` need not be unit
+    /// (a zero direction hits nothing).
+    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                        LayerMask mask = AllLayers,
+                        QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
+    /// Colliders whose volume overlaps the sphere, written into `results` (at most results.size();
+    /// the order is the physics world's, the same for the same scene); returns the number written.
+    /// Allocates nothing.
+    static int OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results,
+                             LayerMask mask, QueryTriggerInteraction queryTriggers);
+    /// Every collider whose volume overlaps the sphere.
+    static std::vector<Collider*>
+    OverlapSphere(const Vector3& center, float radius, LayerMask mask = AllLayers,
+                  QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
+    /// The point of `collider` closest to `point` (the point itself when inside a solid volume).
+    static Vector3 ClosestPoint(const Vector3& point, const Collider& collider);
+
+    /// Whether UseGlobal queries see trigger volumes. Default true.
+    static bool QueriesHitTriggers();
+    static void SetQueriesHitTriggers(bool value);
+    /// Metres per second squared. Default (0, -9.81, 0).
+    static Vector3 Gravity();
+    static void SetGravity(const Vector3& gravity);
+};
+
+} // namespace bl

@@ -1,0 +1,93 @@
+#pragma once
+#include "engine/core/Math.h"
+#include "engine/core/WorldSystem.h"
+#include "engine/physics/Physics.h"
+
+#include <memory>
+#include <span>
+
+namespace bl {
+
+class Collider;
+class Rigidbody;
+
+/// The world's physics simulation (reached through World::Current().System<PhysicsWorld>()).
+/// Colliders and bodies register themselves while enabled on active objects. Each fixed step it
+/// brings the simulation up to date with the objects, steps it, moves the dynamic bodies' objects,
+/// then delivers trigger and collision reports: to the components of each collider's object and,
+/// when different, to those of the object of the body the collider belongs to.
+///
+/// When a collider stops taking part (disabled, destroyed, its object deactivated or destroyed),
+/// its ongoing overlaps and contacts end at once with exit reports: to the other side always, and
+/// to the collider's own side when its object stays active (a disabled or removed collider's object
+/// still hears that its contacts ended; an object being deactivated or destroyed hears nothing
+/// more). When a body stops, its colliders stay on as static ones (their pairs with other static
+/// colliders then end at the next step), unless their object is going too.
+///
+/// Reports go to enabled components only. They are collected after the step and delivered after,
+/// so hooks may destroy, disable or move anything.
+class PhysicsWorld : public WorldSystem {
+public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+
+    /// Steps the simulation by `fixedDeltaTime` seconds and delivers the reports.
+    void FixedStep(float fixedDeltaTime) override;
+
+    /// Brings the simulation's poses, shapes and flags up to date with the objects. Queries call
+    /// it; it costs little when nothing changed.
+    void SyncTransforms();
+
+    /// The queries behind Physics (see there); each brings the simulation up to date first.
+    bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, LayerMask mask);
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                 LayerMask mask, QueryTriggerInteraction queryTriggers);
+    int OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results, LayerMask mask,
+                      QueryTriggerInteraction queryTriggers);
+    void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out, LayerMask mask,
+                       QueryTriggerInteraction queryTriggers);
+
+    /// Whether UseGlobal queries see trigger volumes. Default true.
+    bool QueriesHitTriggers() const { return queriesHitTriggers_; }
+    void SetQueriesHitTriggers(bool value) { queriesHitTriggers_ = value; }
+    /// Metres per second squared. Default (0, -9.81, 0).
+    Vector3 Gravity() const { return gravity_; }
+    void SetGravity(const Vector3& gravity);
+
+    /// Number of registered colliders and bodies.
+    int ColliderCount() const;
+    int BodyCount() const;
+
+    // Registration, called by the components.
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    /// A body's flags, mass or velocity changed: apply before the next step or query.
+    void BodyChanged(Rigidbody& body);
+    /// A collider's trigger flag changed.
+    void ColliderChanged(Collider& collider);
+    /// The body a registered collider belongs to, or nullptr when it is static.
+    Rigidbody* BodyOf(const Collider& collider) const;
+    /// A registered body's centre of mass relative to its object (local space), with its
+    /// colliders' current shapes and places.
+    Vector3 CenterOfMassOf(const Rigidbody& body);
+    /// Closest point on a registered mesh collider through its acceleration structure; false when
+    /// the collider has none (the caller then walks the triangles).
+    bool MeshClosestPoint(const Collider& collider, const Vector3& worldPoint, Vector3& out);
+
+private:
+    struct Impl;
+    struct Ops;
+    struct Queries;
+    /// Calls `sink(collider)` for each collider overlapping the sphere until it returns false.
+    template <class Sink>
+    void Overlap(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction queryTriggers,
+                 Sink&& sink);
+
+    std::unique_ptr<Impl> impl_;
+    bool queriesHitTriggers_ = true;
+    Vector3 gravity_{0.0f, -9.81f, 0.0f};
+};
+
+} // namespace bl

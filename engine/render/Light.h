@@ -1,0 +1,35 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Reflection.h"
+
+namespace bl {
+
+enum class LightType { Directional, Point, Spot };
+
+/// A light source at the object's position, shining along its forward (directional and spot
+/// lights). It lights the scene while the component is enabled.
+class Light final : public Component {
+public:
+    /// = Point.
+    LightType type = LightType::Point;
+    /// = 30. Full cone angle of a spot light, degrees.
+    float spotAngle = 30.0f;
+    /// = white.
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    /// = 1. Brightness multiplier.
+    float intensity = 1.0f;
+    /// = 10. Reach of point and spot lights, metres.
+    float range = 10.0f;
+
+    static void Reflect(TypeBuilder<Light>& type) {
+        type.EnumField("type", &Light::type, {{"Directional", 0}, {"Point", 1}, {"Spot", 2}})
+            .Field("spotAngle", &Light::spotAngle, {.limit = FieldLimit::Range(1, 179)})
+            .Field("color", &Light::color)
+            .Field("intensity", &Light::intensity, {.limit = FieldLimit::Min(0)})
+            .Field("range", &Light::range, {.limit = FieldLimit::Min(0)})
+            .SinglePerObject();
+    }
+};
+
+} // namespace bl

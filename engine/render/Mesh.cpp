@@ -1,0 +1,41 @@
+#include "engine/render/Mesh.h"
+
+#include "engine/render/RenderAssets.h"
+
+#include <memory>
+
+namespace bl {
+
+Mesh::Mesh(std::string name) {
+    SetName(std::move(name));
+}
+
+Mesh* Mesh::Create(std::string name) {
+    return &RenderAssets::Current().Add(std::make_unique<Mesh>(std::move(name)));
+}
+
+void Mesh::SetVertices(std::vector<Vector3> vertices) {
+    vertices_ = std::move(vertices);
+    if (vertices_.empty()) {
+        bounds_ = {};
+        return;
+    }
+    Vector3 lo = vertices_.front(), hi = vertices_.front();
+    for (const Vector3& v : vertices_) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    bounds_ = Bounds::FromMinMax(lo, hi);
+}
+
+bool Mesh::SetIndices(std::vector<std::uint32_t> indices) {
+    if (indices.size() % 3 != 0)
+        return false;
+    for (std::uint32_t index : indices)
+        if (index >= vertices_.size())
+            return false;
+    indices_ = std::move(indices);
+    return true;
+}
+
+} // namespace bl

@@ -1,0 +1,38 @@
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/MeshFilter.h"
+
+namespace bl {
+
+Bounds MeshRenderer::WorldBounds() const {
+    const MeshFilter* filter = GetGameObject().GetComponent<MeshFilter>();
+    const Mesh* mesh = filter ? filter->mesh.Get() : nullptr;
+    if (!mesh)
+        return Renderer::WorldBounds();
+    const Bounds& local = mesh->LocalBounds();
+    const Matrix4 toWorld = GetTransform().LocalToWorldMatrix();
+    Vector3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (int corner = 0; corner < 8; ++corner) {
+        Vector3 sign((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f);
+        Vector3 world = Vector3(toWorld * Vector4(local.center + local.extents * sign, 1.0f));
+        lo = glm::min(lo, world);
+        hi = glm::max(hi, world);
+    }
+    return Bounds::FromMinMax(lo, hi);
+}
+
+void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& type) {
+    type.EnumField("shadowCastingMode", &MeshRenderer::shadowCastingMode,
+                   {{"Off", 0}, {"On", 1}, {"TwoSided", 2}, {"ShadowsOnly", 3}})
+        .Field("receiveShadows", &MeshRenderer::receiveShadows)
+        .EnumField("lightProbeUsage", &MeshRenderer::lightProbeUsage, {{"Off", 0}, {"BlendProbes", 1}})
+        .EnumField("reflectionProbeUsage", &MeshRenderer::reflectionProbeUsage,
+                   {{"Off", 0}, {"BlendProbes", 1}})
+        .EnumField("motionVectorGenerationMode", &MeshRenderer::motionVectorGenerationMode,
+                   {{"Camera", 0}, {"Object", 1}, {"ForceNoMotion", 2}})
+        .Field("allowOcclusionWhenDynamic", &MeshRenderer::allowOcclusionWhenDynamic)
+        .SinglePerObject();
+}
+
+} // namespace bl

@@ -1,0 +1,38 @@
+#pragma once
+#include "engine/render/Renderer.h"
+
+namespace bl {
+
+/// How a renderer takes part in shadows.
+enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
+/// Whether a renderer is lit by blended light probes.
+enum class LightProbeUsage { Off, BlendProbes };
+/// Whether a renderer reflects blended reflection probes.
+enum class ReflectionProbeUsage { Off, BlendProbes };
+/// What motion a renderer reports for motion vectors: the camera's only, its own, or none.
+enum class MotionVectorGenerationMode { Camera, Object, ForceNoMotion };
+
+/// Draws the mesh of the object's mesh filter with its shared materials.
+class MeshRenderer final : public Renderer {
+public:
+    /// = On.
+    ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
+    /// = true.
+    bool receiveShadows = true;
+    /// = BlendProbes.
+    LightProbeUsage lightProbeUsage = LightProbeUsage::BlendProbes;
+    /// = BlendProbes.
+    ReflectionProbeUsage reflectionProbeUsage = ReflectionProbeUsage::BlendProbes;
+    /// = Object.
+    MotionVectorGenerationMode motionVectorGenerationMode = MotionVectorGenerationMode::Object;
+    /// = true. Whether occlusion culling may hide the renderer while it moves.
+    bool allowOcclusionWhenDynamic = true;
+
+    /// The mesh filter's mesh bounds carried through the object's transform (the box around the
+    /// eight transformed corners); without a mesh, a zero-sized box at the object's position.
+    Bounds WorldBounds() const override;
+
+    static void Reflect(TypeBuilder<MeshRenderer>& type);
+};
+
+} // namespace bl

@@ -1,0 +1,47 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Transform.h"
+
+namespace bl {
+
+Bounds Renderer::WorldBounds() const {
+    return {GetTransform().Position(), Vector3(0.0f)};
+}
+
+void Renderer::SetSharedMaterials(std::vector<Ref<Material>> materials) {
+    sharedMaterials_ = std::move(materials);
+}
+
+Material* Renderer::SharedMaterial() const {
+    return sharedMaterials_.empty() ? nullptr : sharedMaterials_.front().Get();
+}
+
+void Renderer::SetSharedMaterial(Material* material) {
+    if (sharedMaterials_.empty())
+        sharedMaterials_.emplace_back();
+    sharedMaterials_.front() = material;
+}
+
+Material* Renderer::GetMaterial() {
+    Material* shared = SharedMaterial();
+    if (!shared)
+        return nullptr;
+    for (const Ref<Material>& instance : instances_)
+        if (instance.Get() == shared)
+            return shared;
+    Material* copy = Material::CreateCopy(*shared);
+    copy->SetName(shared->Name() + " (Instance)");
+    // Earlier copies stay alive until the renderer goes: a caller may still hold one to put back.
+    instances_.emplace_back(copy);
+    sharedMaterials_.front() = copy;
+    return copy;
+}
+
+void Renderer::OnDestroy() {
+    for (const Ref<Material>& instance : instances_)
+        if (Material* material = instance.Get())
+            RenderAsset::Destroy(material);
+    instances_.clear();
+}
+
+} // namespace bl

@@ -1,0 +1,17 @@
+#include "engine/render/Texture.h"
+
+#include "engine/render/RenderAssets.h"
+
+#include <memory>
+
+namespace bl {
+
+Texture::Texture(std::string name, int width, int height) : width_(width), height_(height) {
+    SetName(std::move(name));
+}
+
+Texture* Texture::Create(std::string name, int width, int height) {
+    return &RenderAssets::Current().Add(std::make_unique<Texture>(std::move(name), width, height));
+}
+
+} // namespace bl

@@ -1,0 +1,101 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/xr/XRInteractionEvents.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace bl {
+
+class Collider;
+template <class T> class TypeBuilder;
+
+/// Runs the interactions of the interactors and interactables registered with it. A scene
+/// normally has one, on an object of its own; interactors and interactables find it (or make
+/// one) when they are enabled.
+///
+/// Each frame at step 3 (Dynamic phase), for each interactor in registration order: its
+/// preprocessing and valid targets; ended selections (select input let go, or the pair no longer
+/// allowed) and ended hovers (no longer a valid target) exit; then every valid target it may hover
+/// is hover-entered, and, when it may start a selection and selects nothing, the first valid
+/// target it may select is select-entered; then activation from its activate input. After all
+/// interactors, every interactor's and interactable's processing runs for the phase. The Fixed
+/// phase runs at each fixed step and the Late and OnBeforeRender phases after the late updates;
+/// they only process.
+///
+/// Events of one change run in this order: the interactor's event, then the interactable's
+/// (first-select before select; last-select-exited after select-exited). A handler may start or
+/// end other interactions at once (nested); when a selection ends before the interactable heard
+/// of its start, the interactable hears of neither.
+class XRInteractionManager : public Component {
+public:
+    XRInteractionManager();
+    ~XRInteractionManager() override;
+
+    /// The manager for a component: the first enabled one in the loaded scenes, else a new object
+    /// "XR Interaction Manager" in the component's scene carrying one.
+    static XRInteractionManager& FindOrCreate(const Component& near);
+
+    /// Starts a selection now (ending other selections of a single-select interactable first).
+    /// Nothing when either side is not registered here, they share no interaction layer, the
+    /// interactable refuses it or it already exists.
+    void SelectEnter(XRBaseInteractor& interactor, XRBaseInteractable& interactable);
+    /// Ends a selection now; nothing when it does not exist.
+    void SelectExit(XRBaseInteractor& interactor, XRBaseInteractable& interactable);
+    void HoverEnter(XRBaseInteractor& interactor, XRBaseInteractable& interactable);
+    void HoverExit(XRBaseInteractor& interactor, XRBaseInteractable& interactable);
+    /// Activates or deactivates a selected interactable for its selecting interactor.
+    void ActivateEnter(XRBaseInteractor& interactor, XRBaseInteractable& interactable);
+    void ActivateExit(XRBaseInteractor& interactor, XRBaseInteractable& interactable);
+
+    /// Whether an interactor may hover or select an interactable now: both registered here and
+    /// enabled, sharing a layer, and neither side refusing.
+    bool CanHover(XRBaseInteractor& interactor, XRBaseInteractable& interactable);
+    bool CanSelect(XRBaseInteractor& interactor, XRBaseInteractable& interactable);
+
+    /// The registered interactable that owns a collider, or nullptr.
+    XRBaseInteractable* InteractableForCollider(const Collider& collider) const;
+    bool IsRegistered(const XRBaseInteractor& interactor) const;
+    bool IsRegistered(const XRBaseInteractable& interactable) const;
+    std::size_t InteractorCount() const;
+    std::size_t InteractableCount() const;
+
+    /// Runs one update phase (the interaction system calls this).
+    void ProcessFrame(UpdatePhase phase);
+
+    // Registration; interactors and interactables call these when enabled and disabled.
+    void RegisterInteractor(XRBaseInteractor& interactor);
+    void UnregisterInteractor(XRBaseInteractor& interactor);
+    void RegisterInteractable(XRBaseInteractable& interactable);
+    void UnregisterInteractable(XRBaseInteractable& interactable);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    static void Reflect(TypeBuilder<XRInteractionManager>& type);
+
+private:
+    void ProcessInteractorChanges(XRBaseInteractor& interactor);
+    void SelectExitInternal(XRBaseInteractor& interactor, XRBaseInteractable& interactable, bool canceled);
+    void HoverExitInternal(XRBaseInteractor& interactor, XRBaseInteractable& interactable, bool canceled);
+    void CancelAll(XRBaseInteractor& interactor);
+    void CancelAll(XRBaseInteractable& interactable);
+    bool PairAllowed(XRBaseInteractor& interactor, XRBaseInteractable& interactable) const;
+    void Compact();
+    static std::uint64_t KeyOf(const Object& object);
+
+    std::vector<XRBaseInteractor*> interactors_;
+    std::vector<XRBaseInteractable*> interactables_;
+    std::unordered_map<std::uint64_t, XRBaseInteractable*> colliderOwners_;
+    /// Selections whose interactable has not yet been told of their start.
+    struct PendingSelect {
+        XRBaseInteractor* interactor;
+        XRBaseInteractable* interactable;
+    };
+    std::vector<PendingSelect> unannouncedSelects_;
+    /// Depth of loops over the registries; removals inside leave holes compacted afterwards.
+    int iterating_ = 0;
+    bool holes_ = false;
+};
+
+} // namespace bl

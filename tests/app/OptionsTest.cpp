@@ -1,0 +1,96 @@
+#include "app/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace bl::app;
+
+TEST(Options, ParsesEveryOptionInBothForms) {
+    struct Case {
+        std::vector<std::string> arguments;
+        void (*check)(const Options&);
+    };
+    const Case cases[] = {
+        {{},
+         [](const Options& o) {
+             EXPECT_FALSE(o.headless);
+             EXPECT_EQ(o.scene, "MainMenu");
+             EXPECT_EQ(o.seed, 1u);
+             EXPECT_FLOAT_EQ(o.fixedDeltaTime, 1.0f / 72.0f);
+             EXPECT_EQ(o.FrameCount(), 360); // 5 s at 1/72 s
+         }},
+        {{"--headless", "--seconds", "2", "--fixed-dt", "0.1"},
+         [](const Options& o) {
+             EXPECT_TRUE(o.headless);
+             EXPECT_FLOAT_EQ(o.fixedDeltaTime, 0.1f);
+             EXPECT_EQ(o.FrameCount(), 20);
+         }},
+        {{"--seconds=0.5", "--fixed-dt=0.3"}, [](const Options& o) { EXPECT_EQ(o.FrameCount(), 2); }},
+        {{"--frames", "7"}, [](const Options& o) { EXPECT_EQ(o.FrameCount(), 7); }},
+        {{"--frames=0"}, [](const Options& o) { EXPECT_EQ(o.FrameCount(), 0); }},
+        {{"--scene", "EscapeRoom", "--seed", "4294967295"},
+         [](const Options& o) {
+             EXPECT_EQ(o.scene, "EscapeRoom");
+             EXPECT_EQ(o.seed, 4294967295u);
+         }},
+        {{"--prefs", "p.json", "--trace=t.jsonl", "--assets", "/a"},
+         [](const Options& o) {
+             EXPECT_EQ(o.prefs, "p.json");
+             EXPECT_EQ(o.trace, "t.jsonl");
+             EXPECT_EQ(o.assets, "/a");
+         }},
+        {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        Options options;
+        std::string error;
+        ASSERT_TRUE(ParseOptions(c.arguments, options, error)) << error;
+        c.check(options);
+    }
+}
+
+TEST(Options, RejectsBadArgumentsWithAReason) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"headless"}, "unknown option 'headless'"},
+        {{"--seconds"}, "--seconds needs a value"},
+        {{"--scene", "--headless"}, "--scene needs a value"},
+        {{"--trace="}, "--trace needs a value"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--seconds", "five"}, "--seconds takes"},
+        {{"--seconds", "-1"}, "--seconds takes"},
+        {{"--seconds", "inf"}, "--seconds takes"},
+        {{"--frames", "2.5"}, "--frames takes"},
+        {{"--frames", "-3"}, "--frames takes"},
+        {{"--fixed-dt", "0"}, "--fixed-dt takes"},
+        {{"--seed", "-1"}, "--seed takes"},
+        {{"--seed", "4294967296"}, "--seed takes"},
+        {{"--seconds", "1", "--frames", "2"}, "not both"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        Options options;
+        std::string error;
+        EXPECT_FALSE(ParseOptions(c.arguments, options, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+TEST(Options, AssetsFolderPrefersTheOptionThenTheEnvironment) {
+    const char* saved = std::getenv("BLACKLIGHT_ASSETS");
+    const std::string restore = saved ? saved : "";
+    ::setenv("BLACKLIGHT_ASSETS", "/from/environment", 1);
+    EXPECT_EQ(ResolveAssetsFolder("/from/option"), "/from/option");
+    EXPECT_EQ(ResolveAssetsFolder(""), "/from/environment");
+    ::unsetenv("BLACKLIGHT_ASSETS");
+    // Without either, the source tree's folder compiled into the program (it exists in a build).
+    EXPECT_TRUE(ResolveAssetsFolder("").ends_with("/assets")) << ResolveAssetsFolder("");
+    if (saved)
+        ::setenv("BLACKLIGHT_ASSETS", restore.c_str(), 1);
+}

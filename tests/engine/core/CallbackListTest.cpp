@@ -1,0 +1,197 @@
+#include "engine/core/CallbackList.h"
+
+#include "engine/core/World.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+// Counts heap allocations of this test program, so that a test can see that raising allocates
+// nothing. Every non-aligned form is replaced so that allocation and release always pair up.
+namespace {
+std::atomic<long> g_allocations{0};
+void* CountedAllocate(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+void* operator new(std::size_t size) {
+    return CountedAllocate(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAllocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+namespace bl {
+namespace {
+
+struct Listener {
+    std::string* out;
+    char mark;
+    void Heard(int value) { *out += std::string(1, mark) + std::to_string(value); }
+};
+
+struct ListeningComponent : Component {
+    int heard = 0;
+    void Heard(int) { ++heard; }
+};
+
+std::string* g_out = nullptr;
+void FreeA(int) {
+    *g_out += "a";
+}
+void FreeB(int) {
+    *g_out += "b";
+}
+
+class CallbackListTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_out = &out; }
+    void TearDown() override { g_out = nullptr; }
+    std::string out;
+    CallbackList<int> list;
+};
+
+TEST_F(CallbackListTest, CallsInSubscriptionOrderIncludingDuplicates) {
+    Listener x{&out, 'x'};
+    list.Add(&FreeA);
+    list.Add(&x, &Listener::Heard);
+    list.Add(&FreeB);
+    list.Add(&FreeA);
+    list.Add([this](int v) { out += "l" + std::to_string(v); });
+    list.Invoke(7);
+    EXPECT_EQ(out, "ax7bal7");
+    EXPECT_EQ(list.Count(), 5u);
+}
+
+TEST_F(CallbackListTest, RemoveTakesOutOneSubscriptionOfThatCallback) {
+    Listener x{&out, 'x'}, y{&out, 'y'};
+    list.Add(&FreeA);
+    list.Add(&x, &Listener::Heard);
+    list.Add(&y, &Listener::Heard);
+    list.Add(&FreeB);
+    list.Add(&FreeA);
+    CallbackKey lambda = list.Add([this](int) { out += "l"; });
+    CallbackKey other = list.Add([this](int) { out += "m"; });
+
+    list.Remove(&FreeA);
+    list.Remove(&x, &Listener::Heard);
+    list.Remove(lambda);
+    list.Invoke(1);
+    EXPECT_EQ(out, "ay1bm");
+
+    // Callbacks that are not (or no longer) subscribed are left alone.
+    out.clear();
+    list.Remove(lambda);
+    list.Remove(&x, &Listener::Heard);
+    list.Remove(CallbackKey{});
+    CallbackList<int> empty;
+    empty.Remove(&FreeA);
+    EXPECT_EQ(list.Count(), 4u);
+    list.Remove(other);
+    list.Invoke(2);
+    EXPECT_EQ(out, "ay2b");
+}
+
+TEST_F(CallbackListTest, ChangesDuringARaiseAffectOnlyLaterRaises) {
+    CallbackKey self{};
+    self = list.Add([&](int) {
+        out += "s";
+        list.Remove(self);
+        list.Add(&FreeB);
+    });
+    list.Add(&FreeA);
+    list.Invoke(0);
+    EXPECT_EQ(out, "sa");
+    out.clear();
+    list.Invoke(0);
+    EXPECT_EQ(out, "ab");
+
+    // Clearing the list from inside a raise finishes that raise.
+    out.clear();
+    list.Add([&](int) { list.Clear(); });
+    list.Add(&FreeA);
+    list.Invoke(0);
+    EXPECT_EQ(out, "aba");
+    EXPECT_TRUE(list.Empty());
+}
+
+TEST_F(CallbackListTest, MemberCallbacksOfDestroyedComponentsAreSkipped) {
+    testing::TestWorld t;
+    ListeningComponent& gone = t.Create("Gone").AddComponent<ListeningComponent>();
+    ListeningComponent& kept = t.Create("Kept").AddComponent<ListeningComponent>();
+    list.Add(&gone, &ListeningComponent::Heard);
+    list.Add(&kept, &ListeningComponent::Heard);
+    list.Invoke(1);
+    t.world().Destroy(&gone.GetGameObject());
+    list.Invoke(1);
+    EXPECT_EQ(gone.heard, 1);
+    t.Step();
+    list.Invoke(1);
+    EXPECT_EQ(kept.heard, 3);
+    // Removing by object and method still works after the object is gone.
+    list.Remove(&gone, &ListeningComponent::Heard);
+    EXPECT_EQ(list.Count(), 1u);
+}
+
+TEST_F(CallbackListTest, RaisingAllocatesNothing) {
+    testing::TestWorld t;
+    ListeningComponent& component = t.Create("Listener").AddComponent<ListeningComponent>();
+    Listener plain{&out, 'p'};
+    int total = 0;
+    list.Add(&component, &ListeningComponent::Heard);
+    list.Add(&plain, &Listener::Heard);
+    list.Add([&total](int v) { total += v; });
+    list.Add(&FreeA);
+    out.reserve(4096);
+    CallbackList<> none;
+    none.Add([&total] { ++total; });
+
+    const long before = g_allocations.load();
+    for (int i = 0; i < 100; ++i) {
+        list.Invoke(1);
+        none.Invoke();
+    }
+    const long during = g_allocations.load() - before;
+    EXPECT_EQ(during, 0);
+    EXPECT_EQ(component.heard, 100);
+    EXPECT_EQ(total, 200);
+    // The counter sees allocations at all: subscribing does allocate.
+    list.Add(&FreeB);
+    EXPECT_GT(g_allocations.load(), before);
+}
+
+} // namespace
+} // namespace bl

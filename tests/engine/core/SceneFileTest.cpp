@@ -1,0 +1,575 @@
+#include "engine/core/SceneFile.h"
+
+#include "engine/core/Reflection.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+using namespace bl;
+using bl::testing::TestWorld;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Receives hook calls and records them in order.
+struct SceneSink : Component {
+    static inline int alive = 0;
+    SceneSink() { ++alive; }
+    ~SceneSink() override { --alive; }
+
+    std::vector<std::string> calls;
+    void Ping() { calls.push_back("Ping"); }
+    void SetNumber(float value) { calls.push_back("SetNumber " + std::to_string(value)); }
+    void SetCount(int value) { calls.push_back("SetCount " + std::to_string(value)); }
+    void SetToggle(bool value) { calls.push_back(value ? "SetToggle true" : "SetToggle false"); }
+    void SetText(std::string value) { calls.push_back("SetText " + value); }
+    void SetColor(Color value) {
+        calls.push_back("SetColor " + std::to_string(value.r) + " " + std::to_string(value.a));
+    }
+    void SetTarget(GameObject* value) { calls.push_back("SetTarget " + (value ? value->Path() : "none")); }
+
+    static void Reflect(TypeBuilder<SceneSink>& type) {
+        type.Operation("Ping", &SceneSink::Ping)
+            .Operation("SetNumber", &SceneSink::SetNumber)
+            .Operation("SetCount", &SceneSink::SetCount)
+            .Operation("SetToggle", &SceneSink::SetToggle)
+            .Operation("SetText", &SceneSink::SetText)
+            .Operation("SetColor", &SceneSink::SetColor)
+            .Operation("SetTarget", &SceneSink::SetTarget);
+    }
+};
+
+/// One field of every kind.
+struct SceneProbe : Component {
+    enum class Mode { Quiet, Loud };
+    struct ValueChangeEvent : CallbackList<float> {};
+    static inline int alive = 0;
+    SceneProbe() { ++alive; }
+    ~SceneProbe() override { --alive; }
+
+    bool flag = false;
+    int count = 0;
+    float ratio = 0.5f;
+    std::string label;
+    Vector3 offset{0.0f};
+    Quaternion turn{1, 0, 0, 0};
+    Color tint{1, 1, 1, 1};
+    Mode mode = Mode::Quiet;
+    LayerMask mask = AllLayers;
+    Ref<GameObject> object;
+    Ref<Transform> anchor;
+    Ref<SceneSink> sink;
+    std::vector<Ref<GameObject>> items;
+    ValueChangeEvent OnValueChange;
+    CallbackList<> OnPing;
+
+    int created = 0;
+    int enables = 0;
+    void OnCreate() override { ++created; }
+    void OnEnable() override { ++enables; }
+
+    static void Reflect(TypeBuilder<SceneProbe>& type) {
+        type.Field("flag", &SceneProbe::flag)
+            .Field("count", &SceneProbe::count, {.limit = FieldLimit::Range(0, 10)})
+            .Field("ratio", &SceneProbe::ratio, {.limit = FieldLimit::Range(0, 1)})
+            .Field("label", &SceneProbe::label)
+            .Field("offset", &SceneProbe::offset)
+            .Field("turn", &SceneProbe::turn)
+            .Field("tint", &SceneProbe::tint)
+            .EnumField("mode", &SceneProbe::mode, {{"Quiet", 0}, {"Loud", 1}})
+            .LayerMaskField("mask", &SceneProbe::mask)
+            .Field("object", &SceneProbe::object)
+            .Field("anchor", &SceneProbe::anchor)
+            .Field("sink", &SceneProbe::sink)
+            .Field("items", &SceneProbe::items)
+            .Field("OnValueChange", &SceneProbe::OnValueChange)
+            .Field("OnPing", &SceneProbe::OnPing)
+            .SinglePerObject();
+    }
+};
+
+/// Needs a SceneSink beside it.
+struct SceneNeedsSink : Component {
+    static void Reflect(TypeBuilder<SceneNeedsSink>& type) { type.Requires("SceneSink"); }
+};
+
+void RegisterTestTypes() {
+    auto& registry = TypeRegistry::Get();
+    registry.Register<SceneSink>("SceneSink");
+    registry.Register<SceneProbe>("SceneProbe");
+    registry.Register<SceneNeedsSink>("SceneNeedsSink");
+}
+
+/// An assets folder of its own (scenes/ and templates/) in the temporary folder.
+struct AssetsFolder {
+    fs::path root;
+    AssetsFolder() {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::temp_directory_path() /
+               ("blacklight-scenes-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "scenes");
+        fs::create_directories(root / "templates");
+    }
+    ~AssetsFolder() { fs::remove_all(root); }
+    std::string Scene(const std::string& name) const { return (root / "scenes" / (name + ".json")).string(); }
+    void WriteScene(const std::string& name, const std::string& text) const { Write(Scene(name), text); }
+    void WriteTemplate(const std::string& name, const std::string& text) const {
+        Write((root / "templates" / (name + ".json")).string(), text);
+    }
+    static void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+};
+
+/// Installs the folder's scenes in the world and loads one; "" when it loaded, else the error.
+std::string Load(TestWorld& test, const AssetsFolder& folder, const std::string& scene) {
+    InstallSceneFiles(test.world(), folder.root.string());
+    std::string error;
+    return test.world().Scenes().LoadSceneNow(scene, &error) ? "" : error;
+}
+
+GameObject& Found(World& world, const std::string& path) {
+    GameObject* object = world.Find(path);
+    if (!object)
+        throw std::runtime_error("no object " + path);
+    return *object;
+}
+
+// Two objects under "Room": "Drawer1" with the given components, "Sink" with a SceneSink.
+std::string RoomWith(const std::string& drawerComponents, const std::string& moreChildren = "") {
+    return R"({ "objects": [ { "name": "Room", "children": [
+        { "name": "Drawer1", "components": [ )" +
+           drawerComponents + R"( ] },
+        { "name": "Sink", "components": [ { "type": "SceneSink" } ] } )" +
+           moreChildren + " ] } ] }";
+}
+
+std::string ProbeWith(const std::string& fields) {
+    return R"({ "type": "SceneProbe", "fields": { )" + fields + " } }";
+}
+
+const std::string kSinkTarget = R"({ "object": "Room/Sink", "component": "SceneSink" })";
+
+} // namespace
+
+TEST(SceneFile, RejectsMalformedFilesWholeWithOneError) {
+    struct Case {
+        const char* name;
+        std::string scene;
+        std::map<std::string, std::string> templates;
+        std::vector<std::string> expected; // fragments after the file name
+    };
+    const std::string brokenTemplate = R"({ "objects": [ { "name": "Broken", "components": [ )" +
+                                       ProbeWith(R"("ratio": "high")") + " ] } ] }";
+    const std::vector<Case> cases = {
+        {"bad JSON", R"({ "objects": [ { "name": "Room" )", {}, {"not valid JSON", "line"}},
+        {"no object list", R"({ "things": [] })", {}, {"expected { \"objects\""}},
+        {"unknown component type",
+         RoomWith(R"({ "type": "NoSuchThing" })"),
+         {},
+         {"object 'Room/Drawer1', component 'NoSuchThing': unknown component type"}},
+        {"unknown field",
+         RoomWith(ProbeWith(R"("ratoi": 1)")),
+         {},
+         {"object 'Room/Drawer1', component 'SceneProbe', field 'ratoi': unknown field"}},
+        {"wrong value type",
+         RoomWith(ProbeWith(R"("ratio": "high")")),
+         {},
+         {"field 'ratio': expected a number"}},
+        {"above the maximum",
+         RoomWith(ProbeWith(R"("ratio": 1.5)")),
+         {},
+         {"object 'Room/Drawer1', component 'SceneProbe', field 'ratio': value 1.5 is above the maximum 1"}},
+        {"below the minimum",
+         RoomWith(ProbeWith(R"("count": -1)")),
+         {},
+         {"field 'count': value -1 is below the minimum 0"}},
+        {"fraction for an integer",
+         RoomWith(ProbeWith(R"("count": 2.5)")),
+         {},
+         {"field 'count': expected an integer"}},
+        {"unknown enumerator",
+         RoomWith(ProbeWith(R"("mode": "Shouting")")),
+         {},
+         {"field 'mode'", "\"Quiet\" \"Loud\"", "Shouting"}},
+        {"enabled not a bool",
+         RoomWith(R"({ "type": "SceneProbe", "enabled": "yes" })"),
+         {},
+         {"field 'enabled'"}},
+        {"reference to no object",
+         RoomWith(ProbeWith(R"("object": { "object": "Room/Nope" })")),
+         {},
+         {"field 'object': no object 'Room/Nope'"}},
+        {"object without the component",
+         RoomWith(ProbeWith(R"("sink": { "object": "Room" })")),
+         {},
+         {"field 'sink': object 'Room' has no SceneSink"}},
+        {"component of the wrong type",
+         RoomWith(ProbeWith(R"("sink": { "object": "Room/Drawer1", "component": "SceneProbe" })")),
+         {},
+         {"field 'sink': the SceneProbe of 'Room/Drawer1' does not fit a SceneSink reference"}},
+        {"bad list item",
+         RoomWith(ProbeWith(R"("items": [ { "object": "Room" }, { "object": "Nowhere" } ])")),
+         {},
+         {"field 'items': item 2: no object 'Nowhere'"}},
+        {"ambiguous path",
+         RoomWith(ProbeWith(R"("object": { "object": "Room/Sink" })"), R"(, { "name": "Sink" })"),
+         {},
+         {"field 'object': more than one object has the path 'Room/Sink'"}},
+        {"unknown operation",
+         RoomWith(ProbeWith(R"("OnPing": [ { "target": )" + kSinkTarget + R"(, "operation": "Plya" } ])")),
+         {},
+         {"field 'OnPing': binding 1: SceneSink has no operation 'Plya'"}},
+        {"fixed argument of the wrong kind",
+         RoomWith(ProbeWith(R"("OnPing": [ { "target": )" + kSinkTarget +
+                            R"(, "operation": "SetNumber", "argument": "loud" } ])")),
+         {},
+         {"field 'OnPing'", "operation 'SetNumber' takes a number"}},
+        {"argument for an operation without one",
+         RoomWith(ProbeWith(R"("OnPing": [ { "target": )" + kSinkTarget +
+                            R"(, "operation": "Ping", "argument": 1 } ])")),
+         {},
+         {"field 'OnPing'", "operation 'Ping' takes no argument"}},
+        {"hook argument that does not fit",
+         RoomWith(ProbeWith(R"("OnPing": [ { "target": )" + kSinkTarget + R"(, "operation": "SetText" } ])")),
+         {},
+         {"field 'OnPing'", "takes a string but the hook raises none"}},
+        {"single type twice",
+         RoomWith(R"({ "type": "SceneProbe" }, { "type": "SceneProbe" })"),
+         {},
+         {"object 'Room/Drawer1', component 'SceneProbe': only one SceneProbe"}},
+        {"unknown object key",
+         R"({ "objects": [ { "name": "Room", "chidren": [] } ] })",
+         {},
+         {"object 'Room': unknown key 'chidren'"}},
+        {"layer out of range",
+         R"({ "objects": [ { "name": "Room", "layer": 40 } ] })",
+         {},
+         {"object 'Room', field 'layer'"}},
+        {"short position",
+         R"({ "objects": [ { "name": "Room", "transform": { "position": [1, 2] } } ] })",
+         {},
+         {"object 'Room', component 'Transform', field 'position': expected [x, y, z]"}},
+        {"missing template",
+         RoomWith(ProbeWith(""), R"(, { "template": "Ghost" })"),
+         {},
+         {"object 'Room/Ghost'", "no template 'Ghost'"}},
+        {"fault inside a template",
+         RoomWith(ProbeWith(""), R"json(, { "template": "Broken", "name": "Broken (1)" })json"),
+         {{"Broken", brokenTemplate}},
+         {"object 'Room/Broken (1)': template 'Broken': ",
+          "Broken.json: object 'Broken', component 'SceneProbe', field 'ratio': expected a number"}},
+        {"template containing itself",
+         R"({ "objects": [ { "template": "Loop" } ] })",
+         {{"Loop", R"({ "objects": [ { "name": "Loop", "children": [ { "template": "Loop" } ] } ] })"}},
+         {"template 'Loop' contains itself"}},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssetsFolder folder;
+        TestWorld test;
+        RegisterTestTypes();
+        folder.WriteScene("Bad", c.scene);
+        for (const auto& [name, text] : c.templates)
+            folder.WriteTemplate(name, text);
+        const std::size_t objectsBefore = test.world().ObjectCount();
+
+        const std::string error = Load(test, folder, "Bad");
+        EXPECT_EQ(error.rfind(folder.Scene("Bad") + ": ", 0), 0u) << error;
+        for (const std::string& fragment : c.expected)
+            EXPECT_NE(error.find(fragment), std::string::npos)
+                << "missing \"" << fragment << "\" in: " << error;
+        EXPECT_EQ(test.world().ObjectCount(), objectsBefore);
+        EXPECT_EQ(test.world().Scenes().ActiveScene().Name(), "Test");
+        EXPECT_EQ(test.world().Find("Room"), nullptr);
+        EXPECT_EQ(SceneProbe::alive, 0);
+        EXPECT_EQ(SceneSink::alive, 0);
+    }
+}
+
+TEST(SceneFile, BuildsObjectsTransformsAndEveryValueKind) {
+    AssetsFolder folder;
+    TestWorld test;
+    RegisterTestTypes();
+    folder.WriteScene("Values", R"({ "objects": [
+      { "name": "Room", "tag": "Level", "layer": 3,
+        "transform": { "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2] },
+        "children": [
+          { "name": "Drawer1", "transform": { "position": [0, 1, 0] },
+            "components": [ { "type": "SceneProbe", "fields": {
+              "flag": true, "count": 7, "ratio": 0.25, "label": "top drawer", "offset": [0.5, 0, -1],
+              "turn": [0, 90, 0], "tint": [1, 0, 0], "mode": "Loud", "mask": [0, 3] } } ] },
+          { "name": "Hidden", "active": false,
+            "components": [ { "type": "SceneProbe", "fields": { "mode": 1, "mask": 6 } } ] },
+          { "name": "Off", "components": [ { "type": "SceneProbe", "enabled": false } ] }
+        ] } ] })");
+    ASSERT_EQ(Load(test, folder, "Values"), "");
+    World& world = test.world();
+
+    GameObject& room = Found(world, "Room");
+    EXPECT_EQ(room.Tag(), "Level");
+    EXPECT_EQ(room.Layer(), 3);
+    EXPECT_EQ(room.GetScene().Name(), "Values");
+    GameObject& drawer = Found(world, "Room/Drawer1");
+    // The child's local (0, 1, 0) goes through the parent's scale, turn and position.
+    Vector3 drawerPosition = drawer.GetTransform().Position();
+    EXPECT_NEAR(drawerPosition.x, 1, 1e-5);
+    EXPECT_NEAR(drawerPosition.y, 4, 1e-5);
+    EXPECT_NEAR(drawerPosition.z, 3, 1e-5);
+    Vector3 forward = room.GetTransform().Forward();
+    EXPECT_NEAR(forward.x, 1, 1e-5);
+
+    SceneProbe* probe = drawer.GetComponent<SceneProbe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_TRUE(probe->flag);
+    EXPECT_EQ(probe->count, 7);
+    EXPECT_FLOAT_EQ(probe->ratio, 0.25f);
+    EXPECT_EQ(probe->label, "top drawer");
+    EXPECT_EQ(probe->offset, Vector3(0.5f, 0, -1));
+    Vector3 turned = probe->turn * Vector3(0, 0, 1);
+    EXPECT_NEAR(turned.x, 1, 1e-5);
+    EXPECT_EQ(probe->tint, Color(1, 0, 0, 1));
+    EXPECT_EQ(probe->mode, SceneProbe::Mode::Loud);
+    EXPECT_EQ(probe->mask, 0b1001u);
+    EXPECT_EQ(probe->enables, 1);
+
+    // Inactive objects are not found by path; go through the parent.
+    Transform* hiddenTransform = room.GetTransform().Find("Hidden");
+    ASSERT_NE(hiddenTransform, nullptr);
+    GameObject* hidden = &hiddenTransform->GetGameObject();
+    EXPECT_FALSE(hidden->ActiveSelf());
+    SceneProbe* hiddenProbe = hidden->GetComponent<SceneProbe>();
+    EXPECT_EQ(hiddenProbe->mode, SceneProbe::Mode::Loud);
+    EXPECT_EQ(hiddenProbe->mask, 6u);
+    EXPECT_EQ(hiddenProbe->enables, 0);
+    SceneProbe* off = Found(world, "Room/Off").GetComponent<SceneProbe>();
+    EXPECT_FALSE(off->Enabled());
+    EXPECT_EQ(off->enables, 0);
+}
+
+TEST(SceneFile, BuildsDetachedSoNoHookRunsBeforeAdoption) {
+    AssetsFolder folder;
+    TestWorld test;
+    RegisterTestTypes();
+    folder.WriteScene("Detached", RoomWith(ProbeWith(R"("flag": true)")));
+    std::vector<std::unique_ptr<GameObject>> objects;
+    std::string error;
+    const std::size_t before = test.world().ObjectCount();
+    ASSERT_TRUE(BuildSceneFile(test.world(), folder.Scene("Detached"), objects, error)) << error;
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects.front()->Name(), "Room"); // parents before children
+    EXPECT_EQ(test.world().ObjectCount(), before);
+    SceneProbe* probe = objects[1]->GetComponent<SceneProbe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->created, 0);
+
+    test.world().Adopt(std::move(objects), test.world().Scenes().ActiveScene());
+    EXPECT_EQ(probe->created, 1);
+    EXPECT_EQ(probe->enables, 1);
+}
+
+TEST(SceneFile, ResolvesReferencesByPathInAnyOrder) {
+    AssetsFolder folder;
+    TestWorld test;
+    RegisterTestTypes();
+    // Every reference names objects written after the probe.
+    folder.WriteScene("Refs", R"({ "objects": [
+      { "name": "Probe", "components": [ { "type": "SceneProbe", "fields": {
+          "object": { "object": "Room/Sink" },
+          "anchor": { "object": "Room/Sink/Hook" },
+          "sink": { "object": "Room/Sink" },
+          "items": [ { "object": "Room" }, null, { "object": "Room/Sink/Hook" } ] } } ] },
+      { "name": "Explicit", "components": [ { "type": "SceneProbe", "fields": {
+          "object": null,
+          "anchor": { "object": "Room", "component": "Transform" },
+          "sink": { "object": "Room/Sink", "component": "SceneSink" } } } ] },
+      { "name": "Room", "children": [
+          { "name": "Sink", "components": [ { "type": "SceneSink" } ], "children": [ { "name": "Hook" } ] } ] }
+    ] })");
+    ASSERT_EQ(Load(test, folder, "Refs"), "");
+    World& world = test.world();
+    GameObject& room = Found(world, "Room");
+    GameObject& sink = Found(world, "Room/Sink");
+    GameObject& hook = Found(world, "Room/Sink/Hook");
+
+    SceneProbe& probe = *Found(world, "Probe").GetComponent<SceneProbe>();
+    EXPECT_EQ(probe.object.Get(), &sink);
+    EXPECT_EQ(probe.anchor.Get(), &hook.GetTransform());
+    EXPECT_EQ(probe.sink.Get(), sink.GetComponent<SceneSink>());
+    ASSERT_EQ(probe.items.size(), 3u);
+    EXPECT_EQ(probe.items[0].Get(), &room);
+    EXPECT_EQ(probe.items[1].Get(), nullptr);
+    EXPECT_EQ(probe.items[2].Get(), &hook);
+
+    SceneProbe& explicitProbe = *Found(world, "Explicit").GetComponent<SceneProbe>();
+    EXPECT_EQ(explicitProbe.object.Get(), nullptr);
+    EXPECT_EQ(explicitProbe.anchor.Get(), &room.GetTransform());
+    EXPECT_EQ(explicitProbe.sink.Get(), sink.GetComponent<SceneSink>());
+}
+
+TEST(SceneFile, BindsHooksWithOwnAndFixedArguments) {
+    AssetsFolder folder;
+    TestWorld test;
+    RegisterTestTypes();
+    const std::string t = kSinkTarget;
+    folder.WriteScene("Hooks", RoomWith(ProbeWith(
+                                   R"("OnValueChange": [
+             { "target": )" + t + R"(, "operation": "SetNumber" },
+             { "target": )" + t + R"(, "operation": "SetNumber", "argument": 0.75 },
+             { "target": )" + t + R"(, "operation": "Ping" } ],
+           "OnPing": [
+             { "target": )" + t + R"(, "operation": "SetText", "argument": "hello" },
+             { "target": )" + t + R"(, "operation": "SetToggle", "argument": true },
+             { "target": )" + t + R"(, "operation": "SetCount", "argument": 3 },
+             { "target": )" + t + R"(, "operation": "SetColor", "argument": [0.5, 0, 0] },
+             { "target": )" + t + R"(, "operation": "SetTarget", "argument": { "object": "Room/Drawer1" } },
+             { "target": )" + t + R"(, "operation": "SetTarget", "argument": null } ])")));
+    ASSERT_EQ(Load(test, folder, "Hooks"), "");
+    SceneProbe& probe = *Found(test.world(), "Room/Drawer1").GetComponent<SceneProbe>();
+    SceneSink& sink = *Found(test.world(), "Room/Sink").GetComponent<SceneSink>();
+
+    probe.OnValueChange.Invoke(0.25f);
+    probe.OnPing.Invoke();
+    const std::vector<std::string> expected = {"SetNumber 0.250000",
+                                               "SetNumber 0.750000",
+                                               "Ping",
+                                               "SetText hello",
+                                               "SetToggle true",
+                                               "SetCount 3",
+                                               "SetColor 0.500000 1.000000",
+                                               "SetTarget Room/Drawer1",
+                                               "SetTarget none"};
+    EXPECT_EQ(sink.calls, expected);
+}
+
+TEST(SceneFile, AddsRequiredComponentsOnlyWhenMissing) {
+    AssetsFolder folder;
+    TestWorld test;
+    RegisterTestTypes();
+    folder.WriteScene("Needs", R"({ "objects": [
+      { "name": "Alone", "components": [ { "type": "SceneNeedsSink" } ] },
+      { "name": "Listed", "components": [ { "type": "SceneNeedsSink" }, { "type": "SceneSink", "enabled": false } ] }
+    ] })");
+    ASSERT_EQ(Load(test, folder, "Needs"), "");
+    const std::pair<const char*, bool> expected[] = {{"Alone", true}, {"Listed", false}};
+    for (const auto& [name, enabled] : expected) {
+        SCOPED_TRACE(name);
+        std::vector<SceneSink*> sinks;
+        Found(test.world(), name).GetComponents(sinks);
+        ASSERT_EQ(sinks.size(), 1u);
+        EXPECT_EQ(sinks[0]->Enabled(), enabled);
+    }
+}
+
+TEST(SceneFile, InstancesTemplatesWithOverridesAndOwnReferences) {
+    AssetsFolder folder;
+    TestWorld test;
+    RegisterTestTypes();
+    folder.WriteTemplate("Lamp", R"({ "objects": [
+      { "name": "Lamp", "tag": "Lamp", "transform": { "position": [9, 9, 9], "scale": [3, 3, 3] },
+        "components": [ { "type": "SceneProbe", "fields": { "anchor": { "object": "Lamp/Bulb" } } } ],
+        "children": [ { "name": "Bulb" }, { "template": "Switch" } ] } ] })");
+    folder.WriteTemplate(
+        "Switch", R"({ "objects": [ { "name": "Switch", "components": [ { "type": "SceneSink" } ] } ] })");
+    folder.WriteScene("Lamps", R"json({ "objects": [
+      { "name": "Room", "children": [
+          { "template": "Lamp", "name": "Lamp (1)", "transform": { "position": [1, 0, 0] } },
+          { "template": "Lamp", "name": "Lamp (2)", "active": false },
+          { "name": "Wiring", "components": [ { "type": "SceneProbe", "fields": {
+              "anchor": { "object": "Room/Lamp (2)/Bulb" },
+              "sink": { "object": "Room/Lamp (1)/Switch" } } } ] } ] } ] })json");
+    ASSERT_EQ(Load(test, folder, "Lamps"), "");
+    World& world = test.world();
+    GameObject& room = Found(world, "Room");
+    GameObject& first = Found(world, "Room/Lamp (1)");
+    GameObject& second = room.GetTransform().Find("Lamp (2)")->GetGameObject();
+
+    EXPECT_EQ(first.Tag(), "Lamp");
+    EXPECT_EQ(first.GetTransform().LocalPosition(), Vector3(1, 0, 0));
+    EXPECT_EQ(first.GetTransform().LocalScale(), Vector3(3, 3, 3));
+    EXPECT_EQ(second.GetTransform().LocalPosition(), Vector3(9, 9, 9));
+    EXPECT_FALSE(second.ActiveSelf());
+    EXPECT_TRUE(first.ActiveInHierarchy());
+    // Each instance's own reference points into that instance.
+    EXPECT_EQ(first.GetComponent<SceneProbe>()->anchor.Get(), first.GetTransform().Find("Bulb"));
+    EXPECT_EQ(second.GetComponent<SceneProbe>()->anchor.Get(), second.GetTransform().Find("Bulb"));
+    SceneProbe& wiring = *Found(world, "Room/Wiring").GetComponent<SceneProbe>();
+    EXPECT_EQ(wiring.anchor.Get(), second.GetTransform().Find("Bulb"));
+    EXPECT_EQ(wiring.sink.Get(),
+              first.GetTransform().Find("Switch")->GetGameObject().GetComponent<SceneSink>());
+}
+
+TEST(SceneFile, InstantiateBuildsATemplateIntoTheWorldOrNothing) {
+    AssetsFolder folder;
+    TestWorld test;
+    RegisterTestTypes();
+    folder.WriteTemplate("Lamp", R"({ "objects": [
+      { "name": "Lamp", "transform": { "position": [0, 2, 0] },
+        "components": [ { "type": "SceneProbe", "fields": { "anchor": { "object": "Lamp/Bulb" } } } ],
+        "children": [ { "name": "Bulb" } ] } ] })");
+    folder.WriteTemplate("Broken", R"({ "objects": [ { "name": "Broken", "components": [ )" +
+                                       ProbeWith(R"("count": 11)") + " ] } ] }");
+    InstallSceneFiles(test.world(), folder.root.string());
+    GameObject& shelf = test.Create("Shelf", Vector3(1, 0, 0));
+
+    GameObject* lamp = Instantiate("Lamp", &shelf.GetTransform());
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->GetTransform().Parent(), &shelf.GetTransform());
+    EXPECT_EQ(lamp->GetTransform().Position(), Vector3(1, 2, 0));
+    EXPECT_EQ(lamp->GetScene(), shelf.GetScene());
+    SceneProbe* probe = lamp->GetComponent<SceneProbe>();
+    EXPECT_EQ(probe->created, 1);
+    EXPECT_EQ(probe->enables, 1);
+    EXPECT_EQ(probe->anchor.Get(), lamp->GetTransform().Find("Bulb"));
+    EXPECT_EQ(test.world().Find("Shelf/Lamp/Bulb"), &probe->anchor->GetGameObject());
+
+    GameObject* root = Instantiate("Lamp");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(test.world().Find("Lamp"), root);
+
+    const std::size_t objectsBefore = test.world().ObjectCount();
+    const int probesBefore = SceneProbe::alive;
+    const std::pair<const char*, std::vector<std::string>> failures[] = {
+        {"Ghost", {"Template 'Ghost' cannot be instantiated", "Ghost.json does not exist"}},
+        {"Broken",
+         {"Template 'Broken' cannot be instantiated", "Broken.json: object 'Broken', component 'SceneProbe', "
+                                                      "field 'count': value 11 is above the maximum 10"}},
+    };
+    for (const auto& [name, fragments] : failures) {
+        SCOPED_TRACE(name);
+        test.log().Clear();
+        EXPECT_EQ(Instantiate(name, &shelf.GetTransform()), nullptr);
+        ASSERT_EQ(test.log().Count(LogLevel::Error), 1);
+        for (const std::string& fragment : fragments)
+            EXPECT_EQ(test.log().Count(LogLevel::Error, fragment), 1) << fragment;
+        EXPECT_EQ(test.world().ObjectCount(), objectsBefore);
+        EXPECT_EQ(SceneProbe::alive, probesBefore);
+    }
+}
+
+TEST(SceneFile, ShippedScenesLoadWithAHeadCameraUnderThePlayerRig) {
+    const char* assets = std::getenv("BLACKLIGHT_ASSETS");
+    ASSERT_NE(assets, nullptr) << "BLACKLIGHT_ASSETS is not set";
+    for (const char* scene : {"MainMenu", "EscapeRoom"}) {
+        SCOPED_TRACE(scene);
+        TestWorld test;
+        InstallSceneFiles(test.world(), assets);
+        std::string error;
+        ASSERT_TRUE(test.world().Scenes().LoadSceneNow(scene, &error)) << error;
+        test.Step();
+        EXPECT_EQ(test.log().Count(LogLevel::Error), 0);
+        EXPECT_EQ(test.world().Scenes().ActiveScene().Name(), scene);
+        GameObject* camera = test.world().FindWithTag("MainCamera");
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->Name(), "Main Camera");
+        GameObject* player = test.world().Find("Player");
+        ASSERT_NE(player, nullptr);
+        EXPECT_TRUE(camera->GetTransform().IsChildOf(player->GetTransform()));
+    }
+}

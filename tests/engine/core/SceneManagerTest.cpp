@@ -1,0 +1,209 @@
+#include "engine/core/SceneManager.h"
+
+#include "engine/core/World.h"
+#include "support/TestWorld.h"
+#include "tests/engine/core/HookProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace bl {
+namespace {
+
+using testing::HookLog;
+using testing::Probe;
+using Calls = std::vector<std::string>;
+
+HookLog* g_hookLog = nullptr;
+void StartupHook() {
+    g_hookLog->Add("startup");
+}
+
+/// A world whose scenes "Menu" and "Room" are built in code: each holds a root named after the
+/// scene with a probe, plus a child; "Broken" fails to build.
+class SceneManagerTest : public ::testing::Test {
+protected:
+    SceneManagerTest() {
+        g_hookLog = &log;
+        SceneManager::ClearStartupHooks();
+        SceneManager& scenes = t.world().Scenes();
+        for (const char* name : {"Menu", "Room", "Broken"})
+            scenes.RegisterScene(name, std::string("scenes/") + name + ".json");
+        scenes.SetBuilder([this](World&, const std::string& path,
+                                 std::vector<std::unique_ptr<GameObject>>& objects, std::string& error) {
+            std::string name = std::filesystem::path(path).stem().string();
+            auto root = World::CreateDetachedObject(name);
+            root->AddComponent<Probe>(log, name);
+            auto child = World::CreateDetachedObject(name + "Child");
+            child->AddComponent<Probe>(log, name + "Child");
+            child->GetTransform().SetParent(&root->GetTransform(), false);
+            // Children may come before their roots.
+            objects.push_back(std::move(child));
+            objects.push_back(std::move(root));
+            if (name == "Broken") {
+                error = "Scene 'Broken' is malformed";
+                return false;
+            }
+            return true;
+        });
+        scenes.sceneLoaded.Add([this](Scene scene, LoadSceneMode mode) {
+            log.Add("loaded " + scene.Name() + (mode == LoadSceneMode::Single ? " single" : " additive"));
+        });
+    }
+    ~SceneManagerTest() override {
+        SceneManager::ClearStartupHooks();
+        g_hookLog = nullptr;
+    }
+
+    HookLog log;
+    testing::TestWorld t;
+};
+
+TEST_F(SceneManagerTest, CodeMadeScenesAndTheActiveScene) {
+    SceneManager& scenes = t.world().Scenes();
+    Scene test = scenes.ActiveScene();
+    EXPECT_EQ(test.Name(), "Test");
+    EXPECT_TRUE(test.IsValid());
+    EXPECT_TRUE(test.IsLoaded());
+    EXPECT_TRUE(test.Path().empty());
+    Scene extra = scenes.CreateScene("Extra");
+    EXPECT_EQ(scenes.ActiveScene(), test); // the first scene stays active
+    scenes.SetActiveScene(extra);
+    EXPECT_EQ(scenes.ActiveScene(), extra);
+    EXPECT_EQ(t.Create("InExtra").GetScene(), extra);
+    EXPECT_FALSE(Scene{}.IsValid());
+    EXPECT_FALSE(Scene{999}.IsLoaded());
+    EXPECT_EQ(Scene{999}.Name(), "");
+
+    // A name read through a handle stays valid while more scenes are made.
+    const std::string& name = test.Name();
+    for (int i = 0; i < 64; ++i)
+        scenes.CreateScene("Filler" + std::to_string(i));
+    EXPECT_EQ(name, "Test");
+}
+
+TEST_F(SceneManagerTest, LoadingRunsCreationThenTheNotificationThenStartupThenStarts) {
+    SceneManager::AddStartupHook(&StartupHook);
+    SceneManager::AddStartupHook(&StartupHook); // registration code may run twice
+    std::string error;
+    ASSERT_TRUE(t.world().Scenes().LoadSceneNow("Menu", &error)) << error;
+    EXPECT_EQ(log.calls, (Calls{"Menu.Create", "Menu.Enable", "MenuChild.Create", "MenuChild.Enable",
+                                "loaded Menu single", "startup"}));
+    log.Clear();
+    t.Step();
+    EXPECT_EQ(log.calls, (Calls{"Menu.Start", "MenuChild.Start", "Menu.Update", "MenuChild.Update",
+                                "Menu.Late", "MenuChild.Late"}));
+
+    Scene menu = t.world().Scenes().ActiveScene();
+    EXPECT_EQ(menu.Name(), "Menu");
+    EXPECT_EQ(menu.Path(), "scenes/Menu.json");
+    std::vector<GameObject*> roots;
+    menu.GetRootObjects(roots);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]->Name(), "Menu");
+    EXPECT_EQ(t.world().Find("Menu/MenuChild")->GetScene(), menu);
+
+    // The start-up hooks run once per world.
+    log.Clear();
+    ASSERT_TRUE(t.world().Scenes().LoadSceneNow("Room"));
+    EXPECT_EQ(log.Count("startup"), 0);
+    EXPECT_EQ(log.Count("loaded Room single"), 1);
+}
+
+TEST_F(SceneManagerTest, LoadingReplacesTheSceneButKeepsObjectsKeptAcrossLoads) {
+    ASSERT_TRUE(t.world().Scenes().LoadSceneNow("Menu"));
+    Scene menu = t.world().Scenes().ActiveScene();
+    GameObject& kept = t.Create("Kept");
+    t.CreateChild(kept, "KeptChild").AddComponent<Probe>(log, "KeptChild");
+    t.world().KeepAcrossLoads(*t.world().Find("Kept/KeptChild")); // any object keeps its whole root
+    Ref<GameObject> menuRoot(t.world().Find("Menu"));
+    t.Step();
+    log.Clear();
+
+    ASSERT_TRUE(t.world().Scenes().LoadSceneNow("Room"));
+    EXPECT_FALSE(menuRoot);
+    EXPECT_FALSE(menu.IsLoaded());
+    EXPECT_EQ(log.calls,
+              (Calls{"Menu.Disable", "MenuChild.Disable", "Menu.Destroy", "MenuChild.Destroy", "Room.Create",
+                     "Room.Enable", "RoomChild.Create", "RoomChild.Enable", "loaded Room single"}));
+    EXPECT_NE(t.world().Find("Kept/KeptChild"), nullptr);
+    EXPECT_EQ(kept.GetScene(), t.world().Scenes().PersistentScene());
+    EXPECT_EQ(t.world().Scenes().ActiveScene().Name(), "Room");
+    EXPECT_EQ(t.world().ObjectCount(), 4u); // the kept pair and the room pair
+}
+
+TEST_F(SceneManagerTest, AFailingBuilderLeavesTheCurrentScene) {
+    ASSERT_TRUE(t.world().Scenes().LoadSceneNow("Menu"));
+    Scene menu = t.world().Scenes().ActiveScene();
+    log.Clear();
+    std::string error;
+    EXPECT_FALSE(t.world().Scenes().LoadSceneNow("Broken", &error));
+    EXPECT_EQ(error, "Scene 'Broken' is malformed");
+    // None of the half-built objects ever ran a hook, and the menu is untouched.
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_EQ(t.world().Scenes().ActiveScene(), menu);
+    EXPECT_TRUE(menu.IsLoaded());
+    EXPECT_NE(t.world().Find("Menu/MenuChild"), nullptr);
+    EXPECT_EQ(t.world().Find("Broken"), nullptr);
+}
+
+TEST_F(SceneManagerTest, LoadByNameHappensAtTheEndOfTheFrame) {
+    ASSERT_TRUE(t.world().Scenes().LoadSceneNow("Menu"));
+    t.Step();
+    Probe* requester = t.world().Find("Menu")->GetComponent<Probe>();
+    ASSERT_NE(requester, nullptr);
+    ASSERT_TRUE(t.world().Scenes().LoadScene("Room"));
+    EXPECT_TRUE(t.world().Scenes().HasPendingLoad());
+    EXPECT_EQ(t.world().Scenes().ActiveScene().Name(), "Menu");
+    log.Clear();
+    t.Step();
+    // The whole frame runs in the old scene; the new one starts on the next frame.
+    EXPECT_EQ(log.IndexOf("MenuChild.Late") + 1, log.IndexOf("Menu.Disable"));
+    EXPECT_EQ(log.calls.back(), "loaded Room single");
+    EXPECT_EQ(log.Count("Room.Start"), 0);
+    EXPECT_FALSE(t.world().Scenes().HasPendingLoad());
+    log.Clear();
+    t.Step();
+    EXPECT_EQ(log.calls.front(), "Room.Start");
+}
+
+TEST_F(SceneManagerTest, UnknownOrFailingLoadsAreRefusedWithAnError) {
+    SceneManager& scenes = t.world().Scenes();
+    EXPECT_FALSE(scenes.CanLoad("Cellar"));
+    EXPECT_FALSE(scenes.LoadScene("Cellar"));
+    EXPECT_FALSE(scenes.HasPendingLoad());
+    EXPECT_EQ(t.log().Count(LogLevel::Error, "Scene 'Cellar' cannot be loaded"), 1);
+    std::string error;
+    EXPECT_FALSE(scenes.LoadSceneNow("menu", &error)); // names are exact
+    EXPECT_NE(error.find("'menu'"), std::string::npos);
+
+    // A requested load that fails at the end of the frame is reported, and the scene stays.
+    ASSERT_TRUE(scenes.LoadScene("Broken"));
+    t.Step();
+    EXPECT_EQ(t.log().Count(LogLevel::Error, "Scene 'Broken' is malformed"), 1);
+    EXPECT_EQ(scenes.ActiveScene().Name(), "Test");
+}
+
+TEST(SceneManager, RegistersTheSceneFilesOfAFolder) {
+    testing::TestWorld t;
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "blacklight-scenes-test";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Attic.json") << "{}";
+    std::ofstream(folder / "notes.txt") << "";
+    t.world().Scenes().RegisterSceneFolder(folder.string());
+    EXPECT_TRUE(t.world().Scenes().CanLoad("Attic"));
+    EXPECT_FALSE(t.world().Scenes().CanLoad("notes"));
+    std::filesystem::remove_all(folder);
+
+    t.world().Scenes().RegisterSceneFolder((folder / "missing").string());
+    EXPECT_EQ(t.log().Count(LogLevel::Error, "could not be read"), 1);
+    // Without a builder a registered scene still cannot be loaded, and says why.
+    std::string error;
+    EXPECT_FALSE(t.world().Scenes().LoadSceneNow("Attic", &error));
+    EXPECT_NE(error.find("no scene builder"), std::string::npos);
+}
+
+} // namespace
+} // namespace bl

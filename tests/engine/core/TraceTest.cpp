@@ -1,0 +1,104 @@
+#include "engine/core/Trace.h"
+
+#include "engine/core/World.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace bl {
+namespace {
+
+class TraceTest : public ::testing::Test {
+protected:
+    void SetUp() override { Trace::OpenMemory(); }
+    void TearDown() override { Trace::Close(); }
+
+    /// The recorded events named `event`.
+    std::vector<nlohmann::json> EventsNamed(const std::string& event) const {
+        std::vector<nlohmann::json> found;
+        for (const auto& e : Trace::Events())
+            if (e["event"] == event)
+                found.push_back(e);
+        return found;
+    }
+};
+
+TEST_F(TraceTest, RecordsSceneLoadsWithFrameAndTime) {
+    testing::TestWorld t;
+    t.world().Scenes().RegisterScene("Room", "Room.json");
+    t.world().Scenes().SetBuilder([](World&, const std::string&, std::vector<std::unique_ptr<GameObject>>&,
+                                     std::string&) { return true; });
+    t.Step(3);
+    ASSERT_TRUE(t.world().Scenes().LoadScene("Room"));
+    t.Step();
+    auto loads = EventsNamed("scene_loaded");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]["scene"], "Room");
+    EXPECT_EQ(loads[0]["mode"], "single");
+    EXPECT_EQ(loads[0]["frame"], 4);
+    EXPECT_NEAR(loads[0]["time"].get<double>(), 4.0 / 72, 1e-6);
+    auto unloads = EventsNamed("scene_unloaded");
+    ASSERT_EQ(unloads.size(), 1u);
+    EXPECT_EQ(unloads[0]["scene"], "Test");
+}
+
+TEST_F(TraceTest, RecordsLogLinesThroughItsSink) {
+    testing::TestWorld t;
+    TraceLogSink sink;
+    Log::AddSink(&sink);
+    GameObject& object = t.Create("Lock");
+    Log::Warning("key missing", &object);
+    Log::RemoveSink(&sink);
+    auto lines = EventsNamed("log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["level"], "warning");
+    EXPECT_EQ(lines[0]["text"], "key missing");
+    EXPECT_EQ(lines[0]["context"], "Lock");
+}
+
+TEST_F(TraceTest, RecordsActivationChangesByPath) {
+    testing::TestWorld t;
+    GameObject& room = t.Create("Room");
+    GameObject& key = t.CreateChild(room, "Key");
+    key.SetActive(false);
+    key.SetActive(false); // no change, no event
+    key.SetActive(true);
+    auto off = EventsNamed("object_deactivated");
+    auto on = EventsNamed("object_activated");
+    ASSERT_EQ(off.size(), 1u);
+    ASSERT_EQ(on.size(), 1u);
+    EXPECT_EQ(off[0]["object"], "Room/Key");
+}
+
+TEST_F(TraceTest, IsSilentWhenClosedAndWritesJsonLinesToAFile) {
+    Trace::Close();
+    EXPECT_FALSE(Trace::Enabled());
+    Trace::Emit("ignored", {{"a", 1}});
+    EXPECT_FALSE(Trace::OpenFile("/nonexistent-folder/trace.jsonl"));
+    EXPECT_FALSE(Trace::Enabled());
+
+    std::filesystem::path path = std::filesystem::temp_directory_path() / "blacklight-trace-test.jsonl";
+    ASSERT_TRUE(Trace::OpenFile(path.string()));
+    Trace::SetClock(12, 0.5);
+    Trace::Emit("door_opened", {{"door", "Front"}});
+    Trace::Emit("bare");
+    Trace::Close();
+    std::ifstream in(path);
+    std::string line;
+    std::vector<nlohmann::json> lines;
+    while (std::getline(in, line))
+        lines.push_back(nlohmann::json::parse(line));
+    std::filesystem::remove(path);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0],
+              (nlohmann::json{{"frame", 12}, {"time", 0.5}, {"event", "door_opened"}, {"door", "Front"}}));
+    EXPECT_EQ(lines[1]["event"], "bare");
+    for (const auto& e : Trace::Events())
+        EXPECT_NE(e["event"], "ignored");
+}
+
+} // namespace
+} // namespace bl

@@ -1,0 +1,147 @@
+#include "toolkit/controls/XRLever.h"
+
+#include "engine/physics/BoxCollider.h"
+#include "toolkit/controls/ScriptedHand.h"
+
+#include <gtest/gtest.h>
+
+using namespace bl;
+using bl::testing::HookRecorder;
+using bl::testing::ScriptedHand;
+using bl::testing::TestWorld;
+
+namespace {
+
+struct LeverRig {
+    GameObject& object;
+    Transform& handle;
+    XRLever& lever;
+    HookRecorder<> activated;
+    HookRecorder<> deactivated;
+
+    LeverRig(TestWorld& w, bool defaultValue = false, float yaw = 0.0f)
+        : object(w.Create("Lever")), handle(w.CreateChild(object, "Handle").GetTransform()),
+          lever(AddLever(object)), activated(lever.OnLeverActivate), deactivated(lever.OnLeverDeactivate) {
+        object.GetTransform().SetRotation(math::Euler(0, yaw, 0));
+        lever.handle = &handle;
+        lever.defaultValue = defaultValue;
+    }
+    static XRLever& AddLever(GameObject& object) {
+        object.AddComponent<BoxCollider>().size = Vector3(0.4f);
+        return object.AddComponent<XRLever>();
+    }
+    /// A point given in the lever's local space, in world space.
+    Vector3 World(const Vector3& local) const { return object.GetTransform().TransformPoint(local); }
+};
+
+void ExpectDirection(const Vector3& actual, const Vector3& expected) {
+    EXPECT_NEAR(glm::length(actual - expected), 0.0f, 1e-4f)
+        << "(" << actual.x << ", " << actual.y << ", " << actual.z << ")";
+}
+
+} // namespace
+
+TEST(XRLever, StartSnapsToTheDefaultAndRaisesItsHook) {
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        TestWorld w;
+        LeverRig rig(w, on);
+        w.Step(2);
+        EXPECT_EQ(rig.lever.Value(), on);
+        EXPECT_EQ(rig.activated.count, on ? 1 : 0);
+        EXPECT_EQ(rig.deactivated.count, on ? 0 : 1);
+        ExpectDirection(rig.handle.Forward(), on ? Vector3(0, 0, 1) : Vector3(0, 0, -1));
+    }
+}
+
+TEST(XRLever, ReleaseSideDecidesTheValueAndRaisesTheHookEachTime) {
+    struct Case {
+        float yaw;      // of the lever
+        float releaseZ; // local z of the hand at release
+        bool on;
+    };
+    const Case cases[] = {
+        {0, 0.1f, true}, {0, 0.0f, false}, {0, -0.1f, false}, {90, 0.1f, true}, {90, -0.1f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "yaw " << c.yaw << ", release z " << c.releaseZ);
+        TestWorld w;
+        LeverRig rig(w, !c.on, c.yaw);
+        ScriptedHand hand(w, InputDevice::RightHand, rig.World({0, 0.1f, 0}));
+        w.Step();
+        const int activatedAtStart = rig.activated.count;
+        const int deactivatedAtStart = rig.deactivated.count;
+        for (int release = 1; release <= 2; ++release) {
+            const bool before = rig.lever.Value();
+            hand.MoveTo(rig.World({0, 0.1f, 0}));
+            hand.Grip(true);
+            w.Step();
+            ASSERT_TRUE(rig.lever.IsSelected());
+            hand.MoveTo(rig.World({0, 0.1f, c.releaseZ}));
+            w.Step(2);
+            EXPECT_EQ(rig.lever.Value(), before) << "the value changes only on release";
+            hand.Grip(false);
+            w.Step();
+            EXPECT_EQ(rig.lever.Value(), c.on);
+            EXPECT_EQ(rig.activated.count - activatedAtStart, c.on ? release : 0);
+            EXPECT_EQ(rig.deactivated.count - deactivatedAtStart, c.on ? 0 : release);
+            const Vector3 forward = rig.object.GetTransform().Forward();
+            ExpectDirection(rig.handle.Forward(), c.on ? forward : -forward);
+        }
+    }
+}
+
+TEST(XRLever, HeldHandleAimsAtTheHandWithinItsPlaneAndNeverBelowIt) {
+    struct Case {
+        Vector3 handOffset; // from the handle, lever space
+        Vector3 forward;    // of the handle, lever space
+    };
+    const Case cases[] = {
+        {{0.3f, 0.2f, 0.2f}, glm::normalize(Vector3(0, 1, 1))}, // sideways part dropped
+        {{0, -0.3f, 0.2f}, {0, 0, 1}},                          // below: along the plane
+        {{0, -0.3f, -0.2f}, {0, 0, -1}},                        //
+        {{0, 2.0f, 1.0f}, glm::normalize(Vector3(0, 1, 1))},    // up part clamped at 1 m
+        {{0, 0.2f, -0.2f}, glm::normalize(Vector3(0, 1, -1))},  //
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "offset (" << c.handOffset.x << ", " << c.handOffset.y << ", "
+                                          << c.handOffset.z << ")");
+        TestWorld w;
+        LeverRig rig(w, false, 30.0f);
+        ScriptedHand hand(w, InputDevice::RightHand, rig.World({0, 0.1f, 0}));
+        w.Step();
+        hand.Grip(true);
+        w.Step();
+        hand.MoveTo(rig.World(c.handOffset));
+        w.Step();
+        ASSERT_TRUE(rig.lever.IsSelected());
+        ExpectDirection(rig.handle.Forward(), rig.object.GetTransform().TransformDirection(c.forward));
+        EXPECT_FALSE(rig.lever.Value());
+    }
+}
+
+TEST(XRLever, AfterAnyReleaseTheHandleWaitsForANewGrab) {
+    TestWorld w;
+    LeverRig rig(w);
+    rig.lever.selectMode = InteractableSelectMode::Multiple;
+    ScriptedHand left(w, InputDevice::LeftHand, {0, 0.1f, 0});
+    ScriptedHand right(w, InputDevice::RightHand, {0, 0.1f, 0});
+    w.Step();
+    left.Grip(true);
+    w.Step();
+    right.Grip(true);
+    w.Step();
+    left.MoveTo({0, 0.1f, 0.3f}); // not the followed hand
+    right.MoveTo({0, 0.3f, -0.3f});
+    w.Step();
+    ExpectDirection(rig.handle.Forward(), glm::normalize(Vector3(0, 1, -1)));
+
+    left.Grip(false);
+    w.Step();
+    ASSERT_TRUE(rig.lever.IsSelected()) << "still held by the right hand";
+    EXPECT_TRUE(rig.lever.Value()) << "the released hand was in front";
+    right.MoveTo({0, 0.3f, -0.1f});
+    w.Step(2);
+    ExpectDirection(rig.handle.Forward(), Vector3(0, 0, 1));
+    EXPECT_TRUE(rig.lever.Value());
+}

@@ -1,0 +1,103 @@
+#include "toolkit/actions/FadeCanvas.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+
+namespace bl {
+
+void FadeCanvas::OnCreate() {
+    canvas_ = GetGameObject().GetComponent<Canvas>();
+    canvasGroup_ = GetGameObject().GetComponent<CanvasGroup>();
+    alpha_ = canvasGroup_ ? canvasGroup_->alpha : 0.0f;
+    EnsureCanvasIsVisibleToXrCamera();
+}
+
+void FadeCanvas::StartFadeIn() {
+    Start(true, defaultDuration);
+}
+void FadeCanvas::StartFadeOut() {
+    Start(false, defaultDuration);
+}
+void FadeCanvas::QuickFadeIn() {
+    Start(true, quickFadeDuration);
+}
+void FadeCanvas::QuickFadeOut() {
+    Start(false, quickFadeDuration);
+}
+
+void FadeCanvas::Start(bool fadeIn, float duration) {
+    EnsureCanvasIsVisibleToXrCamera();
+    StopAllSequences();
+    currentRoutine_ = StartSequence(fadeIn ? FadeIn(duration) : FadeOut(duration));
+}
+
+Sequence FadeCanvas::FadeIn(float duration) {
+    // A fade of no length would divide by zero (and a negative one never end): it jumps.
+    if (duration <= 0.0f) {
+        SetAlpha(1.0f);
+        co_return;
+    }
+    float elapsed = 0.0f;
+    while (!(alpha_ > 1.0f)) {
+        SetAlpha(elapsed / duration);
+        elapsed += Time::DeltaTime();
+        co_await NextFrame{};
+    }
+}
+
+Sequence FadeCanvas::FadeOut(float duration) {
+    if (duration <= 0.0f) {
+        SetAlpha(0.0f);
+        co_return;
+    }
+    float elapsed = 0.0f;
+    while (!(alpha_ < 0.0f)) {
+        SetAlpha(1.0f - elapsed / duration);
+        elapsed += Time::DeltaTime();
+        co_await NextFrame{};
+    }
+}
+
+void FadeCanvas::SetAlpha(float value) {
+    alpha_ = value;
+    if (CanvasGroup* group = canvasGroup_.Get())
+        group->alpha = value;
+}
+
+void FadeCanvas::EnsureCanvasIsVisibleToXrCamera() {
+    Canvas* canvas = canvas_.Get();
+    if (!canvas)
+        return;
+    if (canvas->renderMode == RenderMode::ScreenSpaceOverlay)
+        canvas->renderMode = RenderMode::ScreenSpaceCamera;
+    if (canvas->renderMode != RenderMode::ScreenSpaceCamera)
+        return;
+    Camera* camera = canvas->worldCamera.Get();
+    if (!camera || !camera->IsActiveAndEnabled())
+        camera = Camera::Main();
+    if (!camera)
+        camera = World::Current().FindFirstOfType<Camera>();
+    if (!camera) {
+        Log::Warning("FadeCanvas on '" + ObjectName() +
+                         "' could not find an active camera to render the fade canvas.",
+                     this);
+        return;
+    }
+    canvas->worldCamera = camera;
+    canvas->planeDistance = std::max(camera->nearClipPlane + 0.1f, 0.5f);
+}
+
+void FadeCanvas::Reflect(TypeBuilder<FadeCanvas>& type) {
+    type.Field("defaultDuration", &FadeCanvas::defaultDuration,
+               {.tooltip = "The speed at which the canvas fades"})
+        .Operation("StartFadeIn", &FadeCanvas::StartFadeIn)
+        .Operation("StartFadeOut", &FadeCanvas::StartFadeOut)
+        .Operation("QuickFadeIn", &FadeCanvas::QuickFadeIn)
+        .Operation("QuickFadeOut", &FadeCanvas::QuickFadeOut)
+        .Requires("CanvasGroup");
+}
+
+} // namespace bl
