@@ -1,7 +1,8 @@
 #pragma once
-/// Heap allocations of the benchmark program. The program's global operator new is replaced once,
-/// in CoreBench.cpp, and counts every allocation; a benchmark reads the count before and after its
-/// measured loop. No other file of the program may replace operator new.
+/// Heap allocations of a program that links AllocationCounter.cpp (the benchmarks, and the core
+/// tests that check a path allocates nothing). That file replaces the global operator new and
+/// counts every allocation; read the count before and after the measured code. No other file of
+/// such a program may replace operator new.
 namespace bl::bench {
 
 /// Allocations made by the program so far.

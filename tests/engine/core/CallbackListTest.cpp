@@ -1,58 +1,12 @@
 #include "engine/core/CallbackList.h"
 
+#include "bench/AllocationCounter.h"
 #include "engine/core/World.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
-
-// Counts heap allocations of this test program, so that a test can see that raising allocates
-// nothing. Every non-aligned form is replaced so that allocation and release always pair up.
-namespace {
-std::atomic<long> g_allocations{0};
-void* CountedAllocate(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-void* operator new(std::size_t size) {
-    return CountedAllocate(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAllocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 
 namespace bl {
 namespace {
@@ -179,18 +133,18 @@ TEST_F(CallbackListTest, RaisingAllocatesNothing) {
     CallbackList<> none;
     none.Add([&total] { ++total; });
 
-    const long before = g_allocations.load();
+    const long long before = bench::AllocationCount();
     for (int i = 0; i < 100; ++i) {
         list.Invoke(1);
         none.Invoke();
     }
-    const long during = g_allocations.load() - before;
+    const long long during = bench::AllocationCount() - before;
     EXPECT_EQ(during, 0);
     EXPECT_EQ(component.heard, 100);
     EXPECT_EQ(total, 200);
     // The counter sees allocations at all: subscribing does allocate.
     list.Add(&FreeB);
-    EXPECT_GT(g_allocations.load(), before);
+    EXPECT_GT(bench::AllocationCount(), before);
 }
 
 } // namespace
