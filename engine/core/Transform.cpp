@@ -12,7 +12,8 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
     if (parent == parent_)
         return true;
     if (parent && parent->IsChildOf(*this)) {
-        Log::Error("Cannot parent '" + ObjectName() + "' under its own descendant '" + parent->ObjectName() + "'",
+        Log::Error("Cannot parent '" + ObjectName() + "' under its own descendant '" + parent->ObjectName() +
+                       "'",
                    this);
         return false;
     }
@@ -27,6 +28,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = parent;
+    ++poseVersion_;
     if (parent_)
         parent_->children_.push_back(this);
 
@@ -41,7 +43,8 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
         SetRotation(worldRotation);
         Vector3 parentScale = parent_ ? parent_->LossyScale() : Vector3(1.0f);
         for (int axis = 0; axis < 3; ++axis)
-            localScale_[axis] = parentScale[axis] != 0.0f ? worldScale[axis] / parentScale[axis] : worldScale[axis];
+            localScale_[axis] =
+                parentScale[axis] != 0.0f ? worldScale[axis] / parentScale[axis] : worldScale[axis];
     }
     if (object.inWorld_)
         object.RefreshActiveInHierarchy(parent_ ? parent_->GetGameObject().ActiveInHierarchy() : true);
@@ -87,10 +90,13 @@ Matrix4 Transform::LocalToWorldMatrix() const {
     return parent_ ? parent_->LocalToWorldMatrix() * local : local;
 }
 
-Vector3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vector3 Transform::Position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
 
 void Transform::SetPosition(const Vector3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    ++poseVersion_;
 }
 
 Quaternion Transform::Rotation() const {
@@ -99,6 +105,7 @@ Quaternion Transform::Rotation() const {
 
 void Transform::SetRotation(const Quaternion& world) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * world : world);
+    ++poseVersion_;
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
@@ -106,7 +113,9 @@ void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion
     SetRotation(rotation);
 }
 
-Vector3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }
+Vector3 Transform::LossyScale() const {
+    return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+}
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
     return Vector3(LocalToWorldMatrix() * Vector4(local, 1.0f));

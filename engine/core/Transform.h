@@ -29,12 +29,21 @@ public:
     const Vector3& LocalPosition() const { return localPosition_; }
     const Quaternion& LocalRotation() const { return localRotation_; }
     const Vector3& LocalScale() const { return localScale_; }
-    void SetLocalPosition(const Vector3& value) { localPosition_ = value; }
-    void SetLocalRotation(const Quaternion& value) { localRotation_ = glm::normalize(value); }
-    void SetLocalScale(const Vector3& value) { localScale_ = value; }
+    void SetLocalPosition(const Vector3& value) {
+        localPosition_ = value;
+        ++poseVersion_;
+    }
+    void SetLocalRotation(const Quaternion& value) {
+        localRotation_ = glm::normalize(value);
+        ++poseVersion_;
+    }
+    void SetLocalScale(const Vector3& value) {
+        localScale_ = value;
+        ++poseVersion_;
+    }
     /// Local Euler angles in degrees, each 0..360.
     Vector3 LocalEulerAngles() const { return math::EulerAngles(localRotation_); }
-    void SetLocalEulerAngles(const Vector3& degrees) { localRotation_ = math::Euler(degrees); }
+    void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(math::Euler(degrees)); }
 
     Vector3 Position() const;
     void SetPosition(const Vector3& world);
@@ -58,17 +67,20 @@ public:
     Vector3 InverseTransformPoint(const Vector3& world) const;
     /// Local direction to world direction: rotation only.
     Vector3 TransformDirection(const Vector3& local) const { return Rotation() * local; }
-    Vector3 InverseTransformDirection(const Vector3& world) const {
-        return glm::inverse(Rotation()) * world;
-    }
+    Vector3 InverseTransformDirection(const Vector3& world) const { return glm::inverse(Rotation()) * world; }
     /// Local vector to world vector: rotation and scale, no translation.
     Vector3 TransformVector(const Vector3& local) const;
     Vector3 InverseTransformVector(const Vector3& world) const;
+
+    /// Grows whenever any transform's local pose or parent changes, so that a system caching world
+    /// poses can tell cheaply that nothing has moved since it last looked.
+    static std::uint64_t PoseVersion() { return poseVersion_; }
 
 private:
     friend class GameObject;
     friend class World;
 
+    inline static std::uint64_t poseVersion_ = 0;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vector3 localPosition_{0.0f};

@@ -330,6 +330,9 @@ struct PhysicsWorld::Impl {
     PairFilter filter;
 
     std::vector<ColliderEntry> colliders;
+    /// Transform::PoseVersion() when every pose was last synced; while it is unchanged no
+    /// transform chain needs comparing.
+    std::uint64_t syncedPoseVersion = ~std::uint64_t(0);
     std::vector<int> freeColliders;
     int colliderCount = 0;
     std::vector<BodyEntry> bodies;
@@ -478,6 +481,8 @@ std::unique_ptr<ShapeHolder> BuildShape(const Collider& collider, const ShapeGeo
 struct PhysicsWorld::Ops {
     PhysicsWorld& w;
     Impl& s;
+    /// Set by Sync: nothing has moved since the last sync.
+    bool posesUnchanged = false;
 
     int FindBody(const Collider& collider) const {
         for (const Transform* t = &collider.GetTransform(); t; t = t->Parent())
@@ -813,7 +818,7 @@ struct PhysicsWorld::Ops {
         ColliderEntry& e = s.colliders[slot];
         Collider& c = *e.collider;
         const Transform& t = *e.transform;
-        if (c.isTrigger == e.trigger && e.key.Matches(c) && e.chain.Matches(t))
+        if (c.isTrigger == e.trigger && e.key.Matches(c) && (posesUnchanged || e.chain.Matches(t)))
             return;
         const ShapeKey key = ShapeKey::Of(c);
         if (c.isTrigger != e.trigger || t.Parent() != e.parent) {
@@ -899,7 +904,7 @@ struct PhysicsWorld::Ops {
     void SyncBody(int slot) {
         BodyEntry& b = s.bodies[slot];
         ApplyBodyState(slot);
-        if (b.chain.Matches(b.body->GetTransform()))
+        if (posesUnchanged || b.chain.Matches(b.body->GetTransform()))
             return;
         ReadBodyPose(b);
         const btTransform frame = RigidFrame(b);
@@ -913,6 +918,7 @@ struct PhysicsWorld::Ops {
     }
 
     void Sync() {
+        posesUnchanged = Transform::PoseVersion() == s.syncedPoseVersion;
         // Bodies first: their parts are placed relative to them.
         for (std::size_t i = 0; i < s.bodies.size(); ++i) {
             Rigidbody* r = s.bodies[i].body;
@@ -929,6 +935,7 @@ struct PhysicsWorld::Ops {
                 SyncCollider(static_cast<int>(i));
         }
         FlushDirtyBodies();
+        s.syncedPoseVersion = Transform::PoseVersion();
     }
 
     /// After a step: move the dynamic bodies' objects and what rides on them.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace bl {
 namespace {
 
@@ -194,6 +196,43 @@ TEST(Transform, ReparentingUpdatesActivityAndRoots) {
     std::vector<GameObject*> roots;
     t.world().Scenes().ActiveScene().GetRootObjects(roots);
     EXPECT_EQ(roots, (std::vector<GameObject*>{&off, &item}));
+}
+
+TEST(Transform, EveryPoseChangeAdvancesThePoseVersion) {
+    testing::TestWorld t;
+    GameObject& parent = t.Create("Parent");
+    GameObject& child = t.Create("Child");
+    Transform& c = child.GetTransform();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"local position",
+         [&] {
+             c.SetLocalPosition({1, 0, 0});
+         }},
+        {"local rotation", [&] { c.SetLocalRotation(math::Euler(0, 30, 0)); }},
+        {"local scale",
+         [&] {
+             c.SetLocalScale({2, 2, 2});
+         }},
+        {"local Euler angles",
+         [&] {
+             c.SetLocalEulerAngles({10, 0, 0});
+         }},
+        {"world position",
+         [&] {
+             c.SetPosition({0, 1, 0});
+         }},
+        {"world rotation", [&] { c.SetRotation(math::Euler(0, 90, 0)); }},
+        {"parent", [&] { c.SetParent(&parent.GetTransform(), false); }},
+    };
+    for (const auto& [what, change] : changes) {
+        const std::uint64_t before = Transform::PoseVersion();
+        change();
+        EXPECT_GT(Transform::PoseVersion(), before) << what;
+    }
+    const std::uint64_t still = Transform::PoseVersion();
+    (void)c.Position();
+    (void)c.Rotation();
+    EXPECT_EQ(Transform::PoseVersion(), still) << "reading changes nothing";
 }
 
 } // namespace
