@@ -3,13 +3,28 @@
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
+#include "engine/core/StateTracer.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ReplayFile.h"
 #include "game/GameTypes.h"
 
 #include <cstdio>
 
 namespace bl::app {
+namespace {
+
+/// The scripted player's pose before any input moves it: standing at the rig's origin, looking
+/// ahead, hands in front at waist height (tracking space, metres). Without it the scripted head
+/// would sit at the origin, in the floor.
+void ScheduleStandingPose(ScriptedInputSource& input) {
+    input.SetPose(0.0, InputDevice::Head, Vector3(0.0f, 1.6f, 0.0f), math::Identity());
+    input.SetPose(0.0, InputDevice::LeftHand, Vector3(-0.2f, 1.1f, 0.3f), math::Identity());
+    input.SetPose(0.0, InputDevice::RightHand, Vector3(0.2f, 1.1f, 0.3f), math::Identity());
+}
+
+} // namespace
 
 int Application::Run() {
     StderrLogSink stderrSink;
@@ -48,6 +63,16 @@ int Application::RunWorld() {
     InstallSceneFiles(world, assets);
 
     std::string error;
+    ScriptedInputSource& input = world.System<InputSystem>().Scripted();
+    ScheduleStandingPose(input);
+    // Scheduled after the standing pose, so that the replay's first lines replace it.
+    if (!options_.replay.empty() && !LoadReplay(options_.replay, input, error)) {
+        Log::Error(error);
+        return 2;
+    }
+    // Following state costs a walk over the scene every frame: only when someone reads it.
+    if (Trace::Enabled())
+        world.System<StateTracer>();
     if (!world.Scenes().LoadSceneNow(options_.scene, &error)) {
         if (!world.Scenes().CanLoad(options_.scene))
             error += " (assets folder '" + assets + "')";
@@ -55,8 +80,11 @@ int Application::RunWorld() {
         return 1;
     }
     const int frames = options_.FrameCount();
-    for (int frame = 0; frame < frames; ++frame)
+    for (int frame = 0; frame < frames; ++frame) {
         world.Step(options_.fixedDeltaTime);
+        if (frameObserver_)
+            frameObserver_(world);
+    }
     char summary[128];
     std::snprintf(summary, sizeof summary, "Run finished after %d frames, %.2f s of game time", frames,
                   world.GetClock().time);

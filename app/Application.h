@@ -1,24 +1,35 @@
 #pragma once
 #include "app/Options.h"
 
+#include <functional>
 #include <utility>
+
+namespace bl {
+class World;
+}
 
 namespace bl::app {
 
 /// One run of the game: installs the log sinks, the trace and the settings file, registers every
-/// component type, loads the first scene from the assets folder and steps the world.
+/// component type, schedules the replay file's input, loads the first scene from the assets
+/// folder and steps the world.
 class Application {
 public:
     explicit Application(Options options) : options_(std::move(options)) {}
 
     /// Runs to the end. Returns the process exit code: 0 when the run completed, 1 when the
-    /// trace file could not be opened or the first scene failed to load.
+    /// trace file could not be opened or the first scene failed to load, 2 when the replay file
+    /// could not be read or has a malformed line (before the first frame).
     int Run();
+
+    /// Called after every frame with the running world, for tools and tests that watch the game.
+    void SetFrameObserver(std::function<void(World&)> observer) { frameObserver_ = std::move(observer); }
 
 private:
     int RunWorld();
 
     Options options_;
+    std::function<void(World&)> frameObserver_;
 };
 
 } // namespace bl::app

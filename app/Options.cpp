@@ -45,6 +45,8 @@ std::string Usage() {
            "  --seed N            seed of the random source (default 1)\n"
            "  --prefs PATH        the settings file (default ~/.config/blacklight/prefs.json)\n"
            "  --trace FILE        write the run's trace to FILE, one JSON object per line\n"
+           "  --replay FILE       drive the player's head, hands and controls from a replay\n"
+           "                      file (JSON lines of scripted input)\n"
            "  --assets DIR        the assets folder (default $BLACKLIGHT_ASSETS, else the\n"
            "                      source tree's assets folder, else ./assets)\n"
            "  --help              print this text and exit\n"
@@ -72,8 +74,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             continue;
         }
 
-        static const char* const valued[] = {"--fixed-dt", "--seconds", "--frames", "--scene",
-                                             "--seed",     "--prefs",   "--trace",  "--assets"};
+        static const char* const valued[] = {"--fixed-dt", "--seconds", "--frames", "--scene", "--seed",
+                                             "--prefs",    "--trace",   "--replay", "--assets"};
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
             return fail("unknown option '" + arguments[i] + "'");
         std::string value;
@@ -113,6 +115,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.prefs = value;
         } else if (name == "--trace") {
             options.trace = value;
+        } else if (name == "--replay") {
+            options.replay = value;
         } else {
             options.assets = value;
         }

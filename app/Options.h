@@ -24,6 +24,8 @@ struct Options {
     std::string prefs;
     /// The trace file (JSON lines); empty for no trace.
     std::string trace;
+    /// A replay file (JSON lines of scripted input) that drives the player; empty for none.
+    std::string replay;
     /// The assets folder; empty to look it up (see ResolveAssetsFolder).
     std::string assets;
     /// Print the usage and exit.

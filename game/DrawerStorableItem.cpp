@@ -74,6 +74,8 @@ void DrawerStorableItem::OnDisable() {
     }
 }
 
+DrawerStorageZone* DrawerStorableItem::ActiveZone() const { return activeZone_.Get(); }
+
 void DrawerStorableItem::OnUpdate() {
     if (isHeld_)
         return;
@@ -222,6 +224,8 @@ void DrawerStorableItem::Reflect(TypeBuilder<DrawerStorableItem>& type) {
                {.group = "Stored Physics"})
         .Field("disableGravityWhileStored", &DrawerStorableItem::disableGravityWhileStored,
                {.group = "Stored Physics"})
+        .State("IsStored", &DrawerStorableItem::IsStored)
+        .State("ActiveZone", &DrawerStorableItem::ActiveZone)
         .SinglePerObject();
 }
 

@@ -39,7 +39,7 @@ public:
     /// Selected by an interactor (a hand or a socket).
     bool IsHeld() const { return isHeld_; }
     /// The zone the item is stored in, or nullptr.
-    DrawerStorageZone* ActiveZone() const { return activeZone_.Get(); }
+    DrawerStorageZone* ActiveZone() const;
     /// Current overlaps between the item's colliders and a zone's triggers (0 when not tracked).
     int OverlapCount(const DrawerStorageZone& zone) const;
     /// Number of zones tracked.

@@ -211,6 +211,7 @@ void XRHeadClipFade::Reflect(TypeBuilder<XRHeadClipFade>& type) {
                {.group = "Overlay", .limit = FieldLimit::Min(0)})
         .Field("stereoWidthCompensation", &XRHeadClipFade::stereoWidthCompensation,
                {.group = "Overlay", .limit = FieldLimit::Min(0)})
+        .State("CurrentAlpha", &XRHeadClipFade::CurrentAlpha)
         .SinglePerObject();
 }
 

@@ -1,5 +1,9 @@
 #include "engine/core/Reflection.h"
 
+#include "engine/core/Trace.h"
+
+#include <cmath>
+
 namespace bl {
 
 const char* ToString(FieldKind kind) {
@@ -14,6 +18,8 @@ const char* ToString(FieldKind kind) {
         return "string";
     case FieldKind::Vector3:
         return "vector";
+    case FieldKind::Vector2:
+        return "two-component vector";
     case FieldKind::Rotation:
         return "rotation";
     case FieldKind::Color:
@@ -101,6 +107,75 @@ bool JsonToColor(const nlohmann::json& value, Color& out) {
     }
     out = c;
     return true;
+}
+
+double RoundStateNumber(double value) {
+    // Adding zero turns a rounded -0 into 0, so a value near zero is written one way.
+    return std::round(value * 1000.0) / 1000.0 + 0.0;
+}
+
+nlohmann::json ObjectPathJson(const Object* object) {
+    if (const auto* gameObject = dynamic_cast<const GameObject*>(object))
+        return gameObject->Path();
+    if (const auto* component = dynamic_cast<const Component*>(object))
+        return component->GetGameObject().Path();
+    return nullptr;
+}
+
+nlohmann::json StateToJson(const FieldInfo& field, const StateValue& value) {
+    struct Writer {
+        const FieldInfo& field;
+        nlohmann::json operator()(std::monostate) const { return nullptr; }
+        nlohmann::json operator()(bool v) const { return v; }
+        nlohmann::json operator()(int v) const {
+            for (const auto& [name, enumerator] : field.enumerators)
+                if (enumerator == v)
+                    return name;
+            return v;
+        }
+        nlohmann::json operator()(double v) const { return v; }
+        // Components are rounded floats: rounding again in double writes 0.1 as 0.1.
+        nlohmann::json operator()(const Vector2& v) const {
+            return nlohmann::json::array({RoundStateNumber(v.x), RoundStateNumber(v.y)});
+        }
+        nlohmann::json operator()(const Vector3& v) const {
+            return nlohmann::json::array(
+                {RoundStateNumber(v.x), RoundStateNumber(v.y), RoundStateNumber(v.z)});
+        }
+        nlohmann::json operator()(ObjectId id) const { return ObjectPathJson(Object::Resolve(id)); }
+    };
+    return std::visit(Writer{field}, value);
+}
+
+nlohmann::json ArgumentToJson(const OperationArgument& argument) {
+    struct Writer {
+        nlohmann::json operator()(std::monostate) const { return nullptr; }
+        nlohmann::json operator()(float v) const { return static_cast<double>(v); }
+        nlohmann::json operator()(int v) const { return v; }
+        nlohmann::json operator()(bool v) const { return v; }
+        nlohmann::json operator()(const std::string& v) const { return v; }
+        nlohmann::json operator()(const Ref<Object>& v) const { return ObjectPathJson(v.Get()); }
+        nlohmann::json operator()(const Color& v) const {
+            return nlohmann::json::array({v.r, v.g, v.b, v.a});
+        }
+    };
+    return std::visit(Writer{}, argument);
+}
+
+void TraceHookCall(const HookBinding& binding, const OperationArgument& argument) {
+    const Component* source = binding.source.Get();
+    const TypeInfo* type = source ? TypeRegistry::Get().TypeOf(*source) : nullptr;
+    nlohmann::json component = nullptr;
+    if (source)
+        component = type ? type->name : std::string(source->TypeName());
+    Trace::Emit(
+        "hook",
+        {{"object", ObjectPathJson(source)},
+         {"component", component},
+         {"hook", binding.hook ? nlohmann::json(binding.hook->name) : nlohmann::json(nullptr)},
+         {"operation", binding.operation ? nlohmann::json(binding.operation->name) : nlohmann::json(nullptr)},
+         {"target", ObjectPathJson(binding.target.Get())},
+         {"argument", ArgumentToJson(argument)}});
 }
 
 } // namespace reflection

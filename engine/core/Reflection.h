@@ -7,9 +7,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/Trace.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cassert>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +29,8 @@ enum class FieldKind {
     Float,
     String,
     Vector3,
+    /// A two-component vector (read-only state properties only).
+    Vector2,
     /// Stored as a quaternion, written in scene files as Euler angles in degrees.
     Rotation,
     Color,
@@ -55,6 +59,13 @@ using OperationArgument = std::variant<std::monostate, float, int, bool, std::st
 
 enum class ArgumentKind { None, Float, Int, Bool, String, Object, Color };
 
+/// A state field's value as the trace compares it: none, a bool, an integer, a number or vector
+/// rounded to 3 decimals, or an object (by id; none once it is destroyed). Copying one never
+/// allocates.
+using StateValue = std::variant<std::monostate, bool, int, double, Vector2, Vector3, ObjectId>;
+
+struct FieldInfo;
+
 /// A public operation that hooks can call.
 struct OperationInfo {
     std::string name;
@@ -68,6 +79,10 @@ struct HookBinding {
     Ref<Component> target;
     const OperationInfo* operation = nullptr;
     std::optional<OperationArgument> fixed;
+    /// The component whose hook holds the binding, and that hook: a binding that names them is
+    /// written to the trace ("hook" event) each time it calls its operation. Set by the scene loader.
+    Ref<Component> source;
+    const FieldInfo* hook = nullptr;
 };
 
 struct FieldInfo {
@@ -79,6 +94,8 @@ struct FieldInfo {
     FieldLimit limit;
     /// Changes of state fields are written to the trace.
     bool state = false;
+    /// A read-only state property (declared with State): no scene value can set it.
+    bool readOnly = false;
     /// Enumerator names of an Enum field, by value.
     std::vector<std::pair<std::string, int>> enumerators;
     /// For references: which objects the field takes ("GameObject", "Transform" or a component
@@ -93,6 +110,8 @@ struct FieldInfo {
     /// and read back as a scene value.
     std::function<bool(Component&, const nlohmann::json&, std::string& error)> setJson;
     std::function<nlohmann::json(const Component&)> getJson;
+    /// State fields: the value as the trace compares it (empty when the kind cannot be traced).
+    std::function<StateValue(const Component&)> getState;
     /// Reference fields: store one object (ObjectRef) or append one (ObjectRefList).
     std::function<void(Component&, Object*)> setReference;
     std::function<void(Component&)> clearReferences;
@@ -252,6 +271,60 @@ template <class P> std::decay_t<P> FromArgument(const OperationArgument& argumen
 bool JsonToVector3(const nlohmann::json& value, Vector3& out);
 bool JsonToColor(const nlohmann::json& value, Color& out);
 
+/// A number as the trace writes state: rounded to 3 decimals, never -0.
+double RoundStateNumber(double value);
+/// A state value as written to the trace: enumerators by name, objects by path, none as null.
+nlohmann::json StateToJson(const FieldInfo& field, const StateValue& value);
+/// The path of a game object, or of a component's object ("Root/Child"); null for none.
+nlohmann::json ObjectPathJson(const Object* object);
+/// An operation argument as written to the trace: objects by path, colours as [r, g, b, a].
+nlohmann::json ArgumentToJson(const OperationArgument& argument);
+/// Writes the "hook" trace event of a binding that is about to call its operation with `argument`.
+void TraceHookCall(const HookBinding& binding, const OperationArgument& argument);
+
+/// The field kind a state getter's value is traced as.
+template <class V> constexpr FieldKind StateKindOf() {
+    if constexpr (std::is_same_v<V, bool>)
+        return FieldKind::Bool;
+    else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>)
+        return FieldKind::Int;
+    else if constexpr (std::is_floating_point_v<V>)
+        return FieldKind::Float;
+    else if constexpr (std::is_same_v<V, Vector3>)
+        return FieldKind::Vector3;
+    else if constexpr (std::is_same_v<V, Vector2>)
+        return FieldKind::Vector2;
+    else if constexpr (std::is_pointer_v<V> || IsRef<V>::value)
+        return FieldKind::ObjectRef;
+    else
+        static_assert(sizeof(V) == 0,
+                      "a state is a bool, integer, enumeration, float, Vector3, Vector2, pointer or Ref");
+}
+
+/// A getter's or field's value as the trace compares it.
+template <class V> StateValue ToStateValue(const V& value) {
+    if constexpr (std::is_same_v<V, bool>) {
+        return StateValue(std::in_place_type<bool>, value);
+    } else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>) {
+        return StateValue(std::in_place_type<int>, static_cast<int>(value));
+    } else if constexpr (std::is_floating_point_v<V>) {
+        return StateValue(std::in_place_type<double>, RoundStateNumber(static_cast<double>(value)));
+    } else if constexpr (std::is_same_v<V, Vector3> || std::is_same_v<V, Vector2>) {
+        V rounded = value;
+        for (int i = 0; i < V::length(); ++i)
+            rounded[i] = static_cast<float>(RoundStateNumber(rounded[i]));
+        return StateValue(std::in_place_type<V>, rounded);
+    } else if constexpr (std::is_pointer_v<V>) {
+        const Object* object = value;
+        return StateValue(std::in_place_type<ObjectId>, object ? object->Id() : ObjectId{});
+    } else if constexpr (IsRef<V>::value) {
+        const Object* object = value.Get();
+        return StateValue(std::in_place_type<ObjectId>, object ? object->Id() : ObjectId{});
+    } else {
+        static_assert(sizeof(V) == 0, "unsupported state type");
+    }
+}
+
 } // namespace reflection
 
 namespace reflection {
@@ -261,13 +334,16 @@ template <class... Args> std::function<void(Args...)> MakeBindingCall(HookBindin
         Component* target = binding.target.Get();
         if (!target || !binding.operation)
             return;
-        if (binding.fixed) {
-            binding.operation->invoke(*target, *binding.fixed);
-        } else if constexpr (sizeof...(Args) == 1) {
-            binding.operation->invoke(*target, ToArgument(args...));
-        } else {
-            binding.operation->invoke(*target, OperationArgument{});
+        OperationArgument raised;
+        if constexpr (sizeof...(Args) == 1) {
+            if (!binding.fixed)
+                raised = ToArgument(args...);
         }
+        const OperationArgument& argument = binding.fixed ? *binding.fixed : raised;
+        // Before the call, so that whatever the operation causes follows its hook in the trace.
+        if (binding.hook && Trace::Enabled())
+            TraceHookCall(binding, argument);
+        binding.operation->invoke(*target, argument);
     };
 }
 template <class... Args> ArgumentKind HookArgumentKind(const CallbackList<Args...>*) {
@@ -330,6 +406,16 @@ public:
     /// A layer mask field (std::uint32_t), written as a number or a list of layer numbers.
     TypeBuilder& LayerMaskField(const std::string& name, LayerMask T::*member, Options options = {});
 
+    /// A read-only state property read through a const getter returning bool, an integer or
+    /// enumeration, float, Vector3, Vector2, or an object pointer or Ref (traced as the object's
+    /// path, or null). Its changes are traced; scene files cannot set it.
+    template <class R> TypeBuilder& State(const std::string& name, R (T::*getter)() const);
+    /// A state property whose getter is declared in a base class of T.
+    template <class R, class B, class = std::enable_if_t<!std::is_same_v<B, T> && std::is_base_of_v<B, T>>>
+    TypeBuilder& State(const std::string& name, R (B::*getter)() const) {
+        return State(name, static_cast<R (T::*)() const>(getter));
+    }
+
     /// A public operation without an argument or with one.
     TypeBuilder& Operation(const std::string& name, void (T::*method)());
     template <class P> TypeBuilder& Operation(const std::string& name, void (T::*method)(P));
@@ -363,6 +449,8 @@ private:
         return info_.fields.back();
     }
     static bool CheckLimit(const FieldInfo& field, double value, std::string& error);
+    /// Gives the field just added a state reader when its options mark it as state.
+    template <class M> void AttachMemberState(M T::*member, const Options& options);
 
     TypeInfo& info_;
 };
@@ -532,6 +620,53 @@ TypeBuilder<T>& TypeBuilder<T>::Field(const std::string& name, M T::*member, Opt
         static_assert(sizeof(M) == 0,
                       "unsupported field type: declare enums with EnumField, masks with LayerMaskField");
     }
+    AttachMemberState(member, options);
+    return *this;
+}
+
+template <class T>
+template <class M>
+void TypeBuilder<T>::AttachMemberState(M T::*member, const Options& options) {
+    if (!options.state)
+        return;
+    FieldInfo& f = info_.fields.back();
+    if constexpr (std::is_same_v<M, bool> || std::is_integral_v<M> || std::is_enum_v<M> ||
+                  std::is_same_v<M, float> || std::is_same_v<M, Vector3> || reflection::IsRef<M>::value) {
+        f.getState = [member](const Component& c) {
+            return reflection::ToStateValue(static_cast<const T&>(c).*member);
+        };
+    } else {
+        // Programmer's mistake; without a reader the field is simply not traced.
+        assert(false && "only bool, integer, enumeration, float, vector and reference fields can be state");
+    }
+}
+
+template <class T>
+template <class R>
+TypeBuilder<T>& TypeBuilder<T>::State(const std::string& name, R (T::*getter)() const) {
+    using V = std::remove_cvref_t<R>;
+    Options options;
+    options.state = true;
+    FieldInfo& f = Add(name, reflection::StateKindOf<V>(), options);
+    f.readOnly = true;
+    if constexpr (reflection::IsRef<V>::value) {
+        using Target = typename reflection::IsRef<V>::Target;
+        f.referenceType = reflection::ReferenceTypeName<Target>();
+        f.referenceTarget = std::type_index(typeid(Target));
+    } else if constexpr (std::is_pointer_v<V>) {
+        using Target = std::remove_cv_t<std::remove_pointer_t<V>>;
+        f.referenceType = reflection::ReferenceTypeName<Target>();
+        f.referenceTarget = std::type_index(typeid(Target));
+    }
+    f.getState = [getter](const Component& c) {
+        return reflection::ToStateValue<V>((static_cast<const T&>(c).*getter)());
+    };
+    const std::size_t index = info_.fields.size() - 1;
+    TypeInfo* info = &info_;
+    f.getJson = [info, index](const Component& c) {
+        const FieldInfo& field = info->fields[index];
+        return reflection::StateToJson(field, field.getState(c));
+    };
     return *this;
 }
 
@@ -567,6 +702,7 @@ TypeBuilder<T>& TypeBuilder<T>::EnumField(const std::string& name, E T::*member,
                 return nlohmann::json(enumerator);
         return nlohmann::json(value);
     };
+    AttachMemberState(member, options);
     return *this;
 }
 
@@ -595,6 +731,7 @@ TypeBuilder<T>& TypeBuilder<T>::LayerMaskField(const std::string& name, LayerMas
         return false;
     };
     f.getJson = [member](const Component& c) { return nlohmann::json(static_cast<const T&>(c).*member); };
+    AttachMemberState(member, options);
     return *this;
 }
 

@@ -412,6 +412,8 @@ void Loader::BuildComponent(Scope& scope, GameObject& object, const Json& entry,
         const FieldInfo* field = type->FindField(item.key());
         if (!field)
             Fail(at, "unknown field");
+        if (field->readOnly)
+            Fail(at, "read-only: the component reports this state, a scene cannot set it");
         switch (field->kind) {
         case FieldKind::ObjectRef:
         case FieldKind::ObjectRefList:
@@ -591,6 +593,8 @@ void Loader::Bind(const Scope& scope, const PendingField& pending, const Json& b
                         operationName + "'");
 
     HookBinding result{Ref<Component>(target), operation, std::nullopt};
+    result.source = pending.component;
+    result.hook = pending.field;
     const ArgumentKind raised = pending.field->hookArgument;
     if (binding.contains("argument")) {
         result.fixed = FixedArgument(scope, binding["argument"], *operation, where, item);

@@ -40,6 +40,15 @@ RunResult RunProgram(const fs::path& folder, const std::string& arguments) {
     return result;
 }
 
+/// The trace file's events, in order.
+std::vector<nlohmann::json> ReadTrace(const fs::path& path) {
+    std::vector<nlohmann::json> events;
+    std::ifstream lines(path);
+    for (std::string line; std::getline(lines, line);)
+        events.push_back(nlohmann::json::parse(line, nullptr, false));
+    return events;
+}
+
 struct TempFolder {
     fs::path path;
     TempFolder() {
@@ -90,6 +99,7 @@ TEST(Application, ExitCodesAndMessages) {
     };
     const Case cases[] = {
         {"--help", 0, "out", "Usage: blacklight"},
+        {"--help", 0, "out", "--replay FILE"},
         {"--bogus", 2, "err", "unknown option '--bogus'"},
         {"--bogus", 2, "err", "Usage: blacklight"},
         {"--headless --frames", 2, "err", "--frames needs a value"},
@@ -101,6 +111,8 @@ TEST(Application, ExitCodesAndMessages) {
         {"--frames 2 --scene EscapeRoom", 0, "err", "no window backend"},
         {"--headless --frames 3 --scene EscapeRoom", 0, "err", "Run finished after 3 frames"},
         {"--headless --seconds 1 --fixed-dt 0.25", 0, "err", "after 4 frames, 1.00 s of game time"},
+        {"--headless --frames 2 --replay /nonexistent/drive.jsonl", 2, "err",
+         "cannot open replay file '/nonexistent/drive.jsonl'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -111,4 +123,46 @@ TEST(Application, ExitCodesAndMessages) {
         const std::string& text = std::string(c.stream) == "out" ? run.out : run.err;
         EXPECT_NE(text.find(c.text), std::string::npos) << text;
     }
+}
+
+TEST(Application, MalformedReplayStopsTheRunBeforeTheFirstFrame) {
+    TempFolder folder;
+    const fs::path replay = folder.path / "drive.jsonl";
+    std::ofstream(replay) << "{\"t\": 0, \"hand\": \"left\", \"control\": \"grip\", \"value\": 1}\n"
+                          << "{\"t\": 0.5, \"hand\": \"left\", \"positon\": [0, 1, 0]}\n";
+    const fs::path trace = folder.path / "trace.jsonl";
+    RunResult run =
+        RunProgram(folder.path, "--headless --frames 10 --replay '" + replay.string() + "' --trace '" +
+                                    trace.string() + "' --prefs '" + (folder.path / "p.json").string() + "'");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find(replay.string() + ": line 2: unknown key \"positon\""), std::string::npos)
+        << run.err;
+    const auto events = ReadTrace(trace);
+    ASSERT_FALSE(events.empty()) << "the error itself is traced";
+    for (const auto& event : events) {
+        EXPECT_EQ(event.value("frame", -1), 0) << event.dump();
+        EXPECT_NE(event.value("event", ""), "scene_loaded") << event.dump();
+    }
+}
+
+TEST(Application, ReplayFromTheCommandLineDrivesThePlayerAndTracesState) {
+    TempFolder folder;
+    const fs::path trace = folder.path / "trace.jsonl";
+    RunResult run = RunProgram(
+        folder.path, std::string("--headless --scene EscapeRoom --replay '") + BLACKLIGHT_SOURCE_DIR +
+                         "/assets/replays/drawer-store.jsonl' --seconds 9 --trace '" + trace.string() +
+                         "' --prefs '" + (folder.path / "p.json").string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    int stored = 0;
+    std::string zone;
+    for (const auto& event : ReadTrace(trace)) {
+        if (event.value("event", "") != "state" || event.value("component", "") != "DrawerStorableItem")
+            continue;
+        if (event["field"] == "IsStored" && event["value"] == true)
+            ++stored;
+        if (event["field"] == "ActiveZone" && event["value"].is_string())
+            zone = event["value"];
+    }
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(zone, "Room/Desk/Drawer1/Body/Storage Zone");
 }

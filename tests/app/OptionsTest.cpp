@@ -39,7 +39,11 @@ TEST(Options, ParsesEveryOptionInBothForms) {
              EXPECT_EQ(o.prefs, "p.json");
              EXPECT_EQ(o.trace, "t.jsonl");
              EXPECT_EQ(o.assets, "/a");
+             EXPECT_EQ(o.replay, "");
          }},
+        {{"--replay", "r.jsonl"}, [](const Options& o) { EXPECT_EQ(o.replay, "r.jsonl"); }},
+        {{"--replay=assets/replays/r.jsonl"},
+         [](const Options& o) { EXPECT_EQ(o.replay, "assets/replays/r.jsonl"); }},
         {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
     };
     for (const Case& c : cases) {
@@ -62,6 +66,8 @@ TEST(Options, RejectsBadArgumentsWithAReason) {
         {{"--seconds"}, "--seconds needs a value"},
         {{"--scene", "--headless"}, "--scene needs a value"},
         {{"--trace="}, "--trace needs a value"},
+        {{"--replay"}, "--replay needs a value"},
+        {{"--replay", "--headless"}, "--replay needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--seconds", "five"}, "--seconds takes"},
         {{"--seconds", "-1"}, "--seconds takes"},

@@ -110,7 +110,8 @@ void XRButton::Reflect(TypeBuilder<XRButton>& type) {
         .Field("pressDistance", &XRButton::pressDistance,
                {.tooltip = "The distance the button can be pressed"})
         .Field("OnPress", &XRButton::OnPress)
-        .Field("OnRelease", &XRButton::OnRelease);
+        .Field("OnRelease", &XRButton::OnRelease)
+        .State("IsPressed", &XRButton::IsPressed);
 }
 
 } // namespace bl

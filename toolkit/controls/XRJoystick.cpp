@@ -105,7 +105,8 @@ void XRJoystick::Reflect(TypeBuilder<XRJoystick>& type) {
         .Field("handle", &XRJoystick::handle,
                {.tooltip = "The transform of the visual component of the joystick"})
         .Field("OnXValueChange", &XRJoystick::OnXValueChange)
-        .Field("OnYValueChange", &XRJoystick::OnYValueChange);
+        .Field("OnYValueChange", &XRJoystick::OnYValueChange)
+        .State("Value", &XRJoystick::Value);
 }
 
 } // namespace bl

@@ -96,7 +96,8 @@ void XRKnob::Reflect(TypeBuilder<XRKnob>& type) {
                {.tooltip = "The maximum range the knob can rotate", .limit = FieldLimit::Range(0, 180)})
         .Field("defaultValue", &XRKnob::defaultValue,
                {.tooltip = "The initial value of the knob", .limit = FieldLimit::Range(0, 1)})
-        .Field("OnValueChange", &XRKnob::OnValueChange);
+        .Field("OnValueChange", &XRKnob::OnValueChange)
+        .State("Value", &XRKnob::Value);
 }
 
 } // namespace bl

@@ -87,7 +87,8 @@ void XRLever::Reflect(TypeBuilder<XRLever>& type) {
     type.Field("handle", &XRLever::handle, {.tooltip = "The object that's grabbed and manipulated"})
         .Field("defaultValue", &XRLever::defaultValue, {.tooltip = "The initial value of the lever"})
         .Field("OnLeverActivate", &XRLever::OnLeverActivate)
-        .Field("OnLeverDeactivate", &XRLever::OnLeverDeactivate);
+        .Field("OnLeverDeactivate", &XRLever::OnLeverDeactivate)
+        .State("Value", &XRLever::Value);
 }
 
 } // namespace bl

@@ -87,7 +87,8 @@ void XRSlider::Reflect(TypeBuilder<XRSlider>& type) {
         .Field("end", &XRSlider::end, {.tooltip = "The end point of the track"})
         .Field("defaultValue", &XRSlider::defaultValue,
                {.tooltip = "The initial value of the slider", .limit = FieldLimit::Range(0, 1)})
-        .Field("OnValueChange", &XRSlider::OnValueChange);
+        .Field("OnValueChange", &XRSlider::OnValueChange)
+        .State("Value", &XRSlider::Value);
 }
 
 } // namespace bl
