@@ -74,7 +74,9 @@ void DrawerStorableItem::OnDisable() {
     }
 }
 
-DrawerStorageZone* DrawerStorableItem::ActiveZone() const { return activeZone_.Get(); }
+DrawerStorageZone* DrawerStorableItem::ActiveZone() const {
+    return activeZone_.Get();
+}
 
 void DrawerStorableItem::OnUpdate() {
     if (isHeld_)

@@ -29,8 +29,12 @@ void StderrLogSink::Write(const LogMessage& message) {
     std::fprintf(stderr, "[%s] %s\n", ToString(message.level), message.text.c_str());
 }
 
-CapturingLogSink::CapturingLogSink() { Log::AddSink(this); }
-CapturingLogSink::~CapturingLogSink() { Log::RemoveSink(this); }
+CapturingLogSink::CapturingLogSink() {
+    Log::AddSink(this);
+}
+CapturingLogSink::~CapturingLogSink() {
+    Log::RemoveSink(this);
+}
 
 int CapturingLogSink::Count(LogLevel level, std::string_view fragment) const {
     return static_cast<int>(std::count_if(messages_.begin(), messages_.end(), [&](const LogMessage& m) {
@@ -38,9 +42,15 @@ int CapturingLogSink::Count(LogLevel level, std::string_view fragment) const {
     }));
 }
 
-void Log::Info(std::string_view text, const Object* context) { Write(LogLevel::Info, text, context); }
-void Log::Warning(std::string_view text, const Object* context) { Write(LogLevel::Warning, text, context); }
-void Log::Error(std::string_view text, const Object* context) { Write(LogLevel::Error, text, context); }
+void Log::Info(std::string_view text, const Object* context) {
+    Write(LogLevel::Info, text, context);
+}
+void Log::Warning(std::string_view text, const Object* context) {
+    Write(LogLevel::Warning, text, context);
+}
+void Log::Error(std::string_view text, const Object* context) {
+    Write(LogLevel::Error, text, context);
+}
 
 void Log::Write(LogLevel level, std::string_view text, const Object* context) {
     std::string contextName;
@@ -61,7 +71,9 @@ void Log::Write(LogLevel level, std::string_view text, const Object* context) {
         sink->Write(message);
 }
 
-void Log::AddSink(LogSink* sink) { Sinks().push_back(sink); }
+void Log::AddSink(LogSink* sink) {
+    Sinks().push_back(sink);
+}
 void Log::RemoveSink(LogSink* sink) {
     auto& sinks = Sinks();
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());

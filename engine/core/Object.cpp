@@ -37,7 +37,9 @@ Object::Object() {
     id_ = {index, slots[index].generation};
 }
 
-Object::~Object() { Retire(); }
+Object::~Object() {
+    Retire();
+}
 
 void Object::Retire() {
     auto& slots = Slots();

@@ -25,6 +25,8 @@ int Random::Range(int min, int max) {
     return distribution(engine_);
 }
 
-Random& Random::Current() { return World::Current().Rng(); }
+Random& Random::Current() {
+    return World::Current().Rng();
+}
 
 } // namespace bl

@@ -65,10 +65,14 @@ void Trace::Emit(const char* event, nlohmann::json fields) {
         state.events.push_back(std::move(line));
 }
 
-const std::vector<nlohmann::json>& Trace::Events() { return State().events; }
+const std::vector<nlohmann::json>& Trace::Events() {
+    return State().events;
+}
 
 void TraceLogSink::Write(const LogMessage& message) {
-    Trace::Emit("log", {{"level", ToString(message.level)}, {"text", message.text}, {"context", message.contextName}});
+    Trace::Emit(
+        "log",
+        {{"level", ToString(message.level)}, {"text", message.text}, {"context", message.contextName}});
 }
 
 } // namespace bl

@@ -351,7 +351,8 @@ void World::FlushDestroyed() {
             Release(*object);
         std::erase_if(roots_, [](GameObject* root) { return !root->inWorld_ && root->destroyed_; });
         // One pass over the objects frees the whole batch.
-        std::erase_if(objects_, [](const std::unique_ptr<GameObject>& p) { return !p->inWorld_ && p->destroyed_; });
+        std::erase_if(objects_,
+                      [](const std::unique_ptr<GameObject>& p) { return !p->inWorld_ && p->destroyed_; });
     }
 }
 

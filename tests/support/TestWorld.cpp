@@ -17,7 +17,8 @@ GameObject& TestWorld::Create(const std::string& name, const Vector3& position) 
     return object;
 }
 
-GameObject& TestWorld::CreateChild(GameObject& parent, const std::string& name, const Vector3& localPosition) {
+GameObject& TestWorld::CreateChild(GameObject& parent, const std::string& name,
+                                   const Vector3& localPosition) {
     GameObject& object = world_.CreateObject(name);
     object.GetTransform().SetParent(&parent.GetTransform(), false);
     object.GetTransform().SetLocalPosition(localPosition);

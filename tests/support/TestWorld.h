@@ -19,7 +19,8 @@ public:
     /// An active root object of the active scene.
     GameObject& Create(const std::string& name, const Vector3& position = Vector3(0.0f));
     /// An active object under `parent`, at a local position.
-    GameObject& CreateChild(GameObject& parent, const std::string& name, const Vector3& localPosition = Vector3(0.0f));
+    GameObject& CreateChild(GameObject& parent, const std::string& name,
+                            const Vector3& localPosition = Vector3(0.0f));
 
     void Step(int frames = 1) { world_.StepFrames(frames, frameTime); }
     /// Steps until at least `seconds` of game time have passed.
