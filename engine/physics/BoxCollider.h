@@ -13,7 +13,6 @@ public:
 
     ColliderShape Shape() const override { return ColliderShape::Box; }
     Bounds LocalBounds() const override;
-    const char* TypeName() const override { return "BoxCollider"; }
 
     static void Reflect(TypeBuilder<BoxCollider>& type);
 };

@@ -20,7 +20,6 @@ public:
 
     ColliderShape Shape() const override { return ColliderShape::Capsule; }
     Bounds LocalBounds() const override;
-    const char* TypeName() const override { return "CapsuleCollider"; }
     /// World end points of the core segment and the world radius at the object's current pose.
     void WorldSegment(Vector3& a, Vector3& b, float& radiusOut) const;
 

@@ -26,7 +26,6 @@ public:
     Vector3 ClosestPoint(const Vector3& worldPoint) const override;
     /// Exact: the box around the transformed vertices.
     Bounds WorldBounds() const override;
-    const char* TypeName() const override { return "MeshCollider"; }
 
     static void Reflect(TypeBuilder<MeshCollider>& type);
 

@@ -59,7 +59,6 @@ public:
     /// Applies `force` through the centre of mass (see ForceMode). Ignored on kinematic bodies.
     void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
 
-    const char* TypeName() const override { return "Rigidbody"; }
     void OnEnable() override;
     void OnDisable() override;
 

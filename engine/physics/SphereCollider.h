@@ -14,7 +14,6 @@ public:
 
     ColliderShape Shape() const override { return ColliderShape::Sphere; }
     Bounds LocalBounds() const override;
-    const char* TypeName() const override { return "SphereCollider"; }
     /// World centre and radius at the object's current pose.
     void WorldSphere(Vector3& centerOut, float& radiusOut) const;
 

@@ -38,7 +38,6 @@ public:
     /// Follows the hovering hand in the Dynamic phase.
     void ProcessInteractable(UpdatePhase phase) override;
 
-    const char* TypeName() const override { return "XRButton"; }
     static void Reflect(TypeBuilder<XRButton>& type);
 
 private:

@@ -44,7 +44,6 @@ public:
     /// Tilts with the holding hand in the Dynamic phase, after the base processing.
     void ProcessInteractable(UpdatePhase phase) override;
 
-    const char* TypeName() const override { return "XRJoystick"; }
     static void Reflect(TypeBuilder<XRJoystick>& type);
 
 private:

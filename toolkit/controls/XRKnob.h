@@ -40,7 +40,6 @@ public:
     /// Turns with the holding hand in the Dynamic phase, after the base processing.
     void ProcessInteractable(UpdatePhase phase) override;
 
-    const char* TypeName() const override { return "XRKnob"; }
     static void Reflect(TypeBuilder<XRKnob>& type);
 
 private:

@@ -32,7 +32,6 @@ public:
     /// Aims the handle at the holding hand in the Dynamic phase, after the base processing.
     void ProcessInteractable(UpdatePhase phase) override;
 
-    const char* TypeName() const override { return "XRLever"; }
     static void Reflect(TypeBuilder<XRLever>& type);
 
 private:

@@ -37,7 +37,6 @@ public:
     /// Follows the grabbing hand in the Dynamic phase, after the base processing.
     void ProcessInteractable(UpdatePhase phase) override;
 
-    const char* TypeName() const override { return "XRSlider"; }
     static void Reflect(TypeBuilder<XRSlider>& type);
 
 private:
