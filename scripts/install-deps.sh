@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake pkg-config make
   libglm-dev libbullet-dev nlohmann-json3-dev
+  libopenal-dev libsndfile1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
 missing=()

@@ -29,6 +29,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
     }
     parent_ = parent;
     ++poseVersion_;
+    ++localVersion_;
     if (parent_)
         parent_->children_.push_back(this);
 
@@ -97,6 +98,7 @@ Vector3 Transform::Position() const {
 void Transform::SetPosition(const Vector3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
     ++poseVersion_;
+    ++localVersion_;
 }
 
 Quaternion Transform::Rotation() const {
@@ -106,6 +108,7 @@ Quaternion Transform::Rotation() const {
 void Transform::SetRotation(const Quaternion& world) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * world : world);
     ++poseVersion_;
+    ++localVersion_;
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
@@ -131,6 +134,18 @@ Vector3 Transform::TransformVector(const Vector3& local) const {
 
 Vector3 Transform::InverseTransformVector(const Vector3& world) const {
     return Vector3(WorldToLocalMatrix() * Vector4(world, 0.0f));
+}
+
+} // namespace bl
+
+namespace bl {
+
+std::uint64_t Transform::ChangeVersion() const {
+    // Every write of any transform on the chain grows one of these counters, so their sum grows too.
+    std::uint64_t version = 0;
+    for (const Transform* t = this; t; t = t->parent_)
+        version += t->localVersion_ + 1;
+    return version;
 }
 
 } // namespace bl

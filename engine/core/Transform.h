@@ -32,14 +32,17 @@ public:
     void SetLocalPosition(const Vector3& value) {
         localPosition_ = value;
         ++poseVersion_;
+        ++localVersion_;
     }
     void SetLocalRotation(const Quaternion& value) {
         localRotation_ = glm::normalize(value);
         ++poseVersion_;
+        ++localVersion_;
     }
     void SetLocalScale(const Vector3& value) {
         localScale_ = value;
         ++poseVersion_;
+        ++localVersion_;
     }
     /// Local Euler angles in degrees, each 0..360.
     Vector3 LocalEulerAngles() const { return math::EulerAngles(localRotation_); }
@@ -75,12 +78,17 @@ public:
     /// Grows whenever any transform's local pose or parent changes, so that a system caching world
     /// poses can tell cheaply that nothing has moved since it last looked.
     static std::uint64_t PoseVersion() { return poseVersion_; }
+    /// Grows whenever this transform's world pose may have changed (its own local pose or parent,
+    /// or an ancestor's), so a device or a cache can tell that this one object moved.
+    std::uint64_t ChangeVersion() const;
 
 private:
     friend class GameObject;
     friend class World;
 
     inline static std::uint64_t poseVersion_ = 0;
+    /// Writes of this transform's own local pose and parent.
+    std::uint64_t localVersion_ = 0;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vector3 localPosition_{0.0f};
