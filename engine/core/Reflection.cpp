@@ -34,6 +34,8 @@ const char* ToString(FieldKind kind) {
         return "reference list";
     case FieldKind::Hook:
         return "event hook";
+    case FieldKind::Asset:
+        return "asset";
     }
     return "?";
 }

@@ -42,6 +42,9 @@ enum class FieldKind {
     ObjectRefList,
     /// An event hook (callback list) that scene files bind to operations.
     Hook,
+    /// A shared asset read from a file below the assets folder (a clip, a controller), named in
+    /// scene files by its path relative to that folder.
+    Asset,
 };
 
 const char* ToString(FieldKind kind);
@@ -401,6 +404,40 @@ public:
     TypeBuilder& EnumField(const std::string& name, E B::*member,
                            std::vector<std::pair<std::string, int>> names, Options options = {}) {
         return EnumField(name, static_cast<E T::*>(member), std::move(names), std::move(options));
+    }
+
+    /// A field holding a shared asset, written in scene files as its path below the assets folder
+    /// (or null for none). `load` reads the asset (typically through a cache, so each file is read
+    /// once) and returns null with a reason in `error` when it cannot; the scene load then fails
+    /// with that reason. A is any type with `const std::string& Path() const`.
+    template <class A>
+    TypeBuilder& AssetField(const std::string& name, std::shared_ptr<const A> T::*member,
+                            std::function<std::shared_ptr<const A>(const std::string& path, std::string& error)> load,
+                            Options options = {}) {
+        FieldInfo& f = Add(name, FieldKind::Asset, options);
+        f.setJson = [member, load](Component& c, const nlohmann::json& v, std::string& error) {
+            if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
+                static_cast<T&>(c).*member = nullptr;
+                return true;
+            }
+            if (!v.is_string()) {
+                error = "expected an asset path (a string) or null";
+                return false;
+            }
+            std::shared_ptr<const A> asset = load(v.get<std::string>(), error);
+            if (!asset) {
+                if (error.empty())
+                    error = "cannot load '" + v.get<std::string>() + "'";
+                return false;
+            }
+            static_cast<T&>(c).*member = std::move(asset);
+            return true;
+        };
+        f.getJson = [member](const Component& c) {
+            const auto& asset = static_cast<const T&>(c).*member;
+            return asset ? nlohmann::json(asset->Path()) : nlohmann::json(nullptr);
+        };
+        return *this;
     }
 
     /// A layer mask field (std::uint32_t), written as a number or a list of layer numbers.

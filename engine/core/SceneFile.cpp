@@ -1,5 +1,7 @@
 #include "engine/core/SceneFile.h"
 
+#include "engine/core/AssetsFolder.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
@@ -661,6 +663,7 @@ bool BuildSceneFile(World&, const std::string& path, std::vector<std::unique_ptr
 }
 
 void InstallSceneFiles(World& world, const std::string& assetsFolder) {
+    SetAssetsFolder(assetsFolder);
     world.Scenes().RegisterSceneFolder((fs::path(assetsFolder) / "scenes").string());
     world.Scenes().SetBuilder(&BuildSceneFile);
     world.System<TemplateFolder>().folder = (fs::path(assetsFolder) / "templates").string();
