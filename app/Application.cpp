@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "engine/core/Host.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
@@ -70,24 +71,18 @@ int Application::RunWorld() {
         Log::Error(error);
         return 2;
     }
-    // Following state costs a walk over the scene every frame: only when someone reads it.
-    if (Trace::Enabled())
-        world.System<StateTracer>();
     if (!world.Scenes().LoadSceneNow(options_.scene, &error)) {
         if (!world.Scenes().CanLoad(options_.scene))
             error += " (assets folder '" + assets + "')";
         Log::Error(error);
         return 1;
     }
-    const int frames = options_.FrameCount();
-    for (int frame = 0; frame < frames; ++frame) {
-        world.Step(options_.fixedDeltaTime);
-        if (frameObserver_)
-            frameObserver_(world);
-    }
+    HeadlessHost host(static_cast<std::uint64_t>(options_.FrameCount()), options_.fixedDeltaTime);
+    host.afterFrame = frameObserver_;
+    const std::uint64_t frames = host.Run(world);
     char summary[128];
-    std::snprintf(summary, sizeof summary, "Run finished after %d frames, %.2f s of game time", frames,
-                  world.GetClock().time);
+    std::snprintf(summary, sizeof summary, "Run finished after %llu frames, %.2f s of game time",
+                  static_cast<unsigned long long>(frames), world.GetClock().time);
     Log::Info(summary);
     return 0;
 }

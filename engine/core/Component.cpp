@@ -49,12 +49,17 @@ SequenceHandle Component::StartSequence(Sequence sequence) {
 }
 
 void Component::StopSequence(SequenceHandle handle) {
-    if (SequenceScheduler* scheduler = SequenceScheduler::Current())
+    // The handle names its scheduler; a handle of another world's sequence matches nothing here.
+    if (gameObject_ && gameObject_->world_)
+        gameObject_->world_->Sequences().Stop(handle);
+    else if (SequenceScheduler* scheduler = SequenceScheduler::WithSerial(handle.scheduler))
         scheduler->Stop(handle);
 }
 
 void Component::StopAllSequences() {
-    if (SequenceScheduler* scheduler = SequenceScheduler::Current())
+    if (gameObject_ && gameObject_->world_)
+        gameObject_->world_->Sequences().StopAllOwnedBy(Id());
+    else if (SequenceScheduler* scheduler = SequenceScheduler::Current())
         scheduler->StopAllOwnedBy(Id());
 }
 

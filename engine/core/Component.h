@@ -2,12 +2,24 @@
 #include "engine/core/Object.h"
 #include "engine/core/Sequence.h"
 
+#include <cstdint>
+#include <type_traits>
+
 namespace bl {
 
 class GameObject;
 class Transform;
 class Collider;
 struct Collision;
+
+/// The per-frame hooks a component type overrides. The world keeps one list per hook and puts a
+/// component only on the lists of the hooks it has, so a hook left alone costs nothing.
+enum ComponentHookBits : std::uint8_t {
+    FixedUpdateHook = 1,
+    UpdateHook = 2,
+    LateUpdateHook = 4,
+    AllFrameHooks = FixedUpdateHook | UpdateHook | LateUpdateHook,
+};
 
 /// Base of every component. Hooks are no-op virtuals; a component overrides what it uses.
 ///
@@ -61,6 +73,12 @@ public:
     /// that type is not registered).
     virtual const char* TypeName() const;
 
+    /// The per-frame hooks (ComponentHookBits) the world calls on this component. Set from the
+    /// type when the component is made through AddComponent<T> or the type registry; a component
+    /// made any other way gets every hook.
+    std::uint8_t FrameHooks() const { return frameHooks_; }
+    void SetFrameHooks(std::uint8_t hooks) { frameHooks_ = hooks; }
+
 private:
     friend class GameObject;
     friend class World;
@@ -72,8 +90,22 @@ private:
     /// OnEnable has run and OnDisable not since.
     bool live_ = false;
     bool destroyed_ = false;
-    /// Position in the world's list of live components, or -1.
-    int liveSlot_ = -1;
+    std::uint8_t frameHooks_ = AllFrameHooks;
+    /// Positions in the world's per-hook lists (fixed update, update, late update), or -1.
+    int hookSlots_[3] = {-1, -1, -1};
 };
+
+/// The frame hooks that T (or a class between it and Component) overrides. Overrides must be
+/// public, as every hook of the base is.
+template <class T> constexpr std::uint8_t FrameHooksOf() {
+    std::uint8_t hooks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnFixedUpdate), void (Component::*)()>)
+        hooks |= FixedUpdateHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>)
+        hooks |= UpdateHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
+        hooks |= LateUpdateHook;
+    return hooks;
+}
 
 } // namespace bl

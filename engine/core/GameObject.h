@@ -44,6 +44,7 @@ public:
     /// Adds a component; runs its OnCreate and OnEnable when the object is active in the hierarchy.
     template <class T, class... Args> T& AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        component->SetFrameHooks(FrameHooksOf<T>());
         T& result = *component;
         Attach(std::move(component));
         return result;

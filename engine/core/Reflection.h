@@ -503,7 +503,11 @@ template <class T> TypeInfo& TypeRegistry::Register(const std::string& name) {
     info->type = std::type_index(typeid(T));
     info->isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-        info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        info->create = [] {
+            auto component = std::make_unique<T>();
+            component->SetFrameHooks(FrameHooksOf<T>());
+            return std::unique_ptr<Component>(std::move(component));
+        };
     TypeInfo* raw = info.get();
     // Re-registering replaces the earlier entry (a program may register its types twice).
     if (auto existing = byName_.find(name); existing != byName_.end()) {

@@ -122,6 +122,7 @@ std::string DescribeTarget(Object* target) {
 /// The templates folder that Instantiate reads, per world.
 class TemplateFolder final : public WorldSystem {
 public:
+    static constexpr SystemOrder Order = SystemOrder::Storage;
     using WorldSystem::WorldSystem;
     std::string folder;
 };

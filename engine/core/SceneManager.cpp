@@ -148,6 +148,17 @@ bool SceneManager::LoadSceneNow(const std::string& name, std::string* errorOut) 
         return fail("Scene '" + name + "' cannot be loaded: it is not built into the application");
     if (!builder_)
         return fail("Scene '" + name + "' cannot be loaded: no scene builder is set");
+    // Unloading from inside a frame, a hook or a load would free objects whose code is running.
+    if (world_.frameDepth_ > 0) {
+        world_.WarnDeferred(world_.warnedLoadSceneNow_, "LoadSceneNow", "LoadScene");
+        pending_ = name;
+        return true;
+    }
+    ++world_.frameDepth_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{world_.frameDepth_};
 
     // Build everything detached first: a scene that fails to load leaves the current one running.
     std::vector<std::unique_ptr<GameObject>> objects;

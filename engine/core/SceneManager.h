@@ -46,7 +46,8 @@ public:
     /// error logged) when no such scene is built in.
     bool LoadScene(const std::string& name);
     /// Loads now, replacing the current scene; used for the first scene and by the frame's end.
-    /// On failure the current scene stays and `error` says why.
+    /// On failure the current scene stays and `error` says why. Inside a frame, a hook or another
+    /// load it asks for the load at the end of the frame instead (LoadScene), with one warning.
     bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
     /// Performs a requested load; called by the world at the end of the frame.
     void PerformPendingLoad();

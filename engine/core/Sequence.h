@@ -9,9 +9,12 @@ class Component;
 class SequenceScheduler;
 
 /// Handle of a timed sequence. Reads as not running once the sequence has finished or stopped.
+/// It names the scheduler (the world) that runs it, so it never matches another world's sequence.
 struct SequenceHandle {
     std::uint32_t index = 0;
     std::uint32_t generation = 0;
+    /// Serial number of the scheduler that started it (0 for none).
+    std::uint32_t scheduler = 0;
 
     /// True while the sequence has neither finished nor been stopped.
     bool IsRunning() const;

@@ -24,7 +24,18 @@ SequenceScheduler* SequenceScheduler::Current() {
     return g_current;
 }
 
+SequenceScheduler* SequenceScheduler::WithSerial(std::uint32_t serial) {
+    if (g_current && g_current->serial_ == serial)
+        return g_current;
+    for (SequenceScheduler* scheduler : Schedulers())
+        if (scheduler->serial_ == serial)
+            return scheduler;
+    return nullptr;
+}
+
 SequenceScheduler::SequenceScheduler() {
+    static std::uint32_t lastSerial = 0;
+    serial_ = ++lastSerial;
     Schedulers().push_back(this);
     g_current = this;
     slots_.resize(1); // slot 0 is the none handle
@@ -41,12 +52,12 @@ SequenceScheduler::~SequenceScheduler() {
 }
 
 bool SequenceHandle::IsRunning() const {
-    SequenceScheduler* scheduler = SequenceScheduler::Current();
-    return scheduler && scheduler->IsRunning(*this);
+    SequenceScheduler* owner = SequenceScheduler::WithSerial(scheduler);
+    return owner && owner->IsRunning(*this);
 }
 
 bool SequenceScheduler::IsRunning(SequenceHandle handle) const {
-    if (handle.index == 0 || handle.index >= slots_.size())
+    if (handle.scheduler != serial_ || handle.index == 0 || handle.index >= slots_.size())
         return false;
     const Slot& slot = slots_[handle.index];
     return slot.inUse && slot.generation == handle.generation && !slot.stopRequested;
@@ -73,7 +84,7 @@ SequenceHandle SequenceScheduler::Start(Component& owner, Sequence sequence) {
     coroutine.promise().slot = index;
     coroutine.promise().scheduler = this;
     active_.push_back(index);
-    SequenceHandle handle{index, slot.generation};
+    SequenceHandle handle{index, slot.generation, serial_};
     Resume(index); // the first step runs at once, up to its first wait
     return handle;
 }
@@ -128,7 +139,7 @@ void SequenceScheduler::Stop(SequenceHandle handle) {
 void SequenceScheduler::StopAllOwnedBy(ObjectId owner) {
     for (std::uint32_t i = 1; i < slots_.size(); ++i)
         if (slots_[i].inUse && slots_[i].owner == owner)
-            Stop({i, slots_[i].generation});
+            Stop({i, slots_[i].generation, serial_});
 }
 
 void SequenceScheduler::ResumeDue(std::uint64_t frame, double time) {

@@ -30,6 +30,10 @@ public:
 
     /// The scheduler that sequences started now belong to.
     static SequenceScheduler* Current();
+    /// The live scheduler with that serial number, or nullptr.
+    static SequenceScheduler* WithSerial(std::uint32_t serial);
+    /// Unique among all schedulers a process makes; handles carry it.
+    std::uint32_t Serial() const { return serial_; }
 
 private:
     friend struct Sequence::promise_type;
@@ -50,6 +54,7 @@ private:
     void Resume(std::uint32_t index);
     void Release(std::uint32_t index);
 
+    std::uint32_t serial_ = 0;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<std::uint32_t> active_;

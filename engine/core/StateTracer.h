@@ -20,6 +20,7 @@ class Component;
 /// decimals. Does nothing while the trace is off; the program makes it only when it traces.
 class StateTracer final : public WorldSystem {
 public:
+    static constexpr SystemOrder Order = SystemOrder::StateTracing;
     explicit StateTracer(World& world);
 
     void EndFrame() override;

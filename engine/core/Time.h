@@ -20,6 +20,9 @@ struct Clock {
     /// = 1/3 s. Longest scaled frame step: a longer frame advances game time and the fixed steps
     /// by this much only.
     float maximumDeltaTime = 1.0f / 3.0f;
+    /// When this frame will be shown, seconds on the host's clock: the XR runtime's predicted
+    /// display time, or the unscaled time for hosts without one.
+    double displayTime = 0;
     /// Frames begun since start; the first frame is frame 1.
     std::uint64_t frameCount = 0;
     bool inFixedStep = false;

@@ -29,9 +29,37 @@ World* World::TryCurrent() {
 World::World(std::uint32_t seed) : random_(seed), scenes_(*this) {
     Worlds().push_back(this);
     g_world = this;
-    live_.reserve(1024);
+    for (auto& list : hookLists_)
+        list.reserve(1024);
     pendingStart_.reserve(256);
     startingNow_.reserve(256);
+    systems_.reserve(SystemRegistry::All().size() + 8);
+    // Every registered system now, so that the order of the phases is SystemOrder and nothing
+    // else. Registration order breaks ties.
+    for (const SystemRegistry::Entry& entry : SystemRegistry::All())
+        if (!FindSystemByType(entry.type))
+            InsertSystem({entry.type, entry.order, entry.create(*this)});
+}
+
+WorldSystem* World::FindSystemByType(std::type_index type) const {
+    for (const auto& entry : systems_)
+        if (entry.type == type)
+            return entry.system.get();
+    return nullptr;
+}
+
+void World::InsertSystem(SystemEntry entry) {
+    auto at = std::upper_bound(systems_.begin(), systems_.end(), entry.order,
+                               [](int order, const SystemEntry& e) { return order < e.order; });
+    systems_.insert(at, std::move(entry));
+}
+
+void World::WarnDeferred(bool& warned, const char* call, const char* instead) {
+    if (warned)
+        return;
+    warned = true;
+    Log::Warning(std::string(call) + " was called inside a frame, where freeing at once could pull memory from "
+                 "under its caller: it is deferred to the end of the frame. Call " + instead + " instead.");
 }
 
 World::~World() {
@@ -177,31 +205,50 @@ void World::DeactivateComponent(Component& c, bool endSequences) {
 
 void World::ComponentBecameLive(Component& c) {
     c.live_ = true;
-    c.liveSlot_ = static_cast<int>(live_.size());
-    live_.push_back(&c);
+    AddToHookLists(c);
 }
 
 void World::ComponentLeftLive(Component& c) {
     c.live_ = false;
-    if (c.liveSlot_ >= 0 && c.liveSlot_ < static_cast<int>(live_.size()) && live_[c.liveSlot_] == &c) {
-        live_[c.liveSlot_] = nullptr;
-        liveHoles_ = true;
+    RemoveFromHookLists(c);
+}
+
+void World::AddToHookLists(Component& c) {
+    for (int list = 0; list < 3; ++list) {
+        if (!(c.frameHooks_ & (1 << list)))
+            continue;
+        c.hookSlots_[list] = static_cast<int>(hookLists_[list].size());
+        hookLists_[list].push_back(&c);
     }
-    c.liveSlot_ = -1;
+}
+
+void World::RemoveFromHookLists(Component& c) {
+    for (int list = 0; list < 3; ++list) {
+        const int slot = c.hookSlots_[list];
+        auto& entries = hookLists_[list];
+        if (slot >= 0 && slot < static_cast<int>(entries.size()) && entries[slot] == &c) {
+            entries[slot] = nullptr;
+            hookHoles_[list] = true;
+        }
+        c.hookSlots_[list] = -1;
+    }
 }
 
 void World::CompactLive() {
-    if (!liveHoles_)
-        return;
-    std::size_t write = 0;
-    for (std::size_t read = 0; read < live_.size(); ++read) {
-        if (Component* c = live_[read]) {
-            c->liveSlot_ = static_cast<int>(write);
-            live_[write++] = c;
+    for (int list = 0; list < 3; ++list) {
+        if (!hookHoles_[list])
+            continue;
+        auto& entries = hookLists_[list];
+        std::size_t write = 0;
+        for (std::size_t read = 0; read < entries.size(); ++read) {
+            if (Component* c = entries[read]) {
+                c->hookSlots_[list] = static_cast<int>(write);
+                entries[write++] = c;
+            }
         }
+        entries.resize(write);
+        hookHoles_[list] = false;
     }
-    live_.resize(write);
-    liveHoles_ = false;
 }
 
 void World::RunPendingStarts() {
@@ -263,6 +310,11 @@ void World::DestroyImmediate(Object* object) {
         return;
     if (!dynamic_cast<GameObject*>(object) && !dynamic_cast<Component*>(object)) {
         object->DestroyRequested(true);
+        return;
+    }
+    if (frameDepth_ > 0) {
+        WarnDeferred(warnedDestroyImmediate_, "DestroyImmediate", "Destroy");
+        Destroy(object);
         return;
     }
     Destroy(object);
@@ -330,7 +382,13 @@ void World::Release(GameObject& object) {
 void World::FlushDestroyed() {
     // Destroy hooks may destroy more; keep going until both queues are empty. Within one batch
     // every hook runs before any object is freed, so hooks may still reach (but no longer
-    // resolve references to) the other objects going with them.
+    // resolve references to) the other objects going with them. A hook's DestroyImmediate joins
+    // the queues instead of starting a flush of its own.
+    ++frameDepth_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{frameDepth_};
     while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
         std::vector<Component*> components;
         components.swap(componentDestroyQueue_);
@@ -372,30 +430,41 @@ void World::UnloadSceneObjects(int sceneId) {
 
 // ---- the frame ----
 
-void World::Step(float unscaledDeltaTime) {
+template <void (Component::*Hook)()> void World::RunHook(int list) {
+    // By index and up to the size at the start: hooks may make components live (they wait for
+    // the next walk) or take them off (their slot reads null).
+    const std::size_t count = hookLists_[list].size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (Component* component = hookLists_[list][i]; component && component->started_ && !component->destroyed_)
+            (component->*Hook)();
+}
+
+void World::Step(float unscaledDeltaTime, double displayTime) {
     Clock& c = clock_;
     ++c.frameCount;
     c.unscaledDeltaTime = unscaledDeltaTime;
     c.unscaledTime += unscaledDeltaTime;
+    c.displayTime = displayTime >= 0.0 ? displayTime : c.unscaledTime;
     // The cap applies to the scaled step, so a slow frame never asks for more than
     // maximumDeltaTime of fixed steps whatever the time scale.
     c.deltaTime = std::min(unscaledDeltaTime * c.timeScale, c.maximumDeltaTime);
     c.time += c.deltaTime;
     sequences_.SetClock(c.frameCount, c.time);
     Trace::SetClock(c.frameCount, c.time);
+    ++frameDepth_;
 
-    // 1. Fixed steps. A small tolerance keeps a frame time equal to the fixed step at one step.
+    // 1. Starts first, so that nothing of the frame reaches a component before its start: a
+    // hand that grips a control on the control's first live frame finds it set up.
+    RunPendingStarts();
+
+    // 2. Fixed steps. A small tolerance keeps a frame time equal to the fixed step at one step.
     fixedAccumulator_ += c.deltaTime;
     const float frameDelta = c.deltaTime;
     while (c.fixedDeltaTime > 0 && fixedAccumulator_ >= c.fixedDeltaTime - 1e-6f) {
         fixedAccumulator_ -= c.fixedDeltaTime;
         c.inFixedStep = true;
         c.deltaTime = c.fixedDeltaTime;
-        const std::size_t count = live_.size();
-        for (std::size_t i = 0; i < count; ++i)
-            if (Component* component = live_[i]; component && component->started_ && !component->destroyed_)
-                component->OnFixedUpdate();
-        // Indices: a system may make another system on first use.
+        RunHook<&Component::OnFixedUpdate>(0);
         for (std::size_t i = 0; i < systems_.size(); ++i)
             systems_[i].system->FixedStep(c.fixedDeltaTime);
         c.inFixedStep = false;
@@ -404,44 +473,35 @@ void World::Step(float unscaledDeltaTime) {
     if (fixedAccumulator_ < 0)
         fixedAccumulator_ = 0;
 
-    // 2–3. Input and tracking, then interaction.
+    // 3–4. Input and tracking, then interaction.
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i].system->Input();
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i].system->Interaction();
 
-    // 4. Starts, then updates. Components made live during the loop wait for the next frame.
-    RunPendingStarts();
-    {
-        const std::size_t count = live_.size();
-        for (std::size_t i = 0; i < count; ++i)
-            if (Component* component = live_[i]; component && component->started_ && !component->destroyed_)
-                component->OnUpdate();
-    }
+    // 5. Updates. Components made live during the walk start at the head of the next frame.
+    RunHook<&Component::OnUpdate>(1);
 
-    // 5. Timed sequences.
+    // 6. Timed sequences.
     sequences_.ResumeDue(c.frameCount, c.time);
 
-    // 6. Animation.
+    // 7. Animation.
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i].system->Animation();
 
-    // 7. Late updates.
-    {
-        const std::size_t count = live_.size();
-        for (std::size_t i = 0; i < count; ++i)
-            if (Component* component = live_[i]; component && component->started_ && !component->destroyed_)
-                component->OnLateUpdate();
-    }
+    // 8. Late updates.
+    RunHook<&Component::OnLateUpdate>(2);
 
-    // 8. Audio and rendering.
+    // 9. Audio and rendering.
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i].system->Present();
 
-    // 9. End of frame.
+    // 10. End of frame.
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i].system->EndFrame();
     FlushDestroyed();
+    --frameDepth_;
+    // Outside the frame's depth: the load unloads the old scene and builds the new one itself.
     scenes_.PerformPendingLoad();
     CompactLive();
 }

@@ -17,9 +17,10 @@ namespace bl {
 /// One world is current at a time (the most recently made of those alive); components reach it
 /// through Current().
 ///
-/// A frame (Step) runs: fixed steps (fixed updates, then each system's FixedStep); input;
-/// interaction; starts of components not yet started, then updates; timed sequences; animation;
-/// late updates; presentation; end of frame (deferred destruction, then a requested scene load).
+/// A frame (Step) runs: starts of components that became live since the last starts; fixed
+/// steps (fixed updates, then each system's FixedStep); input; interaction; updates; timed
+/// sequences; animation; late updates; presentation; end of frame (deferred destruction, then a
+/// requested scene load). A host (engine/core/Host.h) calls Step and owns the pacing.
 class World {
 public:
     explicit World(std::uint32_t seed = 1);
@@ -46,25 +47,29 @@ public:
     /// Destroys an object or component at the end of the frame; from now on it reads as none.
     /// Destroying an object destroys its descendants. A transform cannot be destroyed alone.
     void Destroy(Object* object);
-    /// Destroys at once, running OnDisable and OnDestroy now.
+    /// Destroys at once, running OnDisable and OnDestroy now. Inside a frame (a component hook,
+    /// a physics report, an interaction event, a timed sequence, a scene-loaded listener) it takes
+    /// the deferred path of Destroy instead, with one warning per world naming Destroy, because
+    /// the caller may still be using what would be freed.
     void DestroyImmediate(Object* object);
     /// Moves a root object (and its descendants) to the scene kept across loads.
     void KeepAcrossLoads(GameObject& object);
 
-    /// Runs one frame with `unscaledDeltaTime` seconds of real time.
-    void Step(float unscaledDeltaTime);
+    /// Runs one frame with `unscaledDeltaTime` seconds of real time. `displayTime` is when the
+    /// frame will be shown, in seconds on the host's clock (an XR runtime's predicted display
+    /// time); input sources receive it. A negative value means the world's unscaled time.
+    void Step(float unscaledDeltaTime, double displayTime = -1.0);
     /// Runs `frames` frames at a fixed frame time.
     void StepFrames(int frames, float deltaTime);
 
-    /// The world's system of type T, made on first use (T needs a constructor taking World&).
+    /// The world's system of type T. The world makes every registered system (SystemRegistry)
+    /// when it is constructed, so this is a lookup; a bare world (one made before any system was
+    /// registered, as in small tests) makes T here, at its place in SystemOrder, so that the
+    /// order of the phases never depends on which caller asked first.
     template <class T> T& System() {
-        for (auto& entry : systems_)
-            if (entry.type == std::type_index(typeid(T)))
-                return static_cast<T&>(*entry.system);
-        auto system = std::make_unique<T>(*this);
-        T& result = *system;
-        systems_.push_back({std::type_index(typeid(T)), std::move(system)});
-        return result;
+        if (T* found = FindSystem<T>())
+            return *found;
+        return AddSystem<T>();
     }
     /// The system of type T if it exists.
     template <class T> T* FindSystem() const {
@@ -73,6 +78,25 @@ public:
                 return static_cast<T*>(entry.system.get());
         return nullptr;
     }
+    /// Makes a system of type T (T(World&, args...)) at its place in SystemOrder; an existing one
+    /// of that type is returned instead.
+    template <class T, class... Args> T& AddSystem(Args&&... args) {
+        if (T* found = FindSystem<T>())
+            return *found;
+        auto system = std::make_unique<T>(*this, std::forward<Args>(args)...);
+        T& result = *system;
+        InsertSystem({std::type_index(typeid(T)), SystemOrderOf<T>(), std::move(system)});
+        return result;
+    }
+    /// The systems in the order their phases run.
+    template <class F> void ForEachSystem(F&& visit) const {
+        for (const auto& entry : systems_)
+            visit(*entry.system);
+    }
+
+    /// True from the beginning of Step to its end, and while a scene loads or destruction is
+    /// flushed: the times when freeing an object at once could pull memory from under a caller.
+    bool InsideFrame() const { return frameDepth_ > 0; }
 
     /// Every object of the loaded scenes, depth first from the roots in creation order.
     template <class F> void ForEachObject(F&& visit, bool includeInactive = true) const {
@@ -128,8 +152,18 @@ private:
 
     struct SystemEntry {
         std::type_index type;
+        int order;
         std::unique_ptr<WorldSystem> system;
     };
+    void InsertSystem(SystemEntry entry);
+    WorldSystem* FindSystemByType(std::type_index type) const;
+    /// Calls `hook` on every live, started component of one per-hook list (index 0 fixed update,
+    /// 1 update, 2 late update). Components made live during the walk wait for the next one.
+    template <void (Component::*Hook)()> void RunHook(int list);
+    void AddToHookLists(Component& component);
+    void RemoveFromHookLists(Component& component);
+    /// Logs one warning per world that `call` inside a frame was made deferred.
+    void WarnDeferred(bool& warned, const char* call, const char* instead);
 
     template <class F> static void VisitTree(GameObject& object, F& visit, bool includeInactive) {
         if (!includeInactive && !object.ActiveInHierarchy())
@@ -163,13 +197,17 @@ private:
     std::vector<SystemEntry> systems_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
-    std::vector<Component*> live_;
+    /// Live components per frame hook (fixed update, update, late update); holes are null.
+    std::vector<Component*> hookLists_[3];
+    bool hookHoles_[3] = {false, false, false};
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Component>> startingNow_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     float fixedAccumulator_ = 0;
-    bool liveHoles_ = false;
+    int frameDepth_ = 0;
+    bool warnedDestroyImmediate_ = false;
+    bool warnedLoadSceneNow_ = false;
 };
 
 } // namespace bl

@@ -9,8 +9,12 @@ class InputSource {
 public:
     virtual ~InputSource() = default;
 
-    /// Brings the source up to `time` (game seconds since start); runs once per frame at the
-    /// input step, before any read of that frame.
+    /// Brings the source up to the frame: `gameTime` is game seconds since start, `displayTime`
+    /// when the frame will be shown on the host's clock (an XR runtime predicts poses for it).
+    /// Runs once per frame at the input step, before any read of that frame. By default it
+    /// calls Update with the game time.
+    virtual void BeginFrame(double gameTime, double /*displayTime*/) { Update(gameTime); }
+    /// Brings a source that replays by game time up to `time` (game seconds since start).
     virtual void Update(double /*time*/) {}
     /// The device's pose in tracking space.
     virtual TrackedPose Pose(InputDevice device) const = 0;

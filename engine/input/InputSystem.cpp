@@ -42,7 +42,7 @@ void InputSystem::SetSource(std::unique_ptr<InputSource> source) {
 
 void InputSystem::Input() {
     InputSource& source = Source();
-    source.Update(world_.GetClock().time);
+    source.BeginFrame(world_.GetClock().time, world_.GetClock().displayTime);
     for (int device = 0; device < InputDeviceCount; ++device) {
         poses_[device] = source.Pose(static_cast<InputDevice>(device));
         for (int control = 0; control < InputControlCount; ++control)

@@ -31,6 +31,7 @@ struct HapticImpulse {
 /// is active.
 class InputSystem final : public WorldSystem {
 public:
+    static constexpr SystemOrder Order = SystemOrder::Input;
     explicit InputSystem(World& world);
     ~InputSystem() override;
 

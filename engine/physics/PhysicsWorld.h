@@ -28,6 +28,7 @@ class Rigidbody;
 /// so hooks may destroy, disable or move anything.
 class PhysicsWorld : public WorldSystem {
 public:
+    static constexpr SystemOrder Order = SystemOrder::Physics;
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;
 

@@ -18,6 +18,7 @@ enum class PrimitiveType;
 /// shared primitive meshes and the default material.
 class RenderAssets final : public WorldSystem {
 public:
+    static constexpr SystemOrder Order = SystemOrder::RenderAssets;
     explicit RenderAssets(World& world);
     ~RenderAssets() override;
 

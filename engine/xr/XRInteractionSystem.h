@@ -13,6 +13,7 @@ class XRInteractionManager;
 /// late updates (at presentation).
 class XRInteractionSystem final : public WorldSystem {
 public:
+    static constexpr SystemOrder Order = SystemOrder::Interaction;
     explicit XRInteractionSystem(World& world);
 
     void FixedStep(float fixedDeltaTime) override;

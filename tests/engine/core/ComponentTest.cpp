@@ -25,8 +25,8 @@ TEST(Component, HooksRunInFrameOrder) {
 
     log.Clear();
     t.Step();
-    // A component's first frame has no fixed update: fixed steps come before the starts.
-    EXPECT_EQ(log.calls, (Calls{"A.Start", "A.Update", "A.Late"}));
+    // Starts head the frame, so a component's first frame has its fixed update after its start.
+    EXPECT_EQ(log.calls, (Calls{"A.Start", "A.Fixed", "A.Update", "A.Late"}));
     log.Clear();
     t.Step();
     EXPECT_EQ(log.calls, (Calls{"A.Fixed", "A.Update", "Sequence", "A.Late"}));
@@ -66,8 +66,8 @@ TEST(Component, AComponentEnabledDuringAnothersStartStartsInTheSameFrame) {
     late->SetEnabled(false);
     log.Clear();
     t.Step();
-    EXPECT_EQ(log.calls, (Calls{"Starter.Start", "Late.Enable", "Late.Start", "Starter.Update", "Late.Update",
-                                "Starter.Late", "Late.Late"}));
+    EXPECT_EQ(log.calls, (Calls{"Starter.Start", "Late.Enable", "Late.Start", "Starter.Fixed", "Late.Fixed",
+                                "Starter.Update", "Late.Update", "Starter.Late", "Late.Late"}));
 }
 
 TEST(Component, AComponentAddedDuringAnUpdateStartsNextFrame) {
@@ -87,7 +87,10 @@ TEST(Component, AComponentAddedDuringAnUpdateStartsNextFrame) {
     const std::size_t mark = log.calls.size();
     t.Step();
     Calls second = log.Since(mark);
-    EXPECT_EQ(second.front(), "Adder.Fixed");
+    // Its start heads the next frame, before any fixed update of that frame.
+    EXPECT_EQ(second.front(), "Added.Start");
+    EXPECT_LT(std::find(second.begin(), second.end(), "Added.Start"),
+              std::find(second.begin(), second.end(), "Adder.Fixed"));
     EXPECT_LT(std::find(second.begin(), second.end(), "Added.Start"),
               std::find(second.begin(), second.end(), "Added.Update"));
 }

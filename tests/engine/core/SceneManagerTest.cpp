@@ -93,8 +93,8 @@ TEST_F(SceneManagerTest, LoadingRunsCreationThenTheNotificationThenStartupThenSt
                                 "loaded Menu single", "startup"}));
     log.Clear();
     t.Step();
-    EXPECT_EQ(log.calls, (Calls{"Menu.Start", "MenuChild.Start", "Menu.Update", "MenuChild.Update",
-                                "Menu.Late", "MenuChild.Late"}));
+    EXPECT_EQ(log.calls, (Calls{"Menu.Start", "MenuChild.Start", "Menu.Fixed", "MenuChild.Fixed", "Menu.Update",
+                                "MenuChild.Update", "Menu.Late", "MenuChild.Late"}));
 
     Scene menu = t.world().Scenes().ActiveScene();
     EXPECT_EQ(menu.Name(), "Menu");

@@ -70,7 +70,8 @@ TEST(World, ComponentsGetOneFixedUpdatePerFixedStepOnceStarted) {
     t.Create("Body").AddComponent<Probe>(log, "Body");
     FixedCounter& counter = t.world().System<FixedCounter>();
     t.Step(10);
-    int steps = std::accumulate(counter.perFrame.begin() + 1, counter.perFrame.end(), 0);
+    // Started at the head of the first frame, so it takes every fixed step from the first on.
+    int steps = std::accumulate(counter.perFrame.begin(), counter.perFrame.end(), 0);
     EXPECT_EQ(log.Count("Body.Fixed"), steps);
 }
 
