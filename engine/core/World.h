@@ -143,6 +143,11 @@ public:
     /// Root objects of a scene, in creation order.
     void RootsOf(int sceneId, std::vector<GameObject*>& out) const;
     std::size_t ObjectCount() const { return objects_.size(); }
+    /// Live components the world calls for one frame hook (a ComponentHookBits value), holes of
+    /// this frame included until its end.
+    std::size_t ComponentsWithHook(ComponentHookBits hook) const {
+        return hookLists_[hook == FixedUpdateHook ? 0 : hook == UpdateHook ? 1 : 2].size();
+    }
 
 private:
     friend class GameObject;

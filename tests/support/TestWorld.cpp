@@ -4,8 +4,16 @@
 
 namespace bl::testing {
 
-TestWorld::TestWorld(std::uint32_t seed) : world_(seed) {
+namespace {
+/// Registers the types and systems before the world is made, so that it makes the engine's
+/// systems itself as the program's world does.
+std::uint32_t RegisteredSeed(std::uint32_t seed) {
     RegisterAllTypes();
+    return seed;
+}
+} // namespace
+
+TestWorld::TestWorld(std::uint32_t seed) : world_(RegisteredSeed(seed)) {
     world_.Scenes().CreateScene("Test");
 }
 

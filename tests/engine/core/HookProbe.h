@@ -42,6 +42,8 @@ class Probe : public Component {
 public:
     Probe(HookLog& log, std::string label, ProbeActions actions = {})
         : log_(&log), label_(std::move(label)), actions_(std::move(actions)) {}
+    /// The actions, for a probe made by code that could not give them (a scene builder).
+    ProbeActions& Actions() { return actions_; }
 
     const std::string& Label() const { return label_; }
 

@@ -186,6 +186,95 @@ TEST_F(SceneManagerTest, UnknownOrFailingLoadsAreRefusedWithAnError) {
     EXPECT_EQ(scenes.ActiveScene().Name(), "Test");
 }
 
+TEST_F(SceneManagerTest, LoadingTheSameSceneTwiceReplacesTheFirstCopy) {
+    SceneManager& scenes = t.world().Scenes();
+    ASSERT_TRUE(scenes.LoadSceneNow("Menu"));
+    t.Step();
+    Ref<GameObject> first = t.world().Find("Menu");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(scenes.LoadScene("Menu"));
+    t.Step();
+    EXPECT_FALSE(first) << "the first copy is gone";
+    ASSERT_NE(t.world().Find("Menu"), nullptr);
+    EXPECT_EQ(log.Count("Menu.Destroy"), 1);
+    EXPECT_EQ(log.Count("loaded Menu single"), 2);
+    t.Step();
+    EXPECT_EQ(log.Count("Menu.Start"), 2) << "the second copy starts once";
+}
+
+/// Where a load is asked for from inside the frame, and how.
+enum class LoadFrom { Update, Sequence, SceneLoadedListener, DestroyHook };
+
+class LoadSceneNowInsideTheFrame : public SceneManagerTest, public ::testing::WithParamInterface<LoadFrom> {};
+
+struct LoadingSequence : Component {
+    Sequence Load(std::string name) {
+        co_await NextFrame{};
+        World::Current().Scenes().LoadSceneNow(name);
+        // Still running after the call: the scene is replaced at the end of the frame.
+        GetGameObject().Name();
+    }
+};
+
+TEST_P(LoadSceneNowInsideTheFrame, IsDeferredToTheEndOfTheFrameWithOneWarning) {
+    SceneManager& scenes = t.world().Scenes();
+    ASSERT_TRUE(scenes.LoadSceneNow("Menu"));
+    GameObject& caller = t.Create("Caller");
+    bool asked = false;
+    auto ask = [&](Component& from) {
+        if (asked)
+            return;
+        asked = true;
+        EXPECT_TRUE(scenes.LoadSceneNow("Room"));
+        // The caller (unless it is the one being destroyed) and its scene stay until the frame ends.
+        if (GetParam() != LoadFrom::DestroyHook) {
+            EXPECT_FALSE(from.IsDestroyed());
+            EXPECT_NE(t.world().Find("Menu"), nullptr);
+        }
+        EXPECT_TRUE(scenes.HasPendingLoad());
+    };
+    switch (GetParam()) {
+    case LoadFrom::Update:
+        caller.AddComponent<Probe>(log, "Caller", testing::ProbeActions{.onUpdate = [&](Probe& p) { ask(p); }});
+        break;
+    case LoadFrom::Sequence: {
+        auto& loader = caller.AddComponent<LoadingSequence>();
+        loader.StartSequence(loader.Load("Room"));
+        asked = true;
+        break;
+    }
+    case LoadFrom::SceneLoadedListener:
+        scenes.sceneLoaded.Add([&](Scene scene, LoadSceneMode) {
+            if (scene.Name() == "Menu" && !asked) {
+                asked = true;
+                EXPECT_TRUE(scenes.LoadSceneNow("Room"));
+            }
+        });
+        ASSERT_TRUE(scenes.LoadScene("Menu"));
+        break;
+    case LoadFrom::DestroyHook: {
+        Ref<GameObject> menu = t.world().Find("Menu");
+        caller.AddComponent<Probe>(log, "Caller", testing::ProbeActions{.onUpdate = [&](Probe&) {
+                                       if (menu)
+                                           t.world().Destroy(menu.Get());
+                                   }});
+        menu->GetComponent<Probe>()->Actions().onDestroy = [&](Probe& p) { ask(p); };
+        break;
+    }
+    }
+    for (int frame = 0; frame < 4 && !t.world().Find("Room"); ++frame)
+        t.Step();
+    EXPECT_NE(t.world().Find("Room"), nullptr);
+    EXPECT_EQ(t.world().Find("Menu"), nullptr);
+    EXPECT_EQ(t.log().Count(LogLevel::Warning, "LoadSceneNow was called inside a frame"), 1);
+    EXPECT_EQ(t.log().Count(LogLevel::Warning, "Call LoadScene instead"), 1);
+    EXPECT_EQ(log.Count("loaded Room single"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(From, LoadSceneNowInsideTheFrame,
+                         ::testing::Values(LoadFrom::Update, LoadFrom::Sequence, LoadFrom::SceneLoadedListener,
+                                           LoadFrom::DestroyHook));
+
 TEST(SceneManager, RegistersTheSceneFilesOfAFolder) {
     testing::TestWorld t;
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "blacklight-scenes-test";

@@ -366,3 +366,140 @@ TEST(World, TheCurrentWorldIsTheNewestLivingOne) {
 
 } // namespace
 } // namespace bl
+
+namespace {
+
+/// Systems that record the order in which their Input phase runs.
+std::vector<std::string>* g_systemCalls = nullptr;
+template <bl::SystemOrder O> struct Placed : bl::WorldSystem {
+    static constexpr bl::SystemOrder Order = O;
+    using WorldSystem::WorldSystem;
+    void Input() override { g_systemCalls->push_back(std::to_string(static_cast<int>(O))); }
+};
+using Audio = Placed<bl::SystemOrder::Audio>;
+using Physics = Placed<bl::SystemOrder::Physics>;
+using Animation = Placed<bl::SystemOrder::Animation>;
+
+} // namespace
+
+namespace bl {
+
+TEST(World, SystemsRunInTheirPlaceWhoeverAskedFirst) {
+    std::vector<std::string> calls;
+    g_systemCalls = &calls;
+    // Asked for in reverse order: the phases still run physics, animation, audio.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        calls.clear();
+        testing::TestWorld t;
+        if (attempt == 0) {
+            t.world().System<Audio>();
+            t.world().System<Animation>();
+            t.world().System<Physics>();
+        } else {
+            t.world().System<Animation>();
+            t.world().System<Physics>();
+            t.world().System<Audio>();
+        }
+        t.Step();
+        EXPECT_EQ(calls, (std::vector<std::string>{"100", "400", "500"})) << "attempt " << attempt;
+    }
+    g_systemCalls = nullptr;
+}
+
+TEST(World, TheEngineSystemsExistFromConstructionInFrameOrder) {
+    testing::TestWorld t; // registers every type and the engine's systems
+    std::vector<std::string> names;
+    t.world().ForEachSystem([&](WorldSystem& system) { names.push_back(typeid(system).name()); });
+    ASSERT_GE(names.size(), 5u);
+    auto at = [&](const char* part) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i].find(part) != std::string::npos)
+                return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_GE(at("PhysicsWorld"), 0);
+    EXPECT_LT(at("PhysicsWorld"), at("InputSystem"));
+    EXPECT_LT(at("InputSystem"), at("XRInteractionSystem"));
+    EXPECT_LT(at("XRInteractionSystem"), at("RenderAssets"));
+    EXPECT_LT(at("RenderAssets"), at("StateTracer"));
+}
+
+TEST(World, ComponentsAreCalledOnlyForTheFrameHooksTheyOverride) {
+    struct Quiet : Component {};
+    struct LateOnly : Component {
+        int calls = 0;
+        void OnLateUpdate() override { ++calls; }
+    };
+    testing::TestWorld t;
+    const std::size_t updates = t.world().ComponentsWithHook(UpdateHook);
+    const std::size_t lates = t.world().ComponentsWithHook(LateUpdateHook);
+    for (int i = 0; i < 100; ++i)
+        t.Create("Quiet").AddComponent<Quiet>();
+    LateOnly& late = t.Create("Late").AddComponent<LateOnly>();
+    EXPECT_EQ(t.world().ComponentsWithHook(UpdateHook), updates);
+    EXPECT_EQ(t.world().ComponentsWithHook(LateUpdateHook), lates + 1);
+    t.Step(3);
+    EXPECT_EQ(late.calls, 3);
+    late.SetEnabled(false);
+    t.Step();
+    EXPECT_EQ(t.world().ComponentsWithHook(LateUpdateHook), lates);
+    EXPECT_EQ(late.calls, 3);
+}
+
+TEST(World, DestroyImmediateInsideTheFrameIsDeferredWithOneWarning) {
+    HookLog log;
+    testing::TestWorld t;
+    GameObject& other = t.Create("Other");
+    other.AddComponent<Probe>(log, "Other");
+    Ref<GameObject> otherRef = &other;
+    t.Create("Self").AddComponent<Probe>(log, "Self", ProbeActions{.onUpdate = [&](Probe& self) {
+                                             if (self.IsDestroyed())
+                                                 return;
+                                             t.world().DestroyImmediate(&self.GetGameObject());
+                                             t.world().DestroyImmediate(otherRef.Get());
+                                             // Both still in memory: this hook goes on using itself.
+                                             EXPECT_EQ(self.Label(), "Self");
+                                             EXPECT_TRUE(self.IsDestroyed());
+                                             EXPECT_FALSE(otherRef);
+                                         }});
+    t.Step();
+    EXPECT_EQ(log.Count("Self.Destroy"), 1);
+    EXPECT_EQ(log.Count("Other.Destroy"), 1);
+    EXPECT_EQ(t.world().Find("Self"), nullptr);
+    EXPECT_EQ(t.log().Count(LogLevel::Warning, "DestroyImmediate was called inside a frame"), 1);
+    EXPECT_EQ(t.log().Count(LogLevel::Warning, "Call Destroy instead"), 1);
+
+    // Outside a frame it still destroys at once.
+    GameObject& now = t.Create("Now");
+    now.AddComponent<Probe>(log, "Now");
+    t.world().DestroyImmediate(&now);
+    EXPECT_EQ(log.Count("Now.Destroy"), 1);
+}
+
+TEST(World, ASequenceHandleMatchesOnlyItsOwnWorld) {
+    struct Waiter : Component {
+        Sequence Wait() {
+            for (;;)
+                co_await NextFrame{};
+        }
+    };
+    auto first = std::make_unique<testing::TestWorld>();
+    Waiter& a = first->Create("A").AddComponent<Waiter>();
+    SequenceHandle handle = a.StartSequence(a.Wait());
+    ASSERT_TRUE(handle.IsRunning());
+    testing::TestWorld second; // now the current world, with its own sequence in the same slot
+    Waiter& b = second.Create("B").AddComponent<Waiter>();
+    SequenceHandle other = b.StartSequence(b.Wait());
+    EXPECT_EQ(other.index, handle.index);
+    EXPECT_NE(other, handle);
+    b.StopSequence(handle); // another world's handle stops nothing here
+    EXPECT_TRUE(other.IsRunning());
+    EXPECT_TRUE(handle.IsRunning());
+    a.StopSequence(handle);
+    EXPECT_FALSE(handle.IsRunning());
+    EXPECT_TRUE(other.IsRunning());
+    first.reset();
+    EXPECT_TRUE(other.IsRunning());
+}
+
+} // namespace bl
