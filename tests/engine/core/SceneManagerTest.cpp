@@ -220,6 +220,7 @@ TEST_P(LoadSceneNowInsideTheFrame, IsDeferredToTheEndOfTheFrameWithOneWarning) {
     SceneManager& scenes = t.world().Scenes();
     ASSERT_TRUE(scenes.LoadSceneNow("Menu"));
     GameObject& caller = t.Create("Caller");
+    Ref<GameObject> menu;
     bool asked = false;
     auto ask = [&](Component& from) {
         if (asked)
@@ -253,7 +254,7 @@ TEST_P(LoadSceneNowInsideTheFrame, IsDeferredToTheEndOfTheFrameWithOneWarning) {
         ASSERT_TRUE(scenes.LoadScene("Menu"));
         break;
     case LoadFrom::DestroyHook: {
-        Ref<GameObject> menu = t.world().Find("Menu");
+        menu = t.world().Find("Menu");
         caller.AddComponent<Probe>(log, "Caller", testing::ProbeActions{.onUpdate = [&](Probe&) {
                                        if (menu)
                                            t.world().Destroy(menu.Get());
