@@ -1,5 +1,7 @@
 #include "engine/EngineTypes.h"
 
+#include "engine/audio/AudioTypes.h"
+#include "engine/audio/AudioWorld.h"
 #include "engine/core/StateTracer.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/InputTypes.h"
@@ -18,6 +20,7 @@ void RegisterEngineTypes() {
     SystemRegistry::Register<PhysicsWorld>();
     SystemRegistry::Register<InputSystem>();
     SystemRegistry::Register<XRInteractionSystem>();
+    SystemRegistry::Register<AudioWorld>();
     SystemRegistry::Register<RenderAssets>();
     SystemRegistry::Register<StateTracer>();
     RegisterPhysicsTypes();
@@ -25,6 +28,7 @@ void RegisterEngineTypes() {
     RegisterUiTypes();
     RegisterInputTypes();
     RegisterXrTypes();
+    RegisterAudioTypes();
 }
 
 } // namespace bl
