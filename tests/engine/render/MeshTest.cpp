@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace bl;
 
 TEST(Mesh, BoundsFollowTheVertices) {
@@ -22,4 +24,30 @@ TEST(Mesh, RejectsIndicesThatDoNotMakeTriangles) {
     EXPECT_FALSE(mesh.SetIndices({0, 1, 3}));
     EXPECT_EQ(mesh.Indices(), (std::vector<std::uint32_t>{0, 1, 2})) << "a rejected list changes nothing";
     EXPECT_EQ(mesh.TriangleCount(), 1u);
+}
+
+TEST(Mesh, ChangeVersionGrowsOnEveryWriteAndOnlyThen) {
+    Mesh mesh("Versioned");
+    mesh.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    struct Case {
+        const char* name;
+        std::function<bool(Mesh&)> write; // false when the write is refused
+    };
+    const Case cases[] = {
+        {"vertices", [](Mesh& m) { m.SetVertices({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}); return true; }},
+        {"normals", [](Mesh& m) { m.SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}}); return true; }},
+        {"uv", [](Mesh& m) { m.SetUv({{0, 0}, {1, 0}, {0, 1}}); return true; }},
+        {"indices", [](Mesh& m) { return m.SetIndices({0, 1, 2}); }},
+        {"refused indices", [](Mesh& m) { return m.SetIndices({0, 1, 7}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = mesh.ChangeVersion();
+        const bool accepted = c.write(mesh);
+        (void)mesh.Vertices(), (void)mesh.LocalBounds(), (void)mesh.TriangleCount(); // reads change nothing
+        if (accepted)
+            EXPECT_GT(mesh.ChangeVersion(), before);
+        else
+            EXPECT_EQ(mesh.ChangeVersion(), before);
+    }
 }
