@@ -134,8 +134,8 @@ TEST(Material, ChangeVersionGrowsOnEveryWriteNotOnReads) {
         {"undeclared property", [](Material& m) { m.SetFloat(Shader::PropertyToId("_NotDeclared"), 1.0f); }},
         {"texture", [&](Material& m) { m.SetTexture(BaseMap, texture); }},
         {"texture removed", [](Material& m) { m.SetTexture(BaseMap, nullptr); }},
-        {"texture scale", [](Material& m) { m.SetTextureScale(BaseMap, {2, 2}); }},
-        {"texture offset", [](Material& m) { m.SetTextureOffset(BaseMap, {0.5f, 0}); }},
+        {"texture scale", [](Material& m) { m.SetTextureScale(BaseMap, Vector2(2, 2)); }},
+        {"texture offset", [](Material& m) { m.SetTextureOffset(BaseMap, Vector2(0.5f, 0)); }},
         {"shader", [](Material& m) { m.SetShader(Shader::Find(shaders::Lit)); }},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace bl;
 
@@ -29,23 +30,28 @@ TEST(Mesh, RejectsIndicesThatDoNotMakeTriangles) {
 TEST(Mesh, ChangeVersionGrowsOnEveryWriteAndOnlyThen) {
     Mesh mesh("Versioned");
     mesh.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const std::vector<Vector3> moved{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
+    const std::vector<Vector3> normals(3, Vector3(0, 0, -1));
+    const std::vector<Vector2> uv{{0, 0}, {1, 0}, {0, 1}};
+    const std::vector<std::uint32_t> triangle{0, 1, 2}, beyond{0, 1, 7};
     struct Case {
         const char* name;
-        std::function<bool(Mesh&)> write; // false when the write is refused
+        bool grows;
+        std::function<void(Mesh&)> write;
     };
     const Case cases[] = {
-        {"vertices", [](Mesh& m) { m.SetVertices({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}); return true; }},
-        {"normals", [](Mesh& m) { m.SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}}); return true; }},
-        {"uv", [](Mesh& m) { m.SetUv({{0, 0}, {1, 0}, {0, 1}}); return true; }},
-        {"indices", [](Mesh& m) { return m.SetIndices({0, 1, 2}); }},
-        {"refused indices", [](Mesh& m) { return m.SetIndices({0, 1, 7}); }},
+        {"vertices", true, [&](Mesh& m) { m.SetVertices(moved); }},
+        {"normals", true, [&](Mesh& m) { m.SetNormals(normals); }},
+        {"uv", true, [&](Mesh& m) { m.SetUv(uv); }},
+        {"indices", true, [&](Mesh& m) { m.SetIndices(triangle); }},
+        {"refused indices", false, [&](Mesh& m) { m.SetIndices(beyond); }},
+        {"reads", false, [](Mesh& m) { (void)m.Vertices(), (void)m.LocalBounds(), (void)m.TriangleCount(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::uint64_t before = mesh.ChangeVersion();
-        const bool accepted = c.write(mesh);
-        (void)mesh.Vertices(), (void)mesh.LocalBounds(), (void)mesh.TriangleCount(); // reads change nothing
-        if (accepted)
+        c.write(mesh);
+        if (c.grows)
             EXPECT_GT(mesh.ChangeVersion(), before);
         else
             EXPECT_EQ(mesh.ChangeVersion(), before);
