@@ -37,10 +37,39 @@ void RenderWorld::RemoveCamera(Camera& camera) {
     RemoveKeepingOrder(cameras_, camera);
 }
 void RenderWorld::AddRenderer(Renderer& renderer) {
-    AddOnce(renderers_, renderer);
+    if (IsListed(renderer))
+        return;
+    renderer.renderSlot_ = static_cast<int>(renderers_.size());
+    renderers_.push_back(&renderer);
 }
 void RenderWorld::RemoveRenderer(Renderer& renderer) {
-    RemoveKeepingOrder(renderers_, renderer);
+    if (!IsListed(renderer))
+        return;
+    renderers_[static_cast<std::size_t>(renderer.renderSlot_)] = nullptr;
+    renderer.renderSlot_ = -1;
+    rendererGaps_ = true;
+}
+
+bool RenderWorld::IsListed(const Renderer& renderer) const {
+    // The slot is checked against the list, so a renderer listed by another world's render world
+    // is never taken for one of this list.
+    const int slot = renderer.renderSlot_;
+    return slot >= 0 && static_cast<std::size_t>(slot) < renderers_.size() &&
+           renderers_[static_cast<std::size_t>(slot)] == &renderer;
+}
+
+const std::vector<Renderer*>& RenderWorld::Renderers() const {
+    CompactRenderers();
+    return renderers_;
+}
+
+void RenderWorld::CompactRenderers() const {
+    if (!rendererGaps_)
+        return;
+    std::erase(renderers_, nullptr);
+    for (std::size_t i = 0; i < renderers_.size(); ++i)
+        renderers_[i]->renderSlot_ = static_cast<int>(i);
+    rendererGaps_ = false;
 }
 void RenderWorld::AddLight(Light& light) {
     AddOnce(lights_, light);
@@ -75,6 +104,7 @@ void RenderWorld::BuildFrame() {
                               camera->ProjectionMatrix(eye)});
         }
     }
+    CompactRenderers();
     for (const Renderer* renderer : renderers_) {
         if (renderer->IsDestroyed())
             continue;

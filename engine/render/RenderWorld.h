@@ -36,7 +36,7 @@ public:
 
     /// Live components, each list in the order they were enabled.
     const std::vector<Camera*>& Cameras() const { return cameras_; }
-    const std::vector<Renderer*>& Renderers() const { return renderers_; }
+    const std::vector<Renderer*>& Renderers() const;
     const std::vector<Light*>& Lights() const { return lights_; }
 
     /// The device frames go to.
@@ -50,10 +50,16 @@ public:
 
 private:
     void BuildFrame();
+    bool IsListed(const Renderer& renderer) const;
+    /// Closes the gaps that removed renderers left, keeping the order.
+    void CompactRenderers() const;
 
     std::unique_ptr<RenderDevice> device_;
     std::vector<Camera*> cameras_;
-    std::vector<Renderer*> renderers_;
+    // Removing a renderer leaves a gap (null) that the next read closes: a scene that unloads
+    // thousands of renderers at once then costs one pass instead of one per renderer.
+    mutable std::vector<Renderer*> renderers_;
+    mutable bool rendererGaps_ = false;
     std::vector<Light*> lights_;
     // The frame's storage, kept from frame to frame so that steady frames reuse its capacity.
     std::vector<RenderView> views_;

@@ -46,7 +46,11 @@ protected:
     Renderer() = default;
 
 private:
+    friend class RenderWorld;
+
     std::vector<Ref<Material>> sharedMaterials_;
+    /// Position in the render world's list of live renderers, or -1.
+    int renderSlot_ = -1;
     /// Copies made by GetMaterial, owned by this renderer.
     std::vector<Ref<Material>> instances_;
 };

@@ -109,6 +109,18 @@ TEST(RenderWorld, KeepsLiveComponentsAcrossEnableDisableAndDestroy) {
 
     f.w.world().DestroyImmediate(&lamp);
     EXPECT_TRUE(render.Lights().empty());
+
+    // Several leaving at once (a scene unloading) keep the others' order.
+    std::vector<Renderer*> batch;
+    for (int i = 0; i < 6; ++i)
+        batch.push_back(&f.AddRenderer("Batch " + std::to_string(i)));
+    batch[1]->SetEnabled(false);
+    batch[4]->GetGameObject().SetActive(false);
+    f.w.world().DestroyImmediate(&batch[2]->GetGameObject());
+    batch[1]->SetEnabled(true);
+    EXPECT_EQ(render.Renderers(), (std::vector<Renderer*>{&first, batch[0], batch[3], batch[5], batch[1]}));
+    f.w.Step();
+    EXPECT_EQ(f.last().itemsDrawn, 5);
 }
 
 TEST(RenderWorld, FrameDescribesEveryEyeRendererAndLight) {
