@@ -1,11 +1,11 @@
 #include "game/XRHeadClipFade.h"
 
+#include "engine/assembly/Primitives.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/Primitives.h"
 #include "engine/render/Shader.h"
 
 #include <cmath>

@@ -22,6 +22,11 @@ public:
     /// = 10. Reach of point and spot lights, metres.
     float range = 10.0f;
 
+    /// Joins the render world's live lights.
+    void OnEnable() override;
+    /// Leaves the render world's live lights.
+    void OnDisable() override;
+
     static void Reflect(TypeBuilder<Light>& type) {
         type.EnumField("type", &Light::type, {{"Directional", 0}, {"Point", 1}, {"Spot", 2}})
             .Field("spotAngle", &Light::spotAngle, {.limit = FieldLimit::Range(1, 179)})

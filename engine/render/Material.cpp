@@ -2,16 +2,30 @@
 
 #include "engine/render/RenderAssets.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace bl {
 
 Material::Material(Shader* shader, std::string name) : shader_(shader) {
     SetName(std::move(name));
+    DeclareShaderProperties();
+}
+
+void Material::DeclareShaderProperties() {
+    for (Value& value : values_)
+        value.declared = false;
+    Shader* shader = shader_.Get();
     if (!shader)
         return;
-    values_.reserve(shader->Properties().size());
+    values_.reserve(values_.size() + shader->Properties().size());
     for (const ShaderProperty& property : shader->Properties()) {
+        auto held = std::find_if(values_.begin(), values_.end(),
+                                 [&](const Value& value) { return value.id == property.id; });
+        if (held != values_.end()) {
+            held->declared = true;
+            continue;
+        }
         Value value;
         value.id = property.id;
         value.declared = true;
@@ -19,6 +33,12 @@ Material::Material(Shader* shader, std::string name) : shader_(shader) {
         value.color = property.defaultColor;
         values_.push_back(value);
     }
+}
+
+void Material::SetShader(Shader* shader) {
+    shader_ = shader;
+    DeclareShaderProperties();
+    ++changeVersion_;
 }
 
 Material* Material::Create(Shader* shader, std::string name) {
@@ -58,12 +78,17 @@ Material::Value& Material::FindOrAdd(int id) {
     return values_.back();
 }
 
+Material::Value& Material::Write(int id) {
+    ++changeVersion_;
+    return FindOrAdd(id);
+}
+
 float Material::GetFloat(int id) const {
     const Value* value = Find(id);
     return value ? value->number : 0.0f;
 }
 void Material::SetFloat(int id, float value) {
-    FindOrAdd(id).number = value;
+    Write(id).number = value;
 }
 
 Color Material::GetColor(int id) const {
@@ -71,7 +96,7 @@ Color Material::GetColor(int id) const {
     return value ? value->color : Color(0.0f);
 }
 void Material::SetColor(int id, const Color& value) {
-    FindOrAdd(id).color = value;
+    Write(id).color = value;
 }
 
 Texture* Material::GetTexture(int id) const {
@@ -79,7 +104,7 @@ Texture* Material::GetTexture(int id) const {
     return value ? value->texture.Get() : nullptr;
 }
 void Material::SetTexture(int id, Texture* texture) {
-    FindOrAdd(id).texture = texture;
+    Write(id).texture = texture;
 }
 
 Vector2 Material::GetTextureScale(int id) const {
@@ -87,7 +112,7 @@ Vector2 Material::GetTextureScale(int id) const {
     return value ? value->scale : Vector2(1.0f, 1.0f);
 }
 void Material::SetTextureScale(int id, const Vector2& scale) {
-    FindOrAdd(id).scale = scale;
+    Write(id).scale = scale;
 }
 
 Vector2 Material::GetTextureOffset(int id) const {
@@ -95,7 +120,7 @@ Vector2 Material::GetTextureOffset(int id) const {
     return value ? value->offset : Vector2(0.0f, 0.0f);
 }
 void Material::SetTextureOffset(int id, const Vector2& offset) {
-    FindOrAdd(id).offset = offset;
+    Write(id).offset = offset;
 }
 
 } // namespace bl

@@ -4,6 +4,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,9 @@ namespace bl {
 /// A shader with values for its properties. A material starts with the shader's declared
 /// properties at their defaults; properties are addressed by Shader::PropertyToId identifiers.
 /// Setting a property the shader does not declare stores the value (it reads back) without making
-/// HasProperty true. Writing an existing property allocates nothing.
+/// HasProperty true. Writing an existing property allocates nothing. Every write of a property,
+/// texture or shader grows ChangeVersion, so a render device uploads the material again only
+/// after it changed.
 class Material final : public RenderAsset {
 public:
     explicit Material(Shader* shader, std::string name = {});
@@ -26,6 +29,10 @@ public:
 
     /// The shader it was made from; none once that shader has left the library.
     Shader* GetShader() const { return shader_.Get(); }
+    /// Changes the shader. Values already held are kept; properties the new shader declares and
+    /// the material did not hold yet start at the shader's defaults; HasProperty follows the new
+    /// shader (none: no property is declared).
+    void SetShader(Shader* shader);
     /// Whether the material's shader declares the property.
     bool HasProperty(int id) const;
     bool HasProperty(std::string_view name) const { return HasProperty(Shader::PropertyToId(name)); }
@@ -52,6 +59,10 @@ public:
     /// Identifier of "_Color".
     static int ColorId();
 
+    /// Starts at 1 and grows on every Set call (even one that writes the value already held,
+    /// which is cheaper than comparing) and on every shader change.
+    std::uint64_t ChangeVersion() const { return changeVersion_; }
+
 private:
     struct Value {
         int id = 0;
@@ -64,9 +75,13 @@ private:
     };
     const Value* Find(int id) const;
     Value& FindOrAdd(int id);
+    /// FindOrAdd for a write: the material changes.
+    Value& Write(int id);
+    void DeclareShaderProperties();
 
     Ref<Shader> shader_;
     std::vector<Value> values_;
+    std::uint64_t changeVersion_ = 1;
 };
 
 } // namespace bl

@@ -16,6 +16,7 @@ Mesh* Mesh::Create(std::string name) {
 
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
     vertices_ = std::move(vertices);
+    ++changeVersion_;
     if (vertices_.empty()) {
         bounds_ = {};
         return;
@@ -35,7 +36,18 @@ bool Mesh::SetIndices(std::vector<std::uint32_t> indices) {
         if (index >= vertices_.size())
             return false;
     indices_ = std::move(indices);
+    ++changeVersion_;
     return true;
+}
+
+void Mesh::SetNormals(std::vector<Vector3> normals) {
+    normals_ = std::move(normals);
+    ++changeVersion_;
+}
+
+void Mesh::SetUv(std::vector<Vector2> uv) {
+    uv_ = std::move(uv);
+    ++changeVersion_;
 }
 
 } // namespace bl

@@ -1,13 +1,24 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/render/MeshFilter.h"
 
 namespace bl {
 
+const MeshFilter* MeshRenderer::Filter() const {
+    if (const MeshFilter* cached = filter_.Get())
+        return cached;
+    MeshFilter* found = GetGameObject().GetComponent<MeshFilter>();
+    filter_ = found;
+    return found;
+}
+
+const Mesh* MeshRenderer::DrawnMesh() const {
+    const MeshFilter* filter = Filter();
+    return filter ? filter->mesh.Get() : nullptr;
+}
+
 Bounds MeshRenderer::WorldBounds() const {
-    const MeshFilter* filter = GetGameObject().GetComponent<MeshFilter>();
-    const Mesh* mesh = filter ? filter->mesh.Get() : nullptr;
+    const Mesh* mesh = DrawnMesh();
     if (!mesh)
         return Renderer::WorldBounds();
     const Bounds& local = mesh->LocalBounds();

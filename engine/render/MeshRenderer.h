@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 
 namespace bl {
@@ -31,8 +32,17 @@ public:
     /// The mesh filter's mesh bounds carried through the object's transform (the box around the
     /// eight transformed corners); without a mesh, a zero-sized box at the object's position.
     Bounds WorldBounds() const override;
+    /// The mesh of the object's mesh filter, or nullptr.
+    const Mesh* DrawnMesh() const override;
 
     static void Reflect(TypeBuilder<MeshRenderer>& type);
+
+private:
+    const MeshFilter* Filter() const;
+
+    /// The object's mesh filter as last found: the filter is asked for every frame, and a search
+    /// of the object's components each time would cost more than the rest of the frame's item.
+    mutable Ref<MeshFilter> filter_;
 };
 
 } // namespace bl

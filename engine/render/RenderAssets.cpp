@@ -3,7 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/Primitives.h"
+#include "engine/render/PrimitiveMeshes.h"
 
 #include <algorithm>
 
@@ -63,7 +63,7 @@ Mesh& RenderAssets::PrimitiveMesh(PrimitiveType type) {
     auto slot = static_cast<std::size_t>(type);
     if (Mesh* existing = primitiveMeshes_[slot].Get())
         return *existing;
-    Mesh& mesh = Add(Primitives::BuildMesh(type));
+    Mesh& mesh = Add(PrimitiveMeshes::Build(type));
     primitiveMeshes_[slot] = &mesh;
     return mesh;
 }

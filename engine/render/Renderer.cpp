@@ -1,6 +1,8 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/render/RenderWorld.h"
 
 namespace bl {
 
@@ -35,6 +37,15 @@ Material* Renderer::GetMaterial() {
     instances_.emplace_back(copy);
     sharedMaterials_.front() = copy;
     return copy;
+}
+
+void Renderer::OnEnable() {
+    World::Current().System<RenderWorld>().AddRenderer(*this);
+}
+
+void Renderer::OnDisable() {
+    if (RenderWorld* render = World::Current().FindSystem<RenderWorld>())
+        render->RemoveRenderer(*this);
 }
 
 void Renderer::OnDestroy() {

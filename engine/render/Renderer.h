@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 
 #include <vector>
 
@@ -15,6 +16,8 @@ public:
     /// The world-space box around what is drawn. This base has no geometry: a zero-sized box at
     /// the object's position.
     virtual Bounds WorldBounds() const;
+    /// The mesh drawn, or nullptr. This base draws no mesh.
+    virtual const Mesh* DrawnMesh() const { return nullptr; }
 
     /// The shared materials, slot by slot; other renderers may show the same materials.
     const std::vector<Ref<Material>>& SharedMaterials() const { return sharedMaterials_; }
@@ -30,6 +33,10 @@ public:
     /// again. The copies are destroyed with the renderer. nullptr without a first material.
     Material* GetMaterial();
 
+    /// Joins the render world's live renderers.
+    void OnEnable() override;
+    /// Leaves the render world's live renderers.
+    void OnDisable() override;
     void OnDestroy() override;
 
     static void Reflect(TypeBuilder<Renderer>&) {}
@@ -39,7 +46,11 @@ protected:
     Renderer() = default;
 
 private:
+    friend class RenderWorld;
+
     std::vector<Ref<Material>> sharedMaterials_;
+    /// Position in the render world's list of live renderers, or -1.
+    int renderSlot_ = -1;
     /// Copies made by GetMaterial, owned by this renderer.
     std::vector<Ref<Material>> instances_;
 };

@@ -7,6 +7,7 @@
 #include "engine/input/InputTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderAssets.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/xr/XRInteractionSystem.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
@@ -22,6 +23,7 @@ void RegisterEngineTypes() {
     SystemRegistry::Register<XRInteractionSystem>();
     SystemRegistry::Register<AudioWorld>();
     SystemRegistry::Register<RenderAssets>();
+    SystemRegistry::Register<RenderWorld>();
     SystemRegistry::Register<StateTracer>();
     RegisterPhysicsTypes();
     RegisterRenderTypes();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace bl;
 using bl::testing::TestWorld;
 
@@ -115,4 +117,55 @@ TEST(Material, DestroyReadsAsNoneAtOnceAndFreesAtFrameEnd) {
     RenderAsset::Destroy(nullptr);
     w.Step();
     EXPECT_EQ(assets.Count(), before);
+}
+
+TEST(Material, ChangeVersionGrowsOnEveryWriteNotOnReads) {
+    TestWorld w;
+    Material* material = Material::Create(Shader::Find(shaders::UVReveal));
+    Texture* texture = Texture::Create("Noise", 4, 4);
+    struct Case {
+        const char* name;
+        std::function<void(Material&)> write;
+    };
+    const Case cases[] = {
+        {"float", [](Material& m) { m.SetFloat(Reveal, 0.5f); }},
+        {"same float again", [](Material& m) { m.SetFloat(Reveal, 0.5f); }},
+        {"colour", [](Material& m) { m.SetColor(BaseColor, Color(1, 0, 0, 1)); }},
+        {"undeclared property", [](Material& m) { m.SetFloat(Shader::PropertyToId("_NotDeclared"), 1.0f); }},
+        {"texture", [&](Material& m) { m.SetTexture(BaseMap, texture); }},
+        {"texture removed", [](Material& m) { m.SetTexture(BaseMap, nullptr); }},
+        {"texture scale", [](Material& m) { m.SetTextureScale(BaseMap, Vector2(2, 2)); }},
+        {"texture offset", [](Material& m) { m.SetTextureOffset(BaseMap, Vector2(0.5f, 0)); }},
+        {"shader", [](Material& m) { m.SetShader(Shader::Find(shaders::Lit)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = material->ChangeVersion();
+        c.write(*material);
+        const std::uint64_t after = material->ChangeVersion();
+        EXPECT_GT(after, before);
+        (void)material->GetFloat(Reveal), (void)material->GetColor(), (void)material->GetTexture(BaseMap);
+        (void)material->HasProperty(Reveal);
+        EXPECT_EQ(material->ChangeVersion(), after) << "reads change nothing";
+    }
+}
+
+TEST(Material, SetShaderKeepsValuesAndDeclaresTheNewShadersProperties) {
+    TestWorld w;
+    Material* material = Material::Create(Shader::Find(shaders::UnlitColor));
+    material->SetColor(Color(0, 1, 0, 1));
+    material->SetFloat(Reveal, 0.75f); // not declared by the unlit colour shader
+    EXPECT_FALSE(material->HasProperty(Reveal));
+
+    material->SetShader(Shader::Find(shaders::UVReveal));
+    EXPECT_EQ(material->GetShader(), Shader::Find(shaders::UVReveal));
+    EXPECT_TRUE(material->HasProperty(Reveal));
+    EXPECT_FLOAT_EQ(material->GetFloat(Reveal), 0.75f) << "a value held before keeps its value";
+    EXPECT_EQ(material->GetColor(), Color(0, 1, 0, 1));
+    EXPECT_FLOAT_EQ(material->GetFloat(VisibleOnlyUnderUv), 1.0f) << "a new property starts at its default";
+    EXPECT_TRUE(material->HasProperty(BaseMap));
+
+    material->SetShader(Shader::Find(shaders::UnlitColor));
+    EXPECT_FALSE(material->HasProperty(Reveal)) << "declared follows the shader now in use";
+    EXPECT_TRUE(material->HasProperty(Material::ColorId()));
 }

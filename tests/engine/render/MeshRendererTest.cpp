@@ -1,7 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/render/MeshFilter.h"
-#include "engine/render/Primitives.h"
+#include "engine/render/PrimitiveMeshes.h"
 #include "engine/render/RenderAssets.h"
 #include "support/TestWorld.h"
 

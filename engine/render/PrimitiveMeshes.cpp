@@ -1,14 +1,6 @@
-#include "engine/render/Primitives.h"
+#include "engine/render/PrimitiveMeshes.h"
 
-#include "engine/core/World.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/MeshCollider.h"
-#include "engine/physics/SphereCollider.h"
-#include "engine/render/MeshFilter.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderAssets.h"
-
+#include <cmath>
 #include <vector>
 
 namespace bl {
@@ -72,27 +64,9 @@ void RoundShape(Builder& b, float radius, float stretch, int segments, int rings
         }
 }
 
-void AddCollider(GameObject& object, PrimitiveType type, const Mesh& mesh) {
-    switch (type) {
-    case PrimitiveType::Quad:
-    case PrimitiveType::Plane:
-        object.AddComponent<MeshCollider>().SetMesh(mesh.Vertices(), mesh.Indices());
-        break;
-    case PrimitiveType::Cube:
-        object.AddComponent<BoxCollider>();
-        break;
-    case PrimitiveType::Sphere:
-        object.AddComponent<SphereCollider>();
-        break;
-    case PrimitiveType::Capsule:
-        object.AddComponent<CapsuleCollider>();
-        break;
-    }
-}
-
 } // namespace
 
-const char* Primitives::Name(PrimitiveType type) {
+const char* PrimitiveMeshes::Name(PrimitiveType type) {
     switch (type) {
     case PrimitiveType::Quad:
         return "Quad";
@@ -108,7 +82,7 @@ const char* Primitives::Name(PrimitiveType type) {
     return "Primitive";
 }
 
-std::unique_ptr<Mesh> Primitives::BuildMesh(PrimitiveType type) {
+std::unique_ptr<Mesh> PrimitiveMeshes::Build(PrimitiveType type) {
     Builder b;
     const Vector3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
     switch (type) {
@@ -145,17 +119,6 @@ std::unique_ptr<Mesh> Primitives::BuildMesh(PrimitiveType type) {
     }
     }
     return b.Finish(Name(type));
-}
-
-GameObject& Primitives::Create(PrimitiveType type, const std::string& name) {
-    World& world = World::Current();
-    GameObject& object = world.CreateObject(name.empty() ? Name(type) : name);
-    RenderAssets& assets = world.System<RenderAssets>();
-    Mesh& mesh = assets.PrimitiveMesh(type);
-    object.AddComponent<MeshFilter>().mesh = &mesh;
-    object.AddComponent<MeshRenderer>().SetSharedMaterial(assets.DefaultMaterial());
-    AddCollider(object, type, mesh);
-    return object;
 }
 
 } // namespace bl

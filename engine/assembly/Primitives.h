@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/render/Mesh.h"
+#include "engine/render/PrimitiveMeshes.h"
 
 #include <memory>
 #include <string>
@@ -8,21 +8,8 @@ namespace bl {
 
 class GameObject;
 
-/// The built-in shapes. All are centred on their object's origin.
-enum class PrimitiveType {
-    /// 1 × 1 square in the local x–y plane, facing its local −z side.
-    Quad,
-    /// 1 × 1 × 1 box.
-    Cube,
-    /// Sphere of radius 0.5.
-    Sphere,
-    /// Capsule along local y: radius 0.5, height 2 from tip to tip.
-    Capsule,
-    /// 10 × 10 square in the local x–z plane, facing up.
-    Plane,
-};
-
-/// Makes the engine's primitive objects.
+/// Makes the engine's primitive objects: a shape's shared mesh with a renderer and the collider
+/// that fits it. It lives above render and physics so that neither has to know the other.
 class Primitives {
 public:
     /// A new active root object of the active scene named `name` (the type's name when empty),
@@ -31,8 +18,8 @@ public:
     /// plane, a box for a cube, a sphere (radius 0.5) or a capsule (radius 0.5, height 2).
     static GameObject& Create(PrimitiveType type, const std::string& name = {});
     /// A new mesh of the primitive's shape (not shared, not owned by any world).
-    static std::unique_ptr<Mesh> BuildMesh(PrimitiveType type);
-    static const char* Name(PrimitiveType type);
+    static std::unique_ptr<Mesh> BuildMesh(PrimitiveType type) { return PrimitiveMeshes::Build(type); }
+    static const char* Name(PrimitiveType type) { return PrimitiveMeshes::Name(type); }
 };
 
 } // namespace bl

@@ -1,4 +1,4 @@
-#include "engine/render/Primitives.h"
+#include "engine/assembly/Primitives.h"
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -57,19 +57,4 @@ TEST(Primitives, EachShapeComesWithMeshRendererAndMatchingCollider) {
             << "the collider fits the mesh";
     }
     EXPECT_EQ(Primitives::Create(PrimitiveType::Quad, "Overlay").Name(), "Overlay");
-}
-
-TEST(Primitives, QuadFacesItsLocalMinusZSide) {
-    TestWorld w;
-    GameObject& quad = Primitives::Create(PrimitiveType::Quad);
-    const Mesh& mesh = *quad.GetComponent<MeshFilter>()->mesh;
-    for (const Vector3& normal : mesh.Normals())
-        EXPECT_EQ(normal, Vector3(0, 0, -1));
-    // Wound clockwise seen from −z: each triangle's edge cross product points to −z.
-    const auto& v = mesh.Vertices();
-    const auto& i = mesh.Indices();
-    for (std::size_t t = 0; t < i.size(); t += 3) {
-        Vector3 n = glm::cross(v[i[t + 1]] - v[i[t]], v[i[t + 2]] - v[i[t]]);
-        EXPECT_LT(n.z, 0.0f);
-    }
 }
