@@ -5,6 +5,8 @@
 #include "engine/core/SceneManager.h"
 #include "game/DrawerStorableItem.h"
 #include "game/DrawerStorageZone.h"
+#include "game/UVFlashlight.h"
+#include "game/UVReactive.h"
 #include "game/VRSceneSettingsApplier.h"
 #include "game/XRHeadClipFade.h"
 #include "toolkit/ToolkitTypes.h"
@@ -18,6 +20,8 @@ void RegisterAllTypes() {
     TypeRegistry::Get().Register<XRHeadClipFade>("XRHeadClipFade");
     TypeRegistry::Get().Register<DrawerStorageZone>("DrawerStorageZone");
     TypeRegistry::Get().Register<DrawerStorableItem>("DrawerStorableItem");
+    TypeRegistry::Get().Register<UVReactive>("UVReactive");
+    TypeRegistry::Get().Register<UVFlashlight>("UVFlashlight");
 }
 
 } // namespace bl

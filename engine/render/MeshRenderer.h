@@ -1,6 +1,9 @@
 #pragma once
+#include "engine/render/MaterialFile.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
+
+#include <memory>
 
 namespace bl {
 
@@ -28,12 +31,18 @@ public:
     MotionVectorGenerationMode motionVectorGenerationMode = MotionVectorGenerationMode::Object;
     /// = true. Whether occlusion culling may hide the renderer while it moves.
     bool allowOcclusionWhenDynamic = true;
+    /// = none. A material file that scenes name ("materials/Plaster.json"): at creation a renderer
+    /// without shared materials gets its own material made from it in the first slot.
+    std::shared_ptr<const MaterialFile> material;
 
     /// The mesh filter's mesh bounds carried through the object's transform (the box around the
     /// eight transformed corners); without a mesh, a zero-sized box at the object's position.
     Bounds WorldBounds() const override;
     /// The mesh of the object's mesh filter, or nullptr.
     const Mesh* DrawnMesh() const override;
+
+    void OnCreate() override;
+    void OnDestroy() override;
 
     static void Reflect(TypeBuilder<MeshRenderer>& type);
 
@@ -43,6 +52,8 @@ private:
     /// The object's mesh filter as last found: the filter is asked for every frame, and a search
     /// of the object's components each time would cost more than the rest of the frame's item.
     mutable Ref<MeshFilter> filter_;
+    /// The material made from `material`, which goes with the renderer.
+    Ref<Material> fileMaterial_;
 };
 
 } // namespace bl
