@@ -58,7 +58,7 @@ XRInteractionManager::XRInteractionManager() {
     interactors_.reserve(16);
     interactables_.reserve(256);
     colliderOwners_.reserve(512);
-    unannouncedSelects_.reserve(8);
+    unannounced_.reserve(8);
     targetScratch_.reserve(64);
 }
 
@@ -91,6 +91,22 @@ std::uint64_t XRInteractionManager::KeyOf(const Object& object) {
 
 bool XRInteractionManager::Hears(const Object* object) const {
     return object && (object->IsAlive() || object == leaving_);
+}
+
+bool XRInteractionManager::IsUnannounced(ObjectId interactor, ObjectId interactable, bool select) const {
+    return std::any_of(unannounced_.begin(), unannounced_.end(), [&](const Unannounced& entry) {
+        return entry.interactor == interactor && entry.interactable == interactable && entry.select == select;
+    });
+}
+
+bool XRInteractionManager::TakeUnannounced(ObjectId interactor, ObjectId interactable, bool select) {
+    auto it = std::find_if(unannounced_.begin(), unannounced_.end(), [&](const Unannounced& entry) {
+        return entry.interactor == interactor && entry.interactable == interactable && entry.select == select;
+    });
+    if (it == unannounced_.end())
+        return false;
+    unannounced_.erase(it);
+    return true;
 }
 
 // ---- registration ----
@@ -251,7 +267,7 @@ void XRInteractionManager::OnDestroy() {
     interactors_.clear();
     interactables_.clear();
     colliderOwners_.clear();
-    unannouncedSelects_.clear();
+    unannounced_.clear();
 }
 
 // ---- rules ----
@@ -291,7 +307,7 @@ void XRInteractionManager::SelectEnter(XRBaseInteractor& interactor, XRBaseInter
     const bool first = !interactable.IsSelected();
     interactor.interactablesSelected_.emplace_back(&interactable);
     interactable.interactorsSelecting_.emplace_back(&interactor);
-    unannouncedSelects_.push_back({interactor.Id(), interactable.Id()});
+    unannounced_.push_back({interactor.Id(), interactable.Id(), true});
 
     SelectEnterEventArgs args;
     args.interactorObject = &interactor;
@@ -299,20 +315,16 @@ void XRInteractionManager::SelectEnter(XRBaseInteractor& interactor, XRBaseInter
     args.manager = this;
     interactor.OnSelectEntered(args);
 
-    auto pending =
-        std::find_if(unannouncedSelects_.begin(), unannouncedSelects_.end(), [&](const PendingSelect& p) {
-            return p.interactor == interactor.Id() && p.interactable == interactable.Id();
-        });
-    if (pending == unannouncedSelects_.end())
+    if (!IsUnannounced(interactor.Id(), interactable.Id(), true))
         return; // ended inside the interactor's handler: the interactable hears of neither
-    // Either side destroyed inside the handler: the selection stays unannounced, so that its end
-    // when the destroyed side goes is not announced either.
-    if (!interactor.IsAlive() || !interactable.IsAlive())
+    // Either side or this manager destroyed inside the handler: the selection stays unannounced,
+    // so that its end, when the destroyed one goes, is not announced either.
+    if (!IsAlive() || !interactor.IsAlive() || !interactable.IsAlive())
         return;
-    unannouncedSelects_.erase(pending);
+    TakeUnannounced(interactor.Id(), interactable.Id(), true);
     if (first && interactable.IsSelectedBy(interactor))
         interactable.OnFirstSelectEntered(args);
-    if (interactor.IsAlive() && interactable.IsAlive() && interactable.IsSelectedBy(interactor))
+    if (IsAlive() && interactor.IsAlive() && interactable.IsAlive() && interactable.IsSelectedBy(interactor))
         interactable.OnSelectEntered(args);
 }
 
@@ -329,13 +341,7 @@ void XRInteractionManager::EndSelect(XRBaseInteractor* interactor, ObjectId inte
     // interactable's. A leftover entry on the other side is dropped quietly.
     if (interactor ? !inInteractor : !inInteractable)
         return;
-    auto pending =
-        std::find_if(unannouncedSelects_.begin(), unannouncedSelects_.end(), [&](const PendingSelect& p) {
-            return p.interactor == interactorId && p.interactable == interactableId;
-        });
-    const bool announced = pending == unannouncedSelects_.end();
-    if (!announced)
-        unannouncedSelects_.erase(pending);
+    const bool announced = !TakeUnannounced(interactorId, interactableId, true);
     // Counted over every entry, destroyed ones too: the last exit is the one that empties the
     // list, so a destroyed selector's leftover entry cannot raise it a second time.
     const bool last = interactable && interactable->interactorsSelecting_.empty();
@@ -359,12 +365,18 @@ void XRInteractionManager::HoverEnter(XRBaseInteractor& interactor, XRBaseIntera
         return;
     interactor.interactablesHovered_.emplace_back(&interactable);
     interactable.interactorsHovering_.emplace_back(&interactor);
+    unannounced_.push_back({interactor.Id(), interactable.Id(), false});
     HoverEnterEventArgs args;
     args.interactorObject = &interactor;
     args.interactableObject = &interactable;
     args.manager = this;
     interactor.OnHoverEntered(args);
-    if (interactor.IsAlive() && interactable.IsAlive() && interactable.IsHoveredBy(interactor))
+    // As for selections: ended or destroyed inside the handler, the interactable hears of neither.
+    if (!IsUnannounced(interactor.Id(), interactable.Id(), false) || !IsAlive() || !interactor.IsAlive() ||
+        !interactable.IsAlive())
+        return;
+    TakeUnannounced(interactor.Id(), interactable.Id(), false);
+    if (interactable.IsHoveredBy(interactor))
         interactable.OnHoverEntered(args);
 }
 
@@ -379,6 +391,7 @@ void XRInteractionManager::EndHover(XRBaseInteractor* interactor, ObjectId inter
     const bool inInteractable = interactable && EraseId(interactable->interactorsHovering_, interactorId);
     if (interactor ? !inInteractor : !inInteractable)
         return;
+    const bool announced = !TakeUnannounced(interactorId, interactableId, false);
     HoverExitEventArgs args;
     args.interactorObject = interactor;
     args.interactableObject = interactable;
@@ -386,7 +399,7 @@ void XRInteractionManager::EndHover(XRBaseInteractor* interactor, ObjectId inter
     args.isCanceled = canceled;
     if (Hears(interactor))
         interactor->OnHoverExited(args);
-    if (Hears(interactable))
+    if (announced && Hears(interactable))
         interactable->OnHoverExited(args);
 }
 

@@ -28,8 +28,8 @@ template <class T> class TypeBuilder;
 ///
 /// Events of one change run in this order: the interactor's event, then the interactable's
 /// (first-select before select; last-select-exited after select-exited). A handler may start or
-/// end other interactions at once (nested); when a selection ends before the interactable heard
-/// of its start, the interactable hears of neither.
+/// end other interactions at once (nested); when a selection or hover ends before the
+/// interactable heard of its start, the interactable hears of neither.
 ///
 /// Everything kept between frames is a weak reference: a destroyed interactor, interactable or
 /// manager reads as none from the moment of its destruction. A handler may destroy either side
@@ -106,12 +106,16 @@ private:
     std::vector<Ref<XRBaseInteractor>> interactors_;
     std::vector<Ref<XRBaseInteractable>> interactables_;
     std::unordered_map<std::uint64_t, Ref<XRBaseInteractable>> colliderOwners_;
-    /// Selections whose interactable has not yet been told of their start.
-    struct PendingSelect {
+    /// Selections and hovers whose interactable has not yet been told of their start.
+    struct Unannounced {
         ObjectId interactor;
         ObjectId interactable;
+        bool select;
     };
-    std::vector<PendingSelect> unannouncedSelects_;
+    /// Takes the entry of a pair out of the unannounced list; false when it was announced.
+    bool TakeUnannounced(ObjectId interactor, ObjectId interactable, bool select);
+    bool IsUnannounced(ObjectId interactor, ObjectId interactable, bool select) const;
+    std::vector<Unannounced> unannounced_;
     /// What an interactor's target search fills in; emptied again before any event is raised.
     std::vector<XRBaseInteractable*> targetScratch_;
     /// The interactor or interactable whose unregistration is running.
