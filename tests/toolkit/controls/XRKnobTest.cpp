@@ -164,3 +164,39 @@ TEST(XRKnob, AfterAnyReleaseTheKnobWaitsForANewGrab) {
     w.Step();
     ExpectYaw(rig.dial, 0);
 }
+
+TEST(XRKnob, NonFiniteHandPoseWhileHeldKeepsTheAngleAndTheValue) {
+    for (const bl::testing::NonFinitePose& pose : bl::testing::NonFinitePoses()) {
+        SCOPED_TRACE(pose.name);
+        TestWorld w;
+        KnobRig rig(w, 0.5f);
+        HookRecorder<float> hook(rig.knob.OnValueChange);
+        ScriptedHand hand(w, InputDevice::RightHand, {0, 0.1f, 0});
+        w.Step();
+        hand.Grip(true);
+        w.Step();
+        hand.TurnTo(math::Euler(0, 30, 0));
+        w.Step();
+        const float before = rig.knob.Value();
+        ASSERT_NEAR(before, DefaultFor(30), 1e-4f);
+
+        hand.Glitch(pose);
+        const int raised = hook.Count();
+        w.Step(3);
+        ASSERT_TRUE(rig.knob.IsSelected());
+        EXPECT_EQ(rig.knob.Value(), before);
+        EXPECT_EQ(hook.Count(), raised + 3) << "still reported every processed frame";
+        EXPECT_EQ(hook.Last(), before);
+        EXPECT_TRUE(std::isfinite(rig.knob.Angle()));
+        ExpectYaw(rig.dial, 30);
+
+        // Back from the glitch the twist is measured from the last rotation that was a number.
+        hand.Recover();
+        w.Step();
+        ExpectYaw(rig.dial, 30);
+        hand.TurnTo(math::Euler(0, 50, 0));
+        w.Step();
+        ExpectYaw(rig.dial, 50);
+        EXPECT_NEAR(rig.knob.Value(), DefaultFor(50), 1e-4f);
+    }
+}

@@ -145,3 +145,72 @@ TEST(XRLever, AfterAnyReleaseTheHandleWaitsForANewGrab) {
     ExpectDirection(rig.handle.Forward(), Vector3(0, 0, 1));
     EXPECT_TRUE(rig.lever.Value());
 }
+
+TEST(XRLever, AimsTheEngineNormalisesToNothingKeepTheLastAim) {
+    struct Case {
+        Vector3 handOffset; // from the handle, lever space
+        Vector3 forward;    // of the handle afterwards, lever space
+    };
+    const Vector3 kept = glm::normalize(Vector3(0, 1, 1));
+    const Case cases[] = {
+        {{0, 0, 1e-6f}, kept},        // within the cut-off of 1e-5: no direction
+        {{0, 0, -1e-6f}, kept},       //
+        {{0, 1e-6f, 0}, kept},        //
+        {{0, 5e-6f, -5e-6f}, kept},   //
+        {{0.3f, -0.2f, 1e-6f}, kept}, // sideways and downwards parts dropped first
+        {{0, 0, 5e-5f}, {0, 0, 1}},   // past the cut-off: aimed
+        {{0, 0, -5e-5f}, {0, 0, -1}}, //
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "offset (" << c.handOffset.x << ", " << c.handOffset.y << ", "
+                                          << c.handOffset.z << ")");
+        TestWorld w;
+        LeverRig rig(w, false, 30.0f);
+        ScriptedHand hand(w, InputDevice::RightHand, rig.World({0, 0.1f, 0}));
+        w.Step();
+        hand.Grip(true);
+        w.Step();
+        hand.MoveTo(rig.World({0, 0.2f, 0.2f}));
+        w.Step();
+        hand.MoveTo(rig.World(c.handOffset));
+        w.Step(2);
+        ASSERT_TRUE(rig.lever.IsSelected());
+        ExpectDirection(rig.handle.Forward(), rig.object.GetTransform().TransformDirection(c.forward));
+    }
+}
+
+TEST(XRLever, NonFiniteHandPoseWhileHeldKeepsTheAimAndTheValue) {
+    for (const bl::testing::NonFinitePose& pose : bl::testing::NonFinitePoses()) {
+        SCOPED_TRACE(pose.name);
+        TestWorld w;
+        LeverRig rig(w, false, 30.0f);
+        ScriptedHand hand(w, InputDevice::RightHand, rig.World({0, 0.1f, 0}));
+        w.Step();
+        hand.Grip(true);
+        w.Step();
+        hand.MoveTo(rig.World({0, 0.2f, 0.2f}));
+        w.Step();
+        const Vector3 aim = rig.handle.Forward();
+
+        hand.Glitch(pose);
+        w.Step(3);
+        ASSERT_TRUE(rig.lever.IsSelected());
+        ExpectDirection(rig.handle.Forward(), aim);
+        // Let go during the glitch: a hand position that is not a number leaves the value as it
+        // was; a bad rotation alone does not matter, the hand is in front.
+        hand.Grip(false);
+        w.Step();
+        const bool on = !pose.position.has_value();
+        EXPECT_EQ(rig.lever.Value(), on);
+        const Vector3 forward = rig.object.GetTransform().Forward();
+        ExpectDirection(rig.handle.Forward(), on ? forward : -forward);
+
+        hand.Recover();
+        hand.Grip(true);
+        w.Step();
+        hand.MoveTo(rig.World({0, 0.2f, -0.2f}));
+        w.Step();
+        ExpectDirection(rig.handle.Forward(),
+                        rig.object.GetTransform().TransformDirection(glm::normalize(Vector3(0, 1, -1))));
+    }
+}
