@@ -1,9 +1,12 @@
 #include "toolkit/controls/XRLever.h"
 
 #include "engine/physics/BoxCollider.h"
+#include "toolkit/controls/ControlRig.h"
 #include "toolkit/controls/ScriptedHand.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace bl;
 using bl::testing::HookRecorder;
@@ -213,4 +216,57 @@ TEST(XRLever, NonFiniteHandPoseWhileHeldKeepsTheAimAndTheValue) {
         ExpectDirection(rig.handle.Forward(),
                         rig.object.GetTransform().TransformDirection(glm::normalize(Vector3(0, 1, -1))));
     }
+}
+
+TEST(XRLever, OnAMovedTiltedAndScaledRigReadsAsOnAnIdentityRig) {
+    struct Motion {
+        Vector3 hand; // in the lever's frame
+        bool grip;
+    };
+    const Motion motions[] = {
+        {{0, 0.05f, 0}, false},       {{0, 0.05f, 0}, true},     {{0, 0.2f, 0.2f}, true},
+        {{0.1f, 0.1f, -0.15f}, true}, {{0, -0.1f, 0.15f}, true}, {{-0.1f, 0.3f, 0.05f}, true},
+        {{0, 0.1f, -0.05f}, false},   {{0, 0.05f, 0}, true},     {{0.05f, 0.15f, 0.1f}, true},
+        {{0, 0.1f, 0.05f}, false},
+    };
+    struct Reading {
+        Vector3 aim; // the handle's forward in the lever's frame
+        bool value;
+        int activated, deactivated;
+    };
+    auto play = [&](bool moved) {
+        TestWorld w;
+        bl::testing::ControlRig rig(w, moved);
+        Transform& handle = w.CreateChild(rig.control, "Handle").GetTransform();
+        auto& lever = rig.control.AddComponent<XRLever>();
+        lever.handle = &handle;
+        HookRecorder<> activated(lever.OnLeverActivate);
+        HookRecorder<> deactivated(lever.OnLeverDeactivate);
+        w.Step();
+        std::vector<Reading> readings;
+        for (const Motion& motion : motions) {
+            rig.HandAt(motion.hand);
+            rig.Grip(motion.grip);
+            w.Step();
+            EXPECT_EQ(lever.IsSelected(), motion.grip);
+            readings.push_back({lever.GetTransform().InverseTransformDirection(handle.Forward()),
+                                lever.Value(), activated.count, deactivated.count});
+        }
+        return readings;
+    };
+    const std::vector<Reading> identity = play(false);
+    const std::vector<Reading> moved = play(true);
+    ASSERT_EQ(moved.size(), identity.size());
+    for (std::size_t i = 0; i < identity.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectDirection(moved[i].aim, identity[i].aim);
+        EXPECT_EQ(moved[i].value, identity[i].value);
+        EXPECT_EQ(moved[i].activated, identity[i].activated);
+        EXPECT_EQ(moved[i].deactivated, identity[i].deactivated);
+    }
+    // The identity run itself is what the lever should do, so the comparison means something.
+    ExpectDirection(identity[2].aim, glm::normalize(Vector3(0, 1, 1)));
+    ExpectDirection(identity[4].aim, Vector3(0, 0, 1));
+    EXPECT_FALSE(identity[6].value);
+    EXPECT_TRUE(identity[9].value);
 }
