@@ -13,14 +13,37 @@ namespace bl {
 
 XRBaseInteractable::~XRBaseInteractable() = default;
 
+namespace {
+bool AnyAlive(const std::vector<Ref<XRBaseInteractor>>& list) {
+    return std::any_of(list.begin(), list.end(),
+                       [](const Ref<XRBaseInteractor>& entry) { return bool(entry); });
+}
+bool Holds(const std::vector<Ref<XRBaseInteractor>>& list, const XRBaseInteractor& interactor) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const Ref<XRBaseInteractor>& entry) { return entry == &interactor; });
+}
+} // namespace
+
+bool XRBaseInteractable::IsHovered() const {
+    return AnyAlive(interactorsHovering_);
+}
+bool XRBaseInteractable::IsSelected() const {
+    return AnyAlive(interactorsSelecting_);
+}
+
+XRBaseInteractor* XRBaseInteractable::FirstInteractorSelecting() const {
+    for (const Ref<XRBaseInteractor>& entry : interactorsSelecting_)
+        if (XRBaseInteractor* interactor = entry.Get())
+            return interactor;
+    return nullptr;
+}
+
 bool XRBaseInteractable::IsHoveredBy(const XRBaseInteractor& interactor) const {
-    return std::find(interactorsHovering_.begin(), interactorsHovering_.end(), &interactor) !=
-           interactorsHovering_.end();
+    return Holds(interactorsHovering_, interactor);
 }
 
 bool XRBaseInteractable::IsSelectedBy(const XRBaseInteractor& interactor) const {
-    return std::find(interactorsSelecting_.begin(), interactorsSelecting_.end(), &interactor) !=
-           interactorsSelecting_.end();
+    return Holds(interactorsSelecting_, interactor);
 }
 
 bool XRBaseInteractable::IsHoverableBy(XRBaseInteractor&) {
@@ -64,6 +87,10 @@ void XRBaseInteractable::CollectColliders() {
 void XRBaseInteractable::OnEnable() {
     // Code that adds the colliders after the interactable still gets them.
     CollectColliders();
+    RegisterWithManager();
+}
+
+void XRBaseInteractable::RegisterWithManager() {
     XRInteractionManager* manager = interactionManager.Get();
     if (!manager) {
         manager = &XRInteractionManager::FindOrCreate(*this);

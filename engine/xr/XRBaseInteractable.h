@@ -46,16 +46,15 @@ public:
     ActivateEvent activated;
     DeactivateEvent deactivated;
 
-    bool IsHovered() const { return !interactorsHovering_.empty(); }
-    bool IsSelected() const { return !interactorsSelecting_.empty(); }
-    /// Interactors hovering or selecting this, oldest first. Valid until the next interaction
-    /// change; keep a Ref to hold on to one.
-    const std::vector<XRBaseInteractor*>& InteractorsHovering() const { return interactorsHovering_; }
-    const std::vector<XRBaseInteractor*>& InteractorsSelecting() const { return interactorsSelecting_; }
-    /// The interactor that has been selecting this longest, or nullptr.
-    XRBaseInteractor* FirstInteractorSelecting() const {
-        return interactorsSelecting_.empty() ? nullptr : interactorsSelecting_.front();
-    }
+    /// Whether an interactor that still exists hovers or selects this.
+    bool IsHovered() const;
+    bool IsSelected() const;
+    /// Interactors hovering or selecting this, oldest first. An entry reads as none from the
+    /// moment its interactor is destroyed until the manager drops it (by the end of that frame).
+    const std::vector<Ref<XRBaseInteractor>>& InteractorsHovering() const { return interactorsHovering_; }
+    const std::vector<Ref<XRBaseInteractor>>& InteractorsSelecting() const { return interactorsSelecting_; }
+    /// The existing interactor that has been selecting this longest, or nullptr.
+    XRBaseInteractor* FirstInteractorSelecting() const;
     bool IsHoveredBy(const XRBaseInteractor& interactor) const;
     bool IsSelectedBy(const XRBaseInteractor& interactor) const;
     /// The manager this is registered with while enabled, or nullptr.
@@ -83,6 +82,7 @@ public:
 
 protected:
     friend class XRInteractionManager;
+    friend class XRInteractionSystem;
 
     // Notification handlers, called by the manager after the state has changed.
     virtual void OnHoverEntered(const HoverEnterEventArgs& args);
@@ -96,11 +96,13 @@ protected:
 
 private:
     void CollectColliders();
+    /// Registers with `interactionManager`, or with the scene's manager when that is none.
+    void RegisterWithManager();
 
     /// Keys of the colliders registered with the manager (so they can be taken out again).
     std::vector<std::uint64_t> colliderKeys_;
-    std::vector<XRBaseInteractor*> interactorsHovering_;
-    std::vector<XRBaseInteractor*> interactorsSelecting_;
+    std::vector<Ref<XRBaseInteractor>> interactorsHovering_;
+    std::vector<Ref<XRBaseInteractor>> interactorsSelecting_;
     Ref<XRInteractionManager> registeredManager_;
 };
 

@@ -16,14 +16,37 @@ Transform& XRBaseInteractor::GetAttachTransform() const {
     return attach ? *attach : GetTransform();
 }
 
+namespace {
+bool AnyAlive(const std::vector<Ref<XRBaseInteractable>>& list) {
+    return std::any_of(list.begin(), list.end(),
+                       [](const Ref<XRBaseInteractable>& entry) { return bool(entry); });
+}
+bool Holds(const std::vector<Ref<XRBaseInteractable>>& list, const XRBaseInteractable& interactable) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const Ref<XRBaseInteractable>& entry) { return entry == &interactable; });
+}
+} // namespace
+
+bool XRBaseInteractor::HasHover() const {
+    return AnyAlive(interactablesHovered_);
+}
+bool XRBaseInteractor::HasSelection() const {
+    return AnyAlive(interactablesSelected_);
+}
+
+XRBaseInteractable* XRBaseInteractor::FirstInteractableSelected() const {
+    for (const Ref<XRBaseInteractable>& entry : interactablesSelected_)
+        if (XRBaseInteractable* interactable = entry.Get())
+            return interactable;
+    return nullptr;
+}
+
 bool XRBaseInteractor::IsHovering(const XRBaseInteractable& interactable) const {
-    return std::find(interactablesHovered_.begin(), interactablesHovered_.end(), &interactable) !=
-           interactablesHovered_.end();
+    return Holds(interactablesHovered_, interactable);
 }
 
 bool XRBaseInteractor::IsSelecting(const XRBaseInteractable& interactable) const {
-    return std::find(interactablesSelected_.begin(), interactablesSelected_.end(), &interactable) !=
-           interactablesSelected_.end();
+    return Holds(interactablesSelected_, interactable);
 }
 
 void XRBaseInteractor::GetValidTargets(std::vector<XRBaseInteractable*>&) {}
@@ -38,6 +61,10 @@ void XRBaseInteractor::ProcessInteractor(UpdatePhase) {}
 
 void XRBaseInteractor::OnEnable() {
     validTargets_.reserve(16);
+    RegisterWithManager();
+}
+
+void XRBaseInteractor::RegisterWithManager() {
     XRInteractionManager* manager = interactionManager.Get();
     if (!manager) {
         manager = &XRInteractionManager::FindOrCreate(*this);

@@ -42,20 +42,22 @@ public:
     /// `attachTransform` when set, else this object's transform.
     Transform& GetAttachTransform() const;
 
-    bool HasHover() const { return !interactablesHovered_.empty(); }
-    bool HasSelection() const { return !interactablesSelected_.empty(); }
-    /// Interactables this hovers or selects, oldest first. Valid until the next interaction
-    /// change; keep a Ref to hold on to one.
-    const std::vector<XRBaseInteractable*>& InteractablesHovered() const { return interactablesHovered_; }
-    const std::vector<XRBaseInteractable*>& InteractablesSelected() const { return interactablesSelected_; }
-    XRBaseInteractable* FirstInteractableSelected() const {
-        return interactablesSelected_.empty() ? nullptr : interactablesSelected_.front();
+    /// Whether this hovers or selects an interactable that still exists.
+    bool HasHover() const;
+    bool HasSelection() const;
+    /// Interactables this hovers or selects, oldest first. An entry reads as none from the moment
+    /// its interactable is destroyed until the manager drops it (by the end of that frame).
+    const std::vector<Ref<XRBaseInteractable>>& InteractablesHovered() const { return interactablesHovered_; }
+    const std::vector<Ref<XRBaseInteractable>>& InteractablesSelected() const {
+        return interactablesSelected_;
     }
+    /// The existing interactable this has been selecting longest, or nullptr.
+    XRBaseInteractable* FirstInteractableSelected() const;
     bool IsHovering(const XRBaseInteractable& interactable) const;
     bool IsSelecting(const XRBaseInteractable& interactable) const;
-    /// The targets found at this frame's interaction step, best first (registered, enabled
-    /// interactables sharing a layer). Valid during the frame.
-    const std::vector<XRBaseInteractable*>& ValidTargets() const { return validTargets_; }
+    /// The targets found at the latest interaction step, best first (registered, enabled
+    /// interactables sharing a layer); a target destroyed since reads as none.
+    const std::vector<Ref<XRBaseInteractable>>& ValidTargets() const { return validTargets_; }
     /// The manager this is registered with while enabled, or nullptr.
     XRInteractionManager* RegisteredManager() const { return registeredManager_.Get(); }
 
@@ -89,6 +91,7 @@ public:
 
 protected:
     friend class XRInteractionManager;
+    friend class XRInteractionSystem;
 
     // Notification handlers, called by the manager after the state has changed; the base raises
     // the hook.
@@ -98,9 +101,12 @@ protected:
     virtual void OnSelectExited(const SelectExitEventArgs& args);
 
 private:
-    std::vector<XRBaseInteractable*> interactablesHovered_;
-    std::vector<XRBaseInteractable*> interactablesSelected_;
-    std::vector<XRBaseInteractable*> validTargets_;
+    /// Registers with `interactionManager`, or with the scene's manager when that is none.
+    void RegisterWithManager();
+
+    std::vector<Ref<XRBaseInteractable>> interactablesHovered_;
+    std::vector<Ref<XRBaseInteractable>> interactablesSelected_;
+    std::vector<Ref<XRBaseInteractable>> validTargets_;
     Ref<XRInteractionManager> registeredManager_;
 };
 

@@ -13,15 +13,24 @@
 namespace bl {
 namespace {
 
-template <class T> bool Contains(const std::vector<T*>& list, const T* entry) {
-    return std::find(list.begin(), list.end(), entry) != list.end();
+// Entries are matched by id, not by resolving them: an object that is being destroyed no longer
+// resolves but must still find (and drop) its entries.
+template <class T> std::size_t IndexOf(const std::vector<Ref<T>>& list, ObjectId id) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].Id() == id)
+            return i;
+    return list.size();
 }
 
-template <class T> bool Erase(std::vector<T*>& list, const T* entry) {
-    auto it = std::find(list.begin(), list.end(), entry);
-    if (it == list.end())
+template <class T> bool Holds(const std::vector<Ref<T>>& list, ObjectId id) {
+    return IndexOf(list, id) < list.size();
+}
+
+template <class T> bool EraseId(std::vector<Ref<T>>& list, ObjectId id) {
+    const std::size_t index = IndexOf(list, id);
+    if (index == list.size())
         return false;
-    list.erase(it);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
     return true;
 }
 
@@ -29,13 +38,28 @@ bool Usable(const Component& component) {
     return !component.IsDestroyed() && component.IsActiveAndEnabled();
 }
 
+/// Sets the object being unregistered for the length of a scope (unregistrations nest when a
+/// handler disables something else).
+class LeavingScope {
+public:
+    LeavingScope(const Object*& slot, const Object* object) : slot_(slot), previous_(slot) { slot_ = object; }
+    ~LeavingScope() { slot_ = previous_; }
+    LeavingScope(const LeavingScope&) = delete;
+    LeavingScope& operator=(const LeavingScope&) = delete;
+
+private:
+    const Object*& slot_;
+    const Object* previous_;
+};
+
 } // namespace
 
 XRInteractionManager::XRInteractionManager() {
     interactors_.reserve(16);
     interactables_.reserve(256);
     colliderOwners_.reserve(512);
-    unannouncedSelects_.reserve(8);
+    unannounced_.reserve(8);
+    targetScratch_.reserve(64);
 }
 
 XRInteractionManager::~XRInteractionManager() = default;
@@ -51,7 +75,13 @@ XRInteractionManager& XRInteractionManager::FindOrCreate(const Component& near) 
     for (XRInteractionManager* manager : all)
         if (manager->Enabled() && manager->GetGameObject().ActiveSelf())
             return *manager;
-    GameObject& object = world.CreateObject("XR Interaction Manager", near.GetGameObject().GetScene());
+    Scene scene = near.GetGameObject().GetScene();
+    SceneManager& scenes = world.Scenes();
+    // A manager made for a kept hand would be kept too and outlive the scene it serves, while
+    // the next scene brings its own: the hand and that scene's interactables would never meet.
+    if (scene != scenes.ActiveScene() && scenes.ActiveScene().IsValid() && scene == scenes.PersistentScene())
+        scene = scenes.ActiveScene();
+    GameObject& object = world.CreateObject("XR Interaction Manager", scene);
     return object.AddComponent<XRInteractionManager>();
 }
 
@@ -59,96 +89,138 @@ std::uint64_t XRInteractionManager::KeyOf(const Object& object) {
     return (static_cast<std::uint64_t>(object.Id().index) << 32) | object.Id().generation;
 }
 
+bool XRInteractionManager::Hears(const Object* object) const {
+    return object && (object->IsAlive() || object == leaving_);
+}
+
+bool XRInteractionManager::IsUnannounced(ObjectId interactor, ObjectId interactable, bool select) const {
+    return std::any_of(unannounced_.begin(), unannounced_.end(), [&](const Unannounced& entry) {
+        return entry.interactor == interactor && entry.interactable == interactable && entry.select == select;
+    });
+}
+
+bool XRInteractionManager::TakeUnannounced(ObjectId interactor, ObjectId interactable, bool select) {
+    auto it = std::find_if(unannounced_.begin(), unannounced_.end(), [&](const Unannounced& entry) {
+        return entry.interactor == interactor && entry.interactable == interactable && entry.select == select;
+    });
+    if (it == unannounced_.end())
+        return false;
+    unannounced_.erase(it);
+    return true;
+}
+
 // ---- registration ----
 
 void XRInteractionManager::RegisterInteractor(XRBaseInteractor& interactor) {
-    if (!Contains(interactors_, &interactor))
-        interactors_.push_back(&interactor);
+    if (!Holds(interactors_, interactor.Id()))
+        interactors_.emplace_back(&interactor);
 }
 
 void XRInteractionManager::UnregisterInteractor(XRBaseInteractor& interactor) {
-    if (!Contains(interactors_, &interactor))
+    if (!Holds(interactors_, interactor.Id()))
         return;
-    CancelAll(interactor);
+    {
+        LeavingScope leaving(leaving_, &interactor);
+        CancelAll(interactor);
+    }
     interactor.validTargets_.clear();
-    auto it = std::find(interactors_.begin(), interactors_.end(), &interactor);
+    // Looked up again: the cancel handlers may have changed the registry.
+    const std::size_t index = IndexOf(interactors_, interactor.Id());
+    if (index == interactors_.size())
+        return;
     if (iterating_ > 0) {
-        *it = nullptr;
+        interactors_[index].Reset();
         holes_ = true;
     } else {
-        interactors_.erase(it);
+        interactors_.erase(interactors_.begin() + static_cast<std::ptrdiff_t>(index));
     }
 }
 
 void XRInteractionManager::RegisterInteractable(XRBaseInteractable& interactable) {
-    if (Contains(interactables_, &interactable))
+    if (Holds(interactables_, interactable.Id()))
         return;
-    interactables_.push_back(&interactable);
+    interactables_.emplace_back(&interactable);
     interactable.colliderKeys_.clear();
     for (const Ref<Collider>& ref : interactable.colliders) {
         Collider* collider = ref.Get();
         if (!collider)
             continue;
         std::uint64_t key = KeyOf(*collider);
-        auto [it, inserted] = colliderOwners_.emplace(key, &interactable);
+        auto [it, inserted] = colliderOwners_.emplace(key, Ref<XRBaseInteractable>(&interactable));
         if (!inserted) {
-            if (it->second != &interactable)
-                Log::Warning(std::string(interactable.TypeName()) + " on '" + interactable.ObjectName() +
-                                 "' shares the collider '" + collider->ObjectName() + "' with '" +
-                                 it->second->ObjectName() + "'; the collider stays with '" +
-                                 it->second->ObjectName() + "'",
-                             &interactable);
-            continue;
+            XRBaseInteractable* owner = it->second.Get();
+            if (!owner) {
+                // The owner went without taking its key back: the collider is free.
+                it->second = &interactable;
+            } else {
+                if (owner != &interactable)
+                    Log::Warning(std::string(interactable.TypeName()) + " on '" + interactable.ObjectName() +
+                                     "' shares the collider '" + collider->ObjectName() + "' with '" +
+                                     owner->ObjectName() + "'; the collider stays with '" +
+                                     owner->ObjectName() + "'",
+                                 &interactable);
+                continue;
+            }
         }
         interactable.colliderKeys_.push_back(key);
     }
 }
 
 void XRInteractionManager::UnregisterInteractable(XRBaseInteractable& interactable) {
-    if (!Contains(interactables_, &interactable))
+    if (!Holds(interactables_, interactable.Id()))
         return;
-    CancelAll(interactable);
+    {
+        LeavingScope leaving(leaving_, &interactable);
+        CancelAll(interactable);
+    }
     for (std::uint64_t key : interactable.colliderKeys_)
-        colliderOwners_.erase(key);
+        if (auto it = colliderOwners_.find(key);
+            it != colliderOwners_.end() && it->second.Id() == interactable.Id())
+            colliderOwners_.erase(it);
     interactable.colliderKeys_.clear();
-    for (XRBaseInteractor* interactor : interactors_)
-        if (interactor)
-            Erase(interactor->validTargets_, &interactable);
-    auto it = std::find(interactables_.begin(), interactables_.end(), &interactable);
+    for (const Ref<XRBaseInteractor>& entry : interactors_)
+        if (XRBaseInteractor* interactor = entry.Get())
+            EraseId(interactor->validTargets_, interactable.Id());
+    const std::size_t index = IndexOf(interactables_, interactable.Id());
+    if (index == interactables_.size())
+        return;
     if (iterating_ > 0) {
-        *it = nullptr;
+        interactables_[index].Reset();
         holes_ = true;
     } else {
-        interactables_.erase(it);
+        interactables_.erase(interactables_.begin() + static_cast<std::ptrdiff_t>(index));
     }
 }
 
 bool XRInteractionManager::IsRegistered(const XRBaseInteractor& interactor) const {
-    return Contains(interactors_, &interactor);
+    return interactor.IsAlive() && Holds(interactors_, interactor.Id());
 }
 
 bool XRInteractionManager::IsRegistered(const XRBaseInteractable& interactable) const {
-    return Contains(interactables_, &interactable);
+    return interactable.IsAlive() && Holds(interactables_, interactable.Id());
 }
 
 std::size_t XRInteractionManager::InteractorCount() const {
-    return interactors_.size() -
-           static_cast<std::size_t>(std::count(interactors_.begin(), interactors_.end(), nullptr));
+    return static_cast<std::size_t>(
+        std::count_if(interactors_.begin(), interactors_.end(),
+                      [](const Ref<XRBaseInteractor>& entry) { return bool(entry); }));
 }
 
 std::size_t XRInteractionManager::InteractableCount() const {
-    return interactables_.size() -
-           static_cast<std::size_t>(std::count(interactables_.begin(), interactables_.end(), nullptr));
+    return static_cast<std::size_t>(
+        std::count_if(interactables_.begin(), interactables_.end(),
+                      [](const Ref<XRBaseInteractable>& entry) { return bool(entry); }));
 }
 
 XRBaseInteractable* XRInteractionManager::InteractableForCollider(const Collider& collider) const {
     auto it = colliderOwners_.find(KeyOf(collider));
-    return it == colliderOwners_.end() ? nullptr : it->second;
+    return it == colliderOwners_.end() ? nullptr : it->second.Get();
 }
 
 void XRInteractionManager::Compact() {
-    std::erase(interactors_, nullptr);
-    std::erase(interactables_, nullptr);
+    // Entries reset while iterating and entries of destroyed objects alike.
+    std::erase_if(interactors_, [](const Ref<XRBaseInteractor>& entry) { return !entry; });
+    std::erase_if(interactables_, [](const Ref<XRBaseInteractable>& entry) { return !entry; });
     holes_ = false;
 }
 
@@ -159,19 +231,49 @@ void XRInteractionManager::OnEnable() {
 void XRInteractionManager::OnDisable() {
     if (auto* system = World::Current().FindSystem<XRInteractionSystem>())
         system->Unregister(*this);
-    // Nothing is processed while disabled, so nothing may stay hovered or selected.
+    // Nothing is processed while disabled, so nothing may stay hovered or selected. Both sides
+    // are walked: an interactor destroyed with this manager cannot be reached, but the
+    // interactables it held can, and the other way round.
     ++iterating_;
     for (std::size_t i = 0; i < interactors_.size(); ++i)
-        if (XRBaseInteractor* interactor = interactors_[i])
+        if (XRBaseInteractor* interactor = interactors_[i].Get())
             CancelAll(*interactor);
+    for (std::size_t i = 0; i < interactables_.size(); ++i)
+        if (XRBaseInteractable* interactable = interactables_[i].Get())
+            CancelAll(*interactable);
     --iterating_;
     if (iterating_ == 0 && holes_)
         Compact();
 }
 
+void XRInteractionManager::OnDestroy() {
+    auto* system = World::Current().FindSystem<XRInteractionSystem>();
+    for (const Ref<XRBaseInteractor>& entry : interactors_)
+        if (XRBaseInteractor* interactor = entry.Get();
+            interactor && interactor->registeredManager_.Id() == Id()) {
+            interactor->registeredManager_.Reset();
+            interactor->validTargets_.clear();
+            if (system)
+                system->Orphaned(*interactor);
+        }
+    for (const Ref<XRBaseInteractable>& entry : interactables_)
+        if (XRBaseInteractable* interactable = entry.Get();
+            interactable && interactable->registeredManager_.Id() == Id()) {
+            interactable->registeredManager_.Reset();
+            interactable->colliderKeys_.clear();
+            if (system)
+                system->Orphaned(*interactable);
+        }
+    interactors_.clear();
+    interactables_.clear();
+    colliderOwners_.clear();
+    unannounced_.clear();
+}
+
 // ---- rules ----
 
 bool XRInteractionManager::PairAllowed(XRBaseInteractor& interactor, XRBaseInteractable& interactable) const {
+    // A destroyed manager resolves to none, so it allows nothing any more.
     return Usable(interactor) && Usable(interactable) && interactor.registeredManager_ == this &&
            interactable.registeredManager_ == this &&
            (interactor.interactionLayers & interactable.interactionLayers) != 0;
@@ -195,15 +297,17 @@ void XRInteractionManager::SelectEnter(XRBaseInteractor& interactor, XRBaseInter
     if (interactable.selectMode == InteractableSelectMode::Single) {
         // Each exit may run handlers; bound the loop by the selectors there were.
         for (std::size_t guard = interactable.interactorsSelecting_.size();
-             guard > 0 && interactable.IsSelected(); --guard)
-            SelectExitInternal(*interactable.interactorsSelecting_.front(), interactable, false);
+             guard > 0 && !interactable.interactorsSelecting_.empty(); --guard) {
+            const Ref<XRBaseInteractor> other = interactable.interactorsSelecting_.front();
+            EndSelect(other.Get(), other.Id(), &interactable, interactable.Id(), false);
+        }
         if (interactable.IsSelected() || !CanSelect(interactor, interactable))
             return;
     }
     const bool first = !interactable.IsSelected();
-    interactor.interactablesSelected_.push_back(&interactable);
-    interactable.interactorsSelecting_.push_back(&interactor);
-    unannouncedSelects_.push_back({&interactor, &interactable});
+    interactor.interactablesSelected_.emplace_back(&interactable);
+    interactable.interactorsSelecting_.emplace_back(&interactor);
+    unannounced_.push_back({interactor.Id(), interactable.Id(), true});
 
     SelectEnterEventArgs args;
     args.interactorObject = &interactor;
@@ -211,84 +315,96 @@ void XRInteractionManager::SelectEnter(XRBaseInteractor& interactor, XRBaseInter
     args.manager = this;
     interactor.OnSelectEntered(args);
 
-    auto pending =
-        std::find_if(unannouncedSelects_.begin(), unannouncedSelects_.end(), [&](const PendingSelect& p) {
-            return p.interactor == &interactor && p.interactable == &interactable;
-        });
-    if (pending == unannouncedSelects_.end())
+    if (!IsUnannounced(interactor.Id(), interactable.Id(), true))
         return; // ended inside the interactor's handler: the interactable hears of neither
-    unannouncedSelects_.erase(pending);
+    // Either side or this manager destroyed inside the handler: the selection stays unannounced,
+    // so that its end, when the destroyed one goes, is not announced either.
+    if (!IsAlive() || !interactor.IsAlive() || !interactable.IsAlive())
+        return;
+    TakeUnannounced(interactor.Id(), interactable.Id(), true);
     if (first && interactable.IsSelectedBy(interactor))
         interactable.OnFirstSelectEntered(args);
-    if (interactable.IsSelectedBy(interactor))
+    if (IsAlive() && interactor.IsAlive() && interactable.IsAlive() && interactable.IsSelectedBy(interactor))
         interactable.OnSelectEntered(args);
 }
 
 void XRInteractionManager::SelectExit(XRBaseInteractor& interactor, XRBaseInteractable& interactable) {
-    SelectExitInternal(interactor, interactable, false);
+    EndSelect(&interactor, interactor.Id(), &interactable, interactable.Id(), false);
 }
 
-void XRInteractionManager::SelectExitInternal(XRBaseInteractor& interactor, XRBaseInteractable& interactable,
-                                              bool canceled) {
-    if (!Erase(interactor.interactablesSelected_, &interactable))
+void XRInteractionManager::EndSelect(XRBaseInteractor* interactor, ObjectId interactorId,
+                                     XRBaseInteractable* interactable, ObjectId interactableId,
+                                     bool canceled) {
+    const bool inInteractor = interactor && EraseId(interactor->interactablesSelected_, interactableId);
+    const bool inInteractable = interactable && EraseId(interactable->interactorsSelecting_, interactorId);
+    // The interactor's list says whether the selection exists; without the interactor, the
+    // interactable's. A leftover entry on the other side is dropped quietly.
+    if (interactor ? !inInteractor : !inInteractable)
         return;
-    Erase(interactable.interactorsSelecting_, &interactor);
-    auto pending =
-        std::find_if(unannouncedSelects_.begin(), unannouncedSelects_.end(), [&](const PendingSelect& p) {
-            return p.interactor == &interactor && p.interactable == &interactable;
-        });
-    const bool announced = pending == unannouncedSelects_.end();
-    if (!announced)
-        unannouncedSelects_.erase(pending);
-    const bool last = !interactable.IsSelected();
+    const bool announced = !TakeUnannounced(interactorId, interactableId, true);
+    // Counted over every entry, destroyed ones too: the last exit is the one that empties the
+    // list, so a destroyed selector's leftover entry cannot raise it a second time.
+    const bool last = interactable && interactable->interactorsSelecting_.empty();
 
     SelectExitEventArgs args;
-    args.interactorObject = &interactor;
-    args.interactableObject = &interactable;
+    args.interactorObject = interactor;
+    args.interactableObject = interactable;
     args.manager = this;
     args.isCanceled = canceled;
-    interactor.OnSelectExited(args);
-    if (!announced)
+    if (Hears(interactor))
+        interactor->OnSelectExited(args);
+    if (!announced || !Hears(interactable))
         return;
-    interactable.OnSelectExited(args);
-    if (last && !interactable.IsSelected())
-        interactable.OnLastSelectExited(args);
+    interactable->OnSelectExited(args);
+    if (last && Hears(interactable) && !interactable->IsSelected())
+        interactable->OnLastSelectExited(args);
 }
 
 void XRInteractionManager::HoverEnter(XRBaseInteractor& interactor, XRBaseInteractable& interactable) {
     if (interactor.IsHovering(interactable) || !CanHover(interactor, interactable))
         return;
-    interactor.interactablesHovered_.push_back(&interactable);
-    interactable.interactorsHovering_.push_back(&interactor);
+    interactor.interactablesHovered_.emplace_back(&interactable);
+    interactable.interactorsHovering_.emplace_back(&interactor);
+    unannounced_.push_back({interactor.Id(), interactable.Id(), false});
     HoverEnterEventArgs args;
     args.interactorObject = &interactor;
     args.interactableObject = &interactable;
     args.manager = this;
     interactor.OnHoverEntered(args);
+    // As for selections: ended or destroyed inside the handler, the interactable hears of neither.
+    if (!IsUnannounced(interactor.Id(), interactable.Id(), false) || !IsAlive() || !interactor.IsAlive() ||
+        !interactable.IsAlive())
+        return;
+    TakeUnannounced(interactor.Id(), interactable.Id(), false);
     if (interactable.IsHoveredBy(interactor))
         interactable.OnHoverEntered(args);
 }
 
 void XRInteractionManager::HoverExit(XRBaseInteractor& interactor, XRBaseInteractable& interactable) {
-    HoverExitInternal(interactor, interactable, false);
+    EndHover(&interactor, interactor.Id(), &interactable, interactable.Id(), false);
 }
 
-void XRInteractionManager::HoverExitInternal(XRBaseInteractor& interactor, XRBaseInteractable& interactable,
-                                             bool canceled) {
-    if (!Erase(interactor.interactablesHovered_, &interactable))
+void XRInteractionManager::EndHover(XRBaseInteractor* interactor, ObjectId interactorId,
+                                    XRBaseInteractable* interactable, ObjectId interactableId,
+                                    bool canceled) {
+    const bool inInteractor = interactor && EraseId(interactor->interactablesHovered_, interactableId);
+    const bool inInteractable = interactable && EraseId(interactable->interactorsHovering_, interactorId);
+    if (interactor ? !inInteractor : !inInteractable)
         return;
-    Erase(interactable.interactorsHovering_, &interactor);
+    const bool announced = !TakeUnannounced(interactorId, interactableId, false);
     HoverExitEventArgs args;
-    args.interactorObject = &interactor;
-    args.interactableObject = &interactable;
+    args.interactorObject = interactor;
+    args.interactableObject = interactable;
     args.manager = this;
     args.isCanceled = canceled;
-    interactor.OnHoverExited(args);
-    interactable.OnHoverExited(args);
+    if (Hears(interactor))
+        interactor->OnHoverExited(args);
+    if (announced && Hears(interactable))
+        interactable->OnHoverExited(args);
 }
 
 void XRInteractionManager::ActivateEnter(XRBaseInteractor& interactor, XRBaseInteractable& interactable) {
-    if (!interactor.IsSelecting(interactable))
+    if (!interactor.IsAlive() || !interactor.IsSelecting(interactable))
         return;
     ActivateEventArgs args;
     args.interactorObject = &interactor;
@@ -298,7 +414,7 @@ void XRInteractionManager::ActivateEnter(XRBaseInteractor& interactor, XRBaseInt
 }
 
 void XRInteractionManager::ActivateExit(XRBaseInteractor& interactor, XRBaseInteractable& interactable) {
-    if (!interactor.IsSelecting(interactable))
+    if (!interactor.IsAlive() || !interactor.IsSelecting(interactable))
         return;
     DeactivateEventArgs args;
     args.interactorObject = &interactor;
@@ -308,87 +424,133 @@ void XRInteractionManager::ActivateExit(XRBaseInteractor& interactor, XRBaseInte
 }
 
 void XRInteractionManager::CancelAll(XRBaseInteractor& interactor) {
-    // Handlers may change the lists: take the last entry until none is left (bounded).
-    for (std::size_t guard = interactor.interactablesSelected_.size(); guard > 0 && interactor.HasSelection();
-         --guard)
-        SelectExitInternal(interactor, *interactor.interactablesSelected_.back(), true);
-    for (std::size_t guard = interactor.interactablesHovered_.size(); guard > 0 && interactor.HasHover();
-         --guard)
-        HoverExitInternal(interactor, *interactor.interactablesHovered_.back(), true);
+    // Handlers may change the lists: take the last entry until none is left (bounded). An entry
+    // whose interactable is gone is dropped with only the interactor told.
+    for (std::size_t guard = interactor.interactablesSelected_.size();
+         guard > 0 && !interactor.interactablesSelected_.empty(); --guard) {
+        const Ref<XRBaseInteractable> entry = interactor.interactablesSelected_.back();
+        EndSelect(&interactor, interactor.Id(), entry.Get(), entry.Id(), true);
+    }
+    for (std::size_t guard = interactor.interactablesHovered_.size();
+         guard > 0 && !interactor.interactablesHovered_.empty(); --guard) {
+        const Ref<XRBaseInteractable> entry = interactor.interactablesHovered_.back();
+        EndHover(&interactor, interactor.Id(), entry.Get(), entry.Id(), true);
+    }
 }
 
 void XRInteractionManager::CancelAll(XRBaseInteractable& interactable) {
     for (std::size_t guard = interactable.interactorsSelecting_.size();
-         guard > 0 && interactable.IsSelected(); --guard)
-        SelectExitInternal(*interactable.interactorsSelecting_.back(), interactable, true);
-    for (std::size_t guard = interactable.interactorsHovering_.size(); guard > 0 && interactable.IsHovered();
-         --guard)
-        HoverExitInternal(*interactable.interactorsHovering_.back(), interactable, true);
+         guard > 0 && !interactable.interactorsSelecting_.empty(); --guard) {
+        const Ref<XRBaseInteractor> entry = interactable.interactorsSelecting_.back();
+        EndSelect(entry.Get(), entry.Id(), &interactable, interactable.Id(), true);
+    }
+    for (std::size_t guard = interactable.interactorsHovering_.size();
+         guard > 0 && !interactable.interactorsHovering_.empty(); --guard) {
+        const Ref<XRBaseInteractor> entry = interactable.interactorsHovering_.back();
+        EndHover(entry.Get(), entry.Id(), &interactable, interactable.Id(), true);
+    }
 }
 
 // ---- the frame ----
 
 void XRInteractionManager::ProcessInteractorChanges(XRBaseInteractor& interactor) {
-    std::vector<XRBaseInteractable*>& targets = interactor.validTargets_;
-    targets.clear();
-    interactor.GetValidTargets(targets);
-    std::erase_if(targets, [&](XRBaseInteractable* target) {
-        return !target || target->registeredManager_ != this || !PairAllowed(interactor, *target);
-    });
+    // Handlers below may destroy or disable the interactor or this manager: stop at once then.
+    auto gone = [&] { return !IsAlive() || !Usable(interactor); };
 
-    // Ended selections and hovers first, newest first.
+    targetScratch_.clear();
+    interactor.GetValidTargets(targetScratch_);
+    interactor.validTargets_.clear();
+    for (XRBaseInteractable* target : targetScratch_)
+        if (target && target->registeredManager_ == this && PairAllowed(interactor, *target))
+            interactor.validTargets_.emplace_back(target);
+    targetScratch_.clear();
+
+    // Ended selections and hovers first, newest first. A destroyed interactable's entry ends as
+    // cancelled.
     for (std::size_t i = interactor.interactablesSelected_.size(); i-- > 0;) {
+        if (gone())
+            return;
         if (i >= interactor.interactablesSelected_.size())
             continue;
-        XRBaseInteractable& selected = *interactor.interactablesSelected_[i];
-        if (!interactor.IsSelectActive() || !CanSelect(interactor, selected))
-            SelectExitInternal(interactor, selected, false);
+        const Ref<XRBaseInteractable> entry = interactor.interactablesSelected_[i];
+        XRBaseInteractable* selected = entry.Get();
+        if (!selected)
+            EndSelect(&interactor, interactor.Id(), nullptr, entry.Id(), true);
+        else if (!interactor.IsSelectActive() || !CanSelect(interactor, *selected))
+            EndSelect(&interactor, interactor.Id(), selected, entry.Id(), false);
     }
     for (std::size_t i = interactor.interactablesHovered_.size(); i-- > 0;) {
+        if (gone())
+            return;
         if (i >= interactor.interactablesHovered_.size())
             continue;
-        XRBaseInteractable& hovered = *interactor.interactablesHovered_[i];
-        if (!interactor.IsHoverActive() || !Contains(targets, &hovered) || !CanHover(interactor, hovered))
-            HoverExitInternal(interactor, hovered, false);
+        const Ref<XRBaseInteractable> entry = interactor.interactablesHovered_[i];
+        XRBaseInteractable* hovered = entry.Get();
+        if (!hovered)
+            EndHover(&interactor, interactor.Id(), nullptr, entry.Id(), true);
+        else if (!interactor.IsHoverActive() || !Holds(interactor.validTargets_, entry.Id()) ||
+                 !CanHover(interactor, *hovered))
+            EndHover(&interactor, interactor.Id(), hovered, entry.Id(), false);
     }
 
+    if (gone())
+        return;
     if (interactor.IsHoverActive())
-        for (std::size_t i = 0; i < targets.size(); ++i)
-            if (!interactor.IsHovering(*targets[i]))
-                HoverEnter(interactor, *targets[i]);
+        for (std::size_t i = 0; i < interactor.validTargets_.size(); ++i) {
+            if (gone())
+                return;
+            if (XRBaseInteractable* target = interactor.validTargets_[i].Get();
+                target && !interactor.IsHovering(*target))
+                HoverEnter(interactor, *target);
+        }
 
+    if (gone())
+        return;
     if (interactor.IsSelectActive() && interactor.CanStartSelection() && !interactor.HasSelection())
-        for (std::size_t i = 0; i < targets.size(); ++i)
-            if (CanSelect(interactor, *targets[i])) {
-                SelectEnter(interactor, *targets[i]);
+        for (std::size_t i = 0; i < interactor.validTargets_.size(); ++i)
+            if (XRBaseInteractable* target = interactor.validTargets_[i].Get();
+                target && CanSelect(interactor, *target)) {
+                SelectEnter(interactor, *target);
                 break;
             }
 
-    if (interactor.ShouldActivate())
-        for (std::size_t i = 0; i < interactor.interactablesSelected_.size(); ++i)
-            ActivateEnter(interactor, *interactor.interactablesSelected_[i]);
-    else if (interactor.ShouldDeactivate())
-        for (std::size_t i = 0; i < interactor.interactablesSelected_.size(); ++i)
-            ActivateExit(interactor, *interactor.interactablesSelected_[i]);
+    if (gone())
+        return;
+    const bool activate = interactor.ShouldActivate();
+    if (!activate && !interactor.ShouldDeactivate())
+        return;
+    for (std::size_t i = 0; i < interactor.interactablesSelected_.size(); ++i) {
+        if (gone())
+            return;
+        XRBaseInteractable* selected = interactor.interactablesSelected_[i].Get();
+        if (!selected)
+            continue;
+        if (activate)
+            ActivateEnter(interactor, *selected);
+        else
+            ActivateExit(interactor, *selected);
+    }
 }
 
 void XRInteractionManager::ProcessFrame(UpdatePhase phase) {
+    if (!IsAlive())
+        return;
     ++iterating_;
     // Interactors and interactables registered during the phase take part from the next one.
     const std::size_t interactorCount = interactors_.size();
-    for (std::size_t i = 0; i < interactorCount && i < interactors_.size(); ++i)
-        if (XRBaseInteractor* interactor = interactors_[i]; interactor && Usable(*interactor))
+    for (std::size_t i = 0; i < interactorCount && i < interactors_.size() && IsAlive(); ++i)
+        if (XRBaseInteractor* interactor = interactors_[i].Get(); interactor && Usable(*interactor))
             interactor->PreprocessInteractor(phase);
     if (phase == UpdatePhase::Dynamic)
-        for (std::size_t i = 0; i < interactorCount && i < interactors_.size(); ++i)
-            if (XRBaseInteractor* interactor = interactors_[i]; interactor && Usable(*interactor))
+        for (std::size_t i = 0; i < interactorCount && i < interactors_.size() && IsAlive(); ++i)
+            if (XRBaseInteractor* interactor = interactors_[i].Get(); interactor && Usable(*interactor))
                 ProcessInteractorChanges(*interactor);
-    for (std::size_t i = 0; i < interactorCount && i < interactors_.size(); ++i)
-        if (XRBaseInteractor* interactor = interactors_[i]; interactor && Usable(*interactor))
+    for (std::size_t i = 0; i < interactorCount && i < interactors_.size() && IsAlive(); ++i)
+        if (XRBaseInteractor* interactor = interactors_[i].Get(); interactor && Usable(*interactor))
             interactor->ProcessInteractor(phase);
     const std::size_t interactableCount = interactables_.size();
-    for (std::size_t i = 0; i < interactableCount && i < interactables_.size(); ++i)
-        if (XRBaseInteractable* interactable = interactables_[i]; interactable && Usable(*interactable))
+    for (std::size_t i = 0; i < interactableCount && i < interactables_.size() && IsAlive(); ++i)
+        if (XRBaseInteractable* interactable = interactables_[i].Get(); interactable && Usable(*interactable))
             interactable->ProcessInteractable(phase);
     --iterating_;
     if (iterating_ == 0 && holes_)

@@ -3,6 +3,8 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/xr/XRBaseInteractable.h"
+#include "engine/xr/XRBaseInteractor.h"
 #include "engine/xr/XRInteractionManager.h"
 
 #include <algorithm>
@@ -15,39 +17,78 @@ XRInteractionSystem::XRInteractionSystem(World& world) : WorldSystem(world) {
     world.System<InputSystem>();
     world.System<PhysicsWorld>();
     managers_.reserve(4);
+    orphanInteractors_.reserve(4);
+    orphanInteractables_.reserve(4);
 }
 
 void XRInteractionSystem::Register(XRInteractionManager& manager) {
-    if (std::find(managers_.begin(), managers_.end(), &manager) == managers_.end())
-        managers_.push_back(&manager);
+    const bool known =
+        std::any_of(managers_.begin(), managers_.end(),
+                    [&](const Ref<XRInteractionManager>& entry) { return entry.Id() == manager.Id(); });
+    if (!known)
+        managers_.emplace_back(&manager);
 }
 
 void XRInteractionSystem::Unregister(XRInteractionManager& manager) {
-    auto it = std::find(managers_.begin(), managers_.end(), &manager);
+    // By id: a manager being destroyed no longer resolves.
+    auto it = std::find_if(managers_.begin(), managers_.end(), [&](const Ref<XRInteractionManager>& entry) {
+        return entry.Id() == manager.Id();
+    });
     if (it == managers_.end())
         return;
     if (iterating_)
-        *it = nullptr;
+        it->Reset();
     else
         managers_.erase(it);
+}
+
+void XRInteractionSystem::Orphaned(XRBaseInteractor& interactor) {
+    orphanInteractors_.emplace_back(&interactor);
+}
+
+void XRInteractionSystem::Orphaned(XRBaseInteractable& interactable) {
+    orphanInteractables_.emplace_back(&interactable);
+}
+
+void XRInteractionSystem::RehomeOrphans() {
+    if (orphanInteractors_.empty() && orphanInteractables_.empty())
+        return;
+    rehomingInteractors_.swap(orphanInteractors_);
+    rehomingInteractables_.swap(orphanInteractables_);
+    // Interactables first, so that a scene without a manager of its own gets it in the scene of
+    // its interactables rather than beside a kept hand.
+    for (const Ref<XRBaseInteractable>& entry : rehomingInteractables_)
+        if (XRBaseInteractable* interactable = entry.Get();
+            interactable && interactable->IsActiveAndEnabled() && !interactable->RegisteredManager())
+            interactable->RegisterWithManager();
+    for (const Ref<XRBaseInteractor>& entry : rehomingInteractors_)
+        if (XRBaseInteractor* interactor = entry.Get();
+            interactor && interactor->IsActiveAndEnabled() && !interactor->RegisteredManager())
+            interactor->RegisterWithManager();
+    rehomingInteractors_.clear();
+    rehomingInteractables_.clear();
 }
 
 void XRInteractionSystem::Run(UpdatePhase phase) {
     const bool outer = !iterating_;
     iterating_ = true;
     for (std::size_t i = 0; i < managers_.size(); ++i)
-        if (XRInteractionManager* manager = managers_[i])
+        if (XRInteractionManager* manager = managers_[i].Get())
             manager->ProcessFrame(phase);
     if (outer) {
         iterating_ = false;
-        std::erase(managers_, nullptr);
+        std::erase_if(managers_, [](const Ref<XRInteractionManager>& entry) { return !entry; });
     }
 }
 
 void XRInteractionSystem::FixedStep(float) {
     Run(UpdatePhase::Fixed);
 }
+
 void XRInteractionSystem::Interaction() {
+    // Before any hover or select change, so that a rig kept across a load reaches the new scene's
+    // interactables from that scene's first frame (its manager exists and is enabled by then).
+    RehomeOrphans();
     Run(UpdatePhase::Dynamic);
 }
 

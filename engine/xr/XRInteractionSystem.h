@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Object.h"
 #include "engine/core/WorldSystem.h"
 #include "engine/xr/XRInteractionEvents.h"
 
@@ -11,6 +12,10 @@ class XRInteractionManager;
 /// Drives the world's interaction managers through the frame: the Fixed phase at each fixed
 /// step, the Dynamic phase at frame step 3, and the Late and OnBeforeRender phases after the
 /// late updates (at presentation).
+///
+/// It also re-homes interactors and interactables whose manager was destroyed while they live on
+/// (a rig kept across loads): at the head of the next interaction step, each of them still
+/// enabled registers with the manager of the loaded scenes (made when there is none).
 class XRInteractionSystem final : public WorldSystem {
 public:
     static constexpr SystemOrder Order = SystemOrder::Interaction;
@@ -23,10 +28,22 @@ public:
     void Register(XRInteractionManager& manager);
     void Unregister(XRInteractionManager& manager);
 
+    /// A manager going away hands over those of its interactors and interactables that outlive
+    /// it; they register again at the next interaction step.
+    void Orphaned(XRBaseInteractor& interactor);
+    void Orphaned(XRBaseInteractable& interactable);
+    /// Registers every orphan that is still enabled with a manager now.
+    void RehomeOrphans();
+
 private:
     void Run(UpdatePhase phase);
 
-    std::vector<XRInteractionManager*> managers_;
+    std::vector<Ref<XRInteractionManager>> managers_;
+    std::vector<Ref<XRBaseInteractor>> orphanInteractors_;
+    std::vector<Ref<XRBaseInteractable>> orphanInteractables_;
+    /// Swapped with the orphan lists while re-homing, so that registering cannot change them.
+    std::vector<Ref<XRBaseInteractor>> rehomingInteractors_;
+    std::vector<Ref<XRBaseInteractable>> rehomingInteractables_;
     bool iterating_ = false;
 };
 

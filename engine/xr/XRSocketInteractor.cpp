@@ -16,8 +16,8 @@ void XRSocketInteractor::GetValidTargets(std::vector<XRBaseInteractable*>& targe
 }
 
 bool XRSocketInteractor::CanSelect(XRBaseInteractable& interactable) {
-    for (XRBaseInteractor* other : interactable.InteractorsSelecting())
-        if (other != this)
+    for (const Ref<XRBaseInteractor>& other : interactable.InteractorsSelecting())
+        if (other && other.Get() != this)
             return false;
     return true;
 }

@@ -6,6 +6,8 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 
+#include <limits>
+
 namespace bl {
 
 void FadeCanvas::OnCreate() {
@@ -34,28 +36,31 @@ void FadeCanvas::Start(bool fadeIn, float duration) {
     currentRoutine_ = StartSequence(fadeIn ? FadeIn(duration) : FadeOut(duration));
 }
 
+namespace {
+// What a fade of no length writes for its only step: the first value past its end, as if the
+// whole duration had gone by in no time. It must be past the end, not at it, so that the fade
+// counts as done and a later fade the same way ends at once instead of starting over.
+constexpr float PastOpaque = 1.0f + std::numeric_limits<float>::epsilon();
+constexpr float PastClear = -std::numeric_limits<float>::epsilon();
+} // namespace
+
 Sequence FadeCanvas::FadeIn(float duration) {
-    // A fade of no length would divide by zero (and a negative one never end): it jumps.
-    if (duration <= 0.0f) {
-        SetAlpha(1.0f);
-        co_return;
-    }
+    // A fade of no length (or a negative one, which would never end) takes the step it would
+    // end on at once; otherwise it runs the same loop.
+    const bool instant = !(duration > 0.0f);
     float elapsed = 0.0f;
     while (!(alpha_ > 1.0f)) {
-        SetAlpha(elapsed / duration);
+        SetAlpha(instant ? PastOpaque : elapsed / duration);
         elapsed += Time::DeltaTime();
         co_await NextFrame{};
     }
 }
 
 Sequence FadeCanvas::FadeOut(float duration) {
-    if (duration <= 0.0f) {
-        SetAlpha(0.0f);
-        co_return;
-    }
+    const bool instant = !(duration > 0.0f);
     float elapsed = 0.0f;
     while (!(alpha_ < 0.0f)) {
-        SetAlpha(1.0f - elapsed / duration);
+        SetAlpha(instant ? PastClear : 1.0f - elapsed / duration);
         elapsed += Time::DeltaTime();
         co_await NextFrame{};
     }

@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/xr/XRBaseInteractor.h"
 
+#include <cmath>
+
 namespace bl {
 
 void XRButton::OnEnable() {
@@ -70,7 +72,9 @@ float XRButton::GetLocalYPosition(const Vector3& worldPosition) const {
 
 void XRButton::SetButtonPosition(float height) {
     Transform* cap = buttonTransform.Get();
-    if (!cap)
+    // A hand height that is not a number leaves the cap where it is: NaN would pass the clamp
+    // below and stay in the cap, and an infinite one would press it.
+    if (!cap || !std::isfinite(height))
         return;
     Vector3 position = cap->LocalPosition();
     if (height < yMin_)

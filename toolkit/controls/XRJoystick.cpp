@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/xr/XRBaseInteractor.h"
+#include "toolkit/controls/FiniteChecks.h"
 
 namespace bl {
 
@@ -25,9 +26,9 @@ void XRJoystick::ProcessInteractable(UpdatePhase phase) {
     const XRBaseInteractor* interactor = selectInteractor_.Get();
     if (!interactor)
         return;
-    const Vector3 rotation = FindJoystickRotation(interactor->GetTransform().Position());
-    ApplyRotation(rotation);
-    SetValue(rotation);
+    rotation_ = FindJoystickRotation(interactor->GetTransform().Position());
+    ApplyRotation(rotation_);
+    SetValue(rotation_);
 }
 
 void XRJoystick::StartGrab(const SelectEnterEventArgs& args) {
@@ -39,6 +40,7 @@ void XRJoystick::StartGrab(const SelectEnterEventArgs& args) {
 void XRJoystick::EndGrab(const SelectExitEventArgs&) {
     selectInteractor_.Reset();
     ResetRotation();
+    rotation_ = Vector3(0.0f);
     initialPosition_ = Vector3(0.0f);
     SetValue(Vector3(0.0f));
 }
@@ -49,6 +51,10 @@ Vector3 XRJoystick::ConvertToLocal(const Vector3& worldPosition) const {
 
 Vector3 XRJoystick::FindJoystickRotation(const Vector3& worldPosition) const {
     const Vector3 offset = ConvertToLocal(worldPosition) - initialPosition_;
+    // A hand pose that is not a number tilts nothing (an infinite offset would also read as a
+    // full tilt): keep the previous tilt until the hand is back.
+    if (!controls::IsFinite(offset))
+        return rotation_;
     const float frontBack = GetRotationDifference(rateOfChange, offset.z);
     const float leftRight = GetRotationDifference(rateOfChange, offset.x);
     switch (leverType) {

@@ -62,6 +62,8 @@ private:
     Ref<XRBaseInteractor> selectInteractor_;
     /// The interactor's position in the joystick's local space when the grab began.
     Vector3 initialPosition_{0.0f};
+    /// The tilt applied last while held (Euler degrees); zero when free.
+    Vector3 rotation_{0.0f};
 };
 
 } // namespace bl

@@ -2,6 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/xr/XRBaseInteractor.h"
+#include "toolkit/controls/FiniteChecks.h"
+
+#include <cmath>
 
 namespace bl {
 
@@ -32,9 +35,18 @@ void XRKnob::ProcessInteractable(UpdatePhase phase) {
     if (!interactor)
         return;
     const float delta = FindRotationValue();
-    angle_ = delta;
-    SetValue(ApplyRotation(delta));
-    selectRotation_ = interactor->GetTransform().Rotation();
+    // A hand rotation that is not a number gives no twist: the knob keeps its angle and value
+    // (and still reports it, as on every processed frame), instead of taking a NaN it would
+    // never leave.
+    if (std::isfinite(delta)) {
+        angle_ = delta;
+        SetValue(ApplyRotation(delta));
+    } else {
+        OnValueChange.Invoke(value_);
+    }
+    // The next twist is measured from the last rotation that was a number.
+    if (const Quaternion now = interactor->GetTransform().Rotation(); controls::IsFinite(now))
+        selectRotation_ = now;
 }
 
 void XRKnob::StartTurn(const SelectEnterEventArgs& args) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/xr/XRBaseInteractor.h"
+#include "toolkit/controls/FiniteChecks.h"
 
 namespace bl {
 
@@ -33,8 +34,10 @@ void XRLever::ProcessInteractable(UpdatePhase phase) {
     if (!arm)
         return;
     const Vector3 look = GetLookDirection();
-    // The hand level with the handle and not above it gives no direction: keep the last aim.
-    if (look == Vector3(0.0f))
+    // An aim the engine normalises to nothing (the hand level with the handle and not above it,
+    // or within the normalisation cut-off of that) would turn the handle to the identity rather
+    // than towards the hand; so would a hand pose that is not a number. Keep the last aim.
+    if (!controls::IsFinite(look) || math::Normalize(look) == Vector3(0.0f))
         return;
     arm->SetForward(GetTransform().TransformDirection(look));
 }
@@ -49,8 +52,11 @@ void XRLever::EndGrab(const SelectExitEventArgs&) {
 
 void XRLever::ApplyValue(const SelectExitEventArgs& args) {
     const XRBaseInteractor* interactor = args.interactorObject.Get();
-    // An interactor destroyed before the exit reached us leaves no position: keep the value.
-    const bool isOn = interactor ? InOnPosition(interactor->GetTransform().Position()) : value_;
+    // An interactor destroyed before the exit reached us, or one whose pose is not a number,
+    // leaves no position: keep the value.
+    const Vector3 position = interactor ? interactor->GetTransform().Position() : Vector3(0.0f);
+    const bool known = interactor && controls::IsFinite(GetTransform().InverseTransformPoint(position));
+    const bool isOn = known ? InOnPosition(position) : value_;
     FindSnapDirection(isOn);
     SetValue(isOn);
 }

@@ -2,6 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/xr/XRBaseInteractor.h"
+#include "toolkit/controls/FiniteChecks.h"
+
+#include <cmath>
 
 namespace bl {
 
@@ -61,6 +64,10 @@ float XRSlider::FindPullValue() const {
     if (direction == Vector3(0.0f))
         return math::Clamp01(startingValue_);
     const float pull = glm::dot(interactor->GetTransform().Position() - selectPosition_, direction) / length;
+    // A hand pose that is not a number moves nothing (an infinite pull would also clamp to an
+    // end of the track): keep the value until the hand is back.
+    if (!std::isfinite(pull))
+        return value_;
     return math::Clamp01(startingValue_ + pull);
 }
 

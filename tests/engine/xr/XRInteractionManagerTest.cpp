@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace bl;
 using bl::testing::InteractionRecorder;
 using bl::testing::XrTestRig;
@@ -254,4 +257,149 @@ TEST(XRInteractionManager, OneIsMadeWhenTheSceneHasNone) {
     EXPECT_EQ(first.RegisteredManager(), second.RegisteredManager());
     EXPECT_EQ(first.RegisteredManager()->ObjectName(), "XR Interaction Manager");
     EXPECT_EQ(first.interactionManager.Get(), first.RegisteredManager());
+}
+
+namespace {
+enum class Hook { InteractorHoverEntered, InteractorSelectEntered, HoverEntered, SelectEntered, Activated };
+enum class Victim { Interactable, Interactor, Manager };
+
+/// Calls `destroy` once, from the chosen hook of the ball or the hand.
+void DestroyFrom(Hook hook, XRBaseInteractable& ball, XRBaseInteractor& hand, std::function<void()> destroy) {
+    auto once = [destroy, done = std::make_shared<bool>(false)] {
+        if (!*done) {
+            *done = true;
+            destroy();
+        }
+    };
+    switch (hook) {
+    case Hook::InteractorHoverEntered:
+        hand.hoverEntered.Add([once](const HoverEnterEventArgs&) { once(); });
+        break;
+    case Hook::InteractorSelectEntered:
+        hand.selectEntered.Add([once](const SelectEnterEventArgs&) { once(); });
+        break;
+    case Hook::HoverEntered:
+        ball.hoverEntered.Add([once](const HoverEnterEventArgs&) { once(); });
+        break;
+    case Hook::SelectEntered:
+        ball.selectEntered.Add([once](const SelectEnterEventArgs&) { once(); });
+        break;
+    case Hook::Activated:
+        ball.activated.Add([once](const ActivateEventArgs&) { once(); });
+        break;
+    }
+}
+} // namespace
+
+// Touch, grip and trigger in one frame run hover, select and activate one after the other; a
+// handler destroys one party on the way. The destroyed party hears nothing more, the rest of the
+// frame goes on without it, and its interactions end (cancelled) when it goes at the frame's end.
+TEST(XRInteractionManager, DestroyInsideAHandlerSkipsTheDestroyedForTheRestOfTheFrame) {
+    struct Case {
+        Hook hook;
+        Victim victim;
+        Events frame; // events of the frame, its end included
+    };
+    const std::string I = "interactor.";
+    const Case cases[] = {
+        {Hook::InteractorHoverEntered,
+         Victim::Interactable,
+         {I + "hoverEntered:Right Hand", I + "hoverExited:Right Hand"}},
+        {Hook::InteractorSelectEntered,
+         Victim::Interactable,
+         {I + "hoverEntered:Right Hand", "hoverEntered:Right Hand", I + "selectEntered:Right Hand",
+          I + "selectExited:Right Hand", I + "hoverExited:Right Hand", "hoverExited:Right Hand"}},
+        {Hook::HoverEntered,
+         Victim::Interactable,
+         {I + "hoverEntered:Right Hand", "hoverEntered:Right Hand", I + "hoverExited:Right Hand",
+          "hoverExited:Right Hand"}},
+        {Hook::Activated,
+         Victim::Interactable,
+         {I + "hoverEntered:Right Hand", "hoverEntered:Right Hand", I + "selectEntered:Right Hand",
+          "firstSelectEntered:Right Hand", "selectEntered:Right Hand", "activated:Right Hand",
+          I + "selectExited:Right Hand", "selectCanceled:Right Hand", "lastSelectExited:Right Hand",
+          I + "hoverExited:Right Hand", "hoverExited:Right Hand"}},
+        {Hook::HoverEntered,
+         Victim::Interactor,
+         {I + "hoverEntered:Right Hand", "hoverEntered:Right Hand", I + "hoverExited:none",
+          "hoverExited:none"}},
+        {Hook::InteractorSelectEntered,
+         Victim::Interactor,
+         {I + "hoverEntered:Right Hand", "hoverEntered:Right Hand", I + "selectEntered:Right Hand",
+          I + "selectExited:none", I + "hoverExited:none", "hoverExited:none"}},
+        {Hook::SelectEntered,
+         Victim::Interactor,
+         {I + "hoverEntered:Right Hand", "hoverEntered:Right Hand", I + "selectEntered:Right Hand",
+          "firstSelectEntered:Right Hand", "selectEntered:Right Hand", I + "selectExited:none",
+          "selectCanceled:none", "lastSelectExited:none", I + "hoverExited:none", "hoverExited:none"}},
+        {Hook::HoverEntered,
+         Victim::Manager,
+         {I + "hoverEntered:Right Hand", "hoverEntered:Right Hand", I + "hoverExited:Right Hand",
+          "hoverExited:Right Hand"}},
+        {Hook::InteractorSelectEntered,
+         Victim::Manager,
+         {I + "hoverEntered:Right Hand", "hoverEntered:Right Hand", I + "selectEntered:Right Hand",
+          I + "selectExited:Right Hand", I + "hoverExited:Right Hand", "hoverExited:Right Hand"}},
+        {Hook::Activated,
+         Victim::Manager,
+         {I + "hoverEntered:Right Hand", "hoverEntered:Right Hand", I + "selectEntered:Right Hand",
+          "firstSelectEntered:Right Hand", "selectEntered:Right Hand", "activated:Right Hand",
+          I + "selectExited:Right Hand", "selectCanceled:Right Hand", "lastSelectExited:Right Hand",
+          I + "hoverExited:Right Hand", "hoverExited:Right Hand"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "hook " << static_cast<int>(c.hook) << ", victim " << static_cast<int>(c.victim));
+        XrTestRig rig;
+        XRGrabInteractable& ball = rig.Ball("Ball", Vector3(0, 1, 0.5f));
+        const Ref<XRGrabInteractable> ballRef(&ball);
+        const Ref<XRDirectInteractor> handRef(rig.right);
+        const Ref<XRInteractionManager> oldManager(rig.manager);
+        InteractionRecorder recorder;
+        recorder.Watch(ball);
+        recorder.Watch(*rig.right);
+        Object* victim = c.victim == Victim::Interactable ? static_cast<Object*>(&ball.GetGameObject())
+                         : c.victim == Victim::Interactor
+                             ? static_cast<Object*>(rig.hands[1])
+                             : static_cast<Object*>(&rig.manager->GetGameObject());
+        World& world = rig.test.world();
+        DestroyFrom(c.hook, ball, *rig.right, [&world, victim] { world.Destroy(victim); });
+        rig.Step();
+        recorder.Take();
+
+        rig.SetHand(InputDevice::RightHand, Vector3(0, 1, 0.45f));
+        rig.Grip(InputDevice::RightHand, 1.0f);
+        rig.Trigger(InputDevice::RightHand, 1.0f);
+        rig.Step();
+        EXPECT_EQ(recorder.Take(), c.frame);
+        rig.Step(2);
+
+        switch (c.victim) {
+        case Victim::Interactable:
+            ASSERT_FALSE(ballRef);
+            EXPECT_TRUE(handRef->InteractablesHovered().empty());
+            EXPECT_TRUE(handRef->InteractablesSelected().empty());
+            EXPECT_EQ(rig.manager->InteractableCount(), 0u);
+            break;
+        case Victim::Interactor:
+            ASSERT_FALSE(handRef);
+            EXPECT_TRUE(ball.InteractorsHovering().empty());
+            EXPECT_TRUE(ball.InteractorsSelecting().empty());
+            EXPECT_FALSE(ball.IsGrabbed());
+            EXPECT_EQ(rig.manager->InteractorCount(), 1u) << "the left hand";
+            break;
+        case Victim::Manager:
+            // Both live on, find a manager again and work with it.
+            ASSERT_FALSE(oldManager);
+            ASSERT_TRUE(handRef->RegisteredManager());
+            EXPECT_EQ(handRef->RegisteredManager(), ball.RegisteredManager());
+            EXPECT_TRUE(handRef->IsHovering(ball));
+            rig.Grip(InputDevice::RightHand, 0.0f);
+            rig.Step();
+            rig.Grip(InputDevice::RightHand, 1.0f);
+            rig.Step();
+            EXPECT_TRUE(handRef->IsSelecting(ball));
+            break;
+        }
+    }
 }

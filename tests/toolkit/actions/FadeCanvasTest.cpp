@@ -103,18 +103,38 @@ TEST(FadeCanvas, StartingAFinishedFadeAgainEndsAtOnce) {
     EXPECT_FLOAT_EQ(rig.group.alpha, cleared);
 }
 
-TEST(FadeCanvas, ZeroOrNegativeDurationJumpsToTheEnd) {
+TEST(FadeCanvas, ZeroOrNegativeDurationEndsPastTheEndLikeANormalFade) {
     TestWorld w;
     MakeCamera(w, "Head", true);
     for (float duration : {0.0f, -1.0f}) {
+        SCOPED_TRACE(duration);
         FadeRig rig(w);
         rig.fade->defaultDuration = duration;
         rig.fade->StartFadeIn();
-        EXPECT_FLOAT_EQ(rig.group.alpha, 1.0f) << duration;
+        EXPECT_GT(rig.group.alpha, 1.0f) << "past the end, as a finished fade in leaves it";
+        EXPECT_LT(rig.group.alpha, 1.001f);
+        EXPECT_TRUE(rig.fade->CurrentRoutine().IsRunning()) << "it ends one frame after writing above 1";
+        w.Step();
         EXPECT_FALSE(rig.fade->CurrentRoutine().IsRunning());
+
+        // A later fade in counts the view as already dark: no flash back to clear.
+        const float dark = rig.group.alpha;
+        rig.fade->QuickFadeIn();
+        EXPECT_FALSE(rig.fade->CurrentRoutine().IsRunning());
+        EXPECT_FLOAT_EQ(rig.group.alpha, dark);
+        rig.fade->StartFadeIn();
+        EXPECT_FALSE(rig.fade->CurrentRoutine().IsRunning());
+        EXPECT_FLOAT_EQ(rig.group.alpha, dark);
+
         rig.fade->StartFadeOut();
-        EXPECT_FLOAT_EQ(rig.group.alpha, 0.0f) << duration;
+        EXPECT_LT(rig.group.alpha, 0.0f);
+        EXPECT_GT(rig.group.alpha, -0.001f);
+        w.Step();
         EXPECT_FALSE(rig.fade->CurrentRoutine().IsRunning());
+        const float clear = rig.group.alpha;
+        rig.fade->QuickFadeOut();
+        EXPECT_FALSE(rig.fade->CurrentRoutine().IsRunning());
+        EXPECT_FLOAT_EQ(rig.group.alpha, clear) << "no flash back to opaque";
     }
 }
 

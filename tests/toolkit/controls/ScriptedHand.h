@@ -8,10 +8,37 @@
 #include "engine/xr/XRDirectInteractor.h"
 #include "support/TestWorld.h"
 
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace bl::testing {
+
+/// A hand pose that is not a number, as a replay with an overflowing value (1e39 reads as
+/// infinity in single precision) or a tracking glitch delivers it. Parts left unset keep the
+/// hand's own pose.
+struct NonFinitePose {
+    const char* name;
+    std::optional<Vector3> position;
+    std::optional<Quaternion> rotation;
+};
+
+inline std::vector<NonFinitePose> NonFinitePoses() {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // What a replay's 1e39 becomes once read into a float.
+    const float overflowed = static_cast<float>(std::pow(10.0, 39.0));
+    return {
+        {"position +inf", Vector3(inf, inf, inf), std::nullopt},
+        {"position -inf along one axis", Vector3(0, -inf, 0), std::nullopt},
+        {"position NaN", Vector3(nan, 0, nan), std::nullopt},
+        {"rotation inf", std::nullopt, Quaternion(inf, 0, inf, 0)},
+        {"rotation NaN", std::nullopt, Quaternion(nan, nan, nan, nan)},
+        {"pose 1e39", Vector3(overflowed), Quaternion(overflowed, overflowed, 0, 0)},
+    };
+}
 
 class ScriptedHand {
 public:
@@ -40,6 +67,12 @@ public:
         Apply();
     }
     void Grip(bool held) { Scripted().SetControl(device_, InputControl::Grip, held ? 1.0f : 0.0f); }
+    /// Sends a pose that is not a number, keeping the hand's own pose for Recover.
+    void Glitch(const NonFinitePose& pose) {
+        Scripted().SetPose(device_, pose.position.value_or(position_), pose.rotation.value_or(rotation_));
+    }
+    /// Sends the hand's own pose again after a glitch.
+    void Recover() { Apply(); }
 
 private:
     ScriptedInputSource& Scripted() { return world_.System<InputSystem>().Scripted(); }

@@ -163,3 +163,47 @@ TEST(XRButton, AfterAnyHoverEndsTheCapWaitsForANewHover) {
     EXPECT_FLOAT_EQ(rig.cap.LocalPosition().y, 0.0f);
     EXPECT_EQ(rig.pressed.count, 1);
 }
+
+namespace {
+/// An interactor that keeps hovering its target wherever it is, as a pointing one does: a
+/// touching hand would lose the button with a pose that is not a number, this one keeps pushing.
+struct StickyPusher : XRBaseInteractor {
+    Ref<XRBaseInteractable> target;
+    void GetValidTargets(std::vector<XRBaseInteractable*>& targets) override {
+        if (XRBaseInteractable* t = target.Get())
+            targets.push_back(t);
+    }
+};
+} // namespace
+
+TEST(XRButton, NonFiniteHandPoseWhilePushingLeavesTheCapAtANumber) {
+    for (const bl::testing::NonFinitePose& pose : bl::testing::NonFinitePoses()) {
+        SCOPED_TRACE(pose.name);
+        TestWorld w;
+        ButtonRig rig(w);
+        GameObject& pusherObject = w.Create("Pusher", Away);
+        auto& pusher = pusherObject.AddComponent<StickyPusher>();
+        w.Step();
+        pusherObject.GetTransform().SetPosition({0, 0, 0});
+        pusher.target = &rig.button;
+        w.Step();
+        ASSERT_TRUE(rig.button.IsHovered());
+        pusherObject.GetTransform().SetPosition({0, -0.03f, 0});
+        w.Step();
+        const float before = rig.cap.LocalPosition().y;
+        ASSERT_NEAR(before, -0.03f, 1e-5f);
+
+        pusherObject.GetTransform().SetPositionAndRotation(pose.position.value_or(Vector3(0, -0.03f, 0)),
+                                                           pose.rotation.value_or(math::Identity()));
+        w.Step(3);
+        ASSERT_TRUE(rig.button.IsHovered());
+        EXPECT_EQ(rig.cap.LocalPosition().y, before) << "the cap stays where it was";
+        EXPECT_FALSE(rig.button.IsPressed());
+        EXPECT_EQ(rig.pressed.count, 0);
+
+        pusherObject.GetTransform().SetPositionAndRotation({0, -0.09f, 0}, math::Identity());
+        w.Step();
+        EXPECT_NEAR(rig.cap.LocalPosition().y, -0.09f, 1e-5f);
+        EXPECT_TRUE(rig.button.IsPressed()) << "the push goes on once the pose is a number again";
+    }
+}

@@ -147,3 +147,39 @@ TEST(XRJoystick, AfterAnyReleaseTheStickWaitsForANewGrab) {
     EXPECT_TRUE(rig.raises.empty());
     ExpectRotation(rig.stick.LocalRotation(), math::Identity());
 }
+
+TEST(XRJoystick, NonFiniteHandPoseWhileHeldKeepsTheTilt) {
+    const float fifteen = 0.1f * std::tan(15.0f * Deg2Rad);
+    for (const bl::testing::NonFinitePose& pose : bl::testing::NonFinitePoses()) {
+        SCOPED_TRACE(pose.name);
+        TestWorld w;
+        JoystickRig rig(w, Type::Both, 30.0f);
+        ScriptedHand hand(w, InputDevice::RightHand, rig.World({0, 0.1f, 0}));
+        w.Step();
+        hand.Grip(true);
+        w.Step();
+        hand.MoveTo(rig.World({fifteen, 0.1f, fifteen}));
+        w.Step();
+        const Vector2 before = rig.joystick.Value();
+        ASSERT_NEAR(before.x, 0.5f, 1e-3f);
+        ASSERT_NEAR(before.y, 0.5f, 1e-3f);
+        const Quaternion tilt = rig.stick.LocalRotation();
+
+        hand.Glitch(pose);
+        rig.raises.clear();
+        w.Step(3);
+        ASSERT_TRUE(rig.joystick.IsSelected());
+        EXPECT_EQ(rig.joystick.Value(), before);
+        ExpectRotation(rig.stick.LocalRotation(), tilt);
+        ASSERT_EQ(rig.raises.size(), 6u) << "still reported every processed frame";
+        for (const auto& [axis, value] : rig.raises)
+            EXPECT_EQ(value, axis == 'x' ? before.x : before.y);
+
+        hand.Recover();
+        w.Step();
+        hand.MoveTo(rig.World({-fifteen, 0.1f, 0}));
+        w.Step();
+        EXPECT_NEAR(rig.joystick.Value().x, -0.5f, 1e-3f);
+        EXPECT_NEAR(rig.joystick.Value().y, 0.0f, 1e-3f);
+    }
+}

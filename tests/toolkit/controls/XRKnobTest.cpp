@@ -1,9 +1,13 @@
 #include "toolkit/controls/XRKnob.h"
 
 #include "engine/physics/BoxCollider.h"
+#include "toolkit/controls/ControlRig.h"
 #include "toolkit/controls/ScriptedHand.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 using namespace bl;
 using bl::testing::HookRecorder;
@@ -163,4 +167,96 @@ TEST(XRKnob, AfterAnyReleaseTheKnobWaitsForANewGrab) {
     right.TurnTo(math::Euler(0, 50, 0));
     w.Step();
     ExpectYaw(rig.dial, 0);
+}
+
+TEST(XRKnob, NonFiniteHandPoseWhileHeldKeepsTheAngleAndTheValue) {
+    for (const bl::testing::NonFinitePose& pose : bl::testing::NonFinitePoses()) {
+        SCOPED_TRACE(pose.name);
+        TestWorld w;
+        KnobRig rig(w, 0.5f);
+        HookRecorder<float> hook(rig.knob.OnValueChange);
+        ScriptedHand hand(w, InputDevice::RightHand, {0, 0.1f, 0});
+        w.Step();
+        hand.Grip(true);
+        w.Step();
+        hand.TurnTo(math::Euler(0, 30, 0));
+        w.Step();
+        const float before = rig.knob.Value();
+        ASSERT_NEAR(before, DefaultFor(30), 1e-4f);
+
+        hand.Glitch(pose);
+        const int raised = hook.Count();
+        w.Step(3);
+        ASSERT_TRUE(rig.knob.IsSelected());
+        EXPECT_EQ(rig.knob.Value(), before);
+        EXPECT_EQ(hook.Count(), raised + 3) << "still reported every processed frame";
+        EXPECT_EQ(hook.Last(), before);
+        EXPECT_TRUE(std::isfinite(rig.knob.Angle()));
+        ExpectYaw(rig.dial, 30);
+
+        // Back from the glitch the twist is measured from the last rotation that was a number.
+        hand.Recover();
+        w.Step();
+        ExpectYaw(rig.dial, 30);
+        hand.TurnTo(math::Euler(0, 50, 0));
+        w.Step();
+        ExpectYaw(rig.dial, 50);
+        EXPECT_NEAR(rig.knob.Value(), DefaultFor(50), 1e-4f);
+    }
+}
+
+TEST(XRKnob, OnAMovedTiltedAndScaledRigReadsAsOnAnIdentityRig) {
+    struct Motion {
+        Quaternion hand; // the hand's rotation in the knob's frame
+        bool grip;
+    };
+    const Motion motions[] = {
+        {math::Identity(), false},        {math::Identity(), true},
+        {math::Euler(0, 30, 0), true},   // twist about the knob's up
+        {math::Euler(0, 10, 0), true},   // and back
+        {math::Euler(0, 10, 25), true},  // about another axis: only the sign comes from up
+        {math::Euler(0, -40, 25), true}, //
+        {math::Euler(0, 60, 0), true},   //
+        {math::Euler(0, 60, 0), false},  //
+        {math::Euler(0, 0, 0), true},    // a new grab measures from here
+        {math::Euler(-20, -35, 0), true},
+    };
+    struct Reading {
+        float value, angle;
+        Quaternion dial; // in the knob's frame
+    };
+    auto play = [&](bool moved) {
+        TestWorld w;
+        bl::testing::ControlRig rig(w, moved);
+        Transform& dial = w.CreateChild(rig.control, "Dial").GetTransform();
+        auto& knob = rig.control.AddComponent<XRKnob>();
+        knob.knobTransform = &dial;
+        knob.defaultValue = DefaultFor(45);
+        w.Step();
+        std::vector<Reading> readings;
+        for (const Motion& motion : motions) {
+            rig.HandAt({0, 0.05f, 0}, motion.hand);
+            rig.Grip(motion.grip);
+            w.Step();
+            EXPECT_EQ(knob.IsSelected(), motion.grip);
+            readings.push_back({knob.Value(), knob.Angle(), dial.LocalRotation()});
+        }
+        return readings;
+    };
+    const std::vector<Reading> identity = play(false);
+    const std::vector<Reading> moved = play(true);
+    ASSERT_EQ(moved.size(), identity.size());
+    for (std::size_t i = 0; i < identity.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(moved[i].value, identity[i].value, 1e-4f);
+        EXPECT_NEAR(moved[i].angle, identity[i].angle, 1e-2f);
+        EXPECT_LT(math::Angle(moved[i].dial, identity[i].dial), 0.02f);
+    }
+    // The identity run itself is what the knob should do, so the comparison means something.
+    EXPECT_NEAR(identity[2].value, DefaultFor(75), 1e-4f);
+    EXPECT_NEAR(identity[3].value, DefaultFor(55), 1e-4f);
+    EXPECT_GT(std::abs(identity[4].angle), 5.0f);
+    EXPECT_GT(std::abs(identity[5].angle), 5.0f);
+    EXPECT_NEAR(identity[7].value, identity[6].value, 1e-6f) << "released: nothing turns";
+    EXPECT_GT(std::abs(identity[9].value - identity[8].value), 0.05f);
 }

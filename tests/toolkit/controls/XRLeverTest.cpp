@@ -1,9 +1,12 @@
 #include "toolkit/controls/XRLever.h"
 
 #include "engine/physics/BoxCollider.h"
+#include "toolkit/controls/ControlRig.h"
 #include "toolkit/controls/ScriptedHand.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace bl;
 using bl::testing::HookRecorder;
@@ -144,4 +147,126 @@ TEST(XRLever, AfterAnyReleaseTheHandleWaitsForANewGrab) {
     w.Step(2);
     ExpectDirection(rig.handle.Forward(), Vector3(0, 0, 1));
     EXPECT_TRUE(rig.lever.Value());
+}
+
+TEST(XRLever, AimsTheEngineNormalisesToNothingKeepTheLastAim) {
+    struct Case {
+        Vector3 handOffset; // from the handle, lever space
+        Vector3 forward;    // of the handle afterwards, lever space
+    };
+    const Vector3 kept = glm::normalize(Vector3(0, 1, 1));
+    const Case cases[] = {
+        {{0, 0, 1e-6f}, kept},        // within the cut-off of 1e-5: no direction
+        {{0, 0, -1e-6f}, kept},       //
+        {{0, 1e-6f, 0}, kept},        //
+        {{0, 5e-6f, -5e-6f}, kept},   //
+        {{0.3f, -0.2f, 1e-6f}, kept}, // sideways and downwards parts dropped first
+        {{0, 0, 5e-5f}, {0, 0, 1}},   // past the cut-off: aimed
+        {{0, 0, -5e-5f}, {0, 0, -1}}, //
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "offset (" << c.handOffset.x << ", " << c.handOffset.y << ", "
+                                          << c.handOffset.z << ")");
+        TestWorld w;
+        LeverRig rig(w, false, 30.0f);
+        ScriptedHand hand(w, InputDevice::RightHand, rig.World({0, 0.1f, 0}));
+        w.Step();
+        hand.Grip(true);
+        w.Step();
+        hand.MoveTo(rig.World({0, 0.2f, 0.2f}));
+        w.Step();
+        hand.MoveTo(rig.World(c.handOffset));
+        w.Step(2);
+        ASSERT_TRUE(rig.lever.IsSelected());
+        ExpectDirection(rig.handle.Forward(), rig.object.GetTransform().TransformDirection(c.forward));
+    }
+}
+
+TEST(XRLever, NonFiniteHandPoseWhileHeldKeepsTheAimAndTheValue) {
+    for (const bl::testing::NonFinitePose& pose : bl::testing::NonFinitePoses()) {
+        SCOPED_TRACE(pose.name);
+        TestWorld w;
+        LeverRig rig(w, false, 30.0f);
+        ScriptedHand hand(w, InputDevice::RightHand, rig.World({0, 0.1f, 0}));
+        w.Step();
+        hand.Grip(true);
+        w.Step();
+        hand.MoveTo(rig.World({0, 0.2f, 0.2f}));
+        w.Step();
+        const Vector3 aim = rig.handle.Forward();
+
+        hand.Glitch(pose);
+        w.Step(3);
+        ASSERT_TRUE(rig.lever.IsSelected());
+        ExpectDirection(rig.handle.Forward(), aim);
+        // Let go during the glitch: a hand position that is not a number leaves the value as it
+        // was; a bad rotation alone does not matter, the hand is in front.
+        hand.Grip(false);
+        w.Step();
+        const bool on = !pose.position.has_value();
+        EXPECT_EQ(rig.lever.Value(), on);
+        const Vector3 forward = rig.object.GetTransform().Forward();
+        ExpectDirection(rig.handle.Forward(), on ? forward : -forward);
+
+        hand.Recover();
+        hand.Grip(true);
+        w.Step();
+        hand.MoveTo(rig.World({0, 0.2f, -0.2f}));
+        w.Step();
+        ExpectDirection(rig.handle.Forward(),
+                        rig.object.GetTransform().TransformDirection(glm::normalize(Vector3(0, 1, -1))));
+    }
+}
+
+TEST(XRLever, OnAMovedTiltedAndScaledRigReadsAsOnAnIdentityRig) {
+    struct Motion {
+        Vector3 hand; // in the lever's frame
+        bool grip;
+    };
+    const Motion motions[] = {
+        {{0, 0.05f, 0}, false},       {{0, 0.05f, 0}, true},     {{0, 0.2f, 0.2f}, true},
+        {{0.1f, 0.1f, -0.15f}, true}, {{0, -0.1f, 0.15f}, true}, {{-0.1f, 0.3f, 0.05f}, true},
+        {{0, 0.1f, -0.05f}, false},   {{0, 0.05f, 0}, true},     {{0.05f, 0.15f, 0.1f}, true},
+        {{0, 0.1f, 0.05f}, false},
+    };
+    struct Reading {
+        Vector3 aim; // the handle's forward in the lever's frame
+        bool value;
+        int activated, deactivated;
+    };
+    auto play = [&](bool moved) {
+        TestWorld w;
+        bl::testing::ControlRig rig(w, moved);
+        Transform& handle = w.CreateChild(rig.control, "Handle").GetTransform();
+        auto& lever = rig.control.AddComponent<XRLever>();
+        lever.handle = &handle;
+        HookRecorder<> activated(lever.OnLeverActivate);
+        HookRecorder<> deactivated(lever.OnLeverDeactivate);
+        w.Step();
+        std::vector<Reading> readings;
+        for (const Motion& motion : motions) {
+            rig.HandAt(motion.hand);
+            rig.Grip(motion.grip);
+            w.Step();
+            EXPECT_EQ(lever.IsSelected(), motion.grip);
+            readings.push_back({lever.GetTransform().InverseTransformDirection(handle.Forward()),
+                                lever.Value(), activated.count, deactivated.count});
+        }
+        return readings;
+    };
+    const std::vector<Reading> identity = play(false);
+    const std::vector<Reading> moved = play(true);
+    ASSERT_EQ(moved.size(), identity.size());
+    for (std::size_t i = 0; i < identity.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectDirection(moved[i].aim, identity[i].aim);
+        EXPECT_EQ(moved[i].value, identity[i].value);
+        EXPECT_EQ(moved[i].activated, identity[i].activated);
+        EXPECT_EQ(moved[i].deactivated, identity[i].deactivated);
+    }
+    // The identity run itself is what the lever should do, so the comparison means something.
+    ExpectDirection(identity[2].aim, glm::normalize(Vector3(0, 1, 1)));
+    ExpectDirection(identity[4].aim, Vector3(0, 0, 1));
+    EXPECT_FALSE(identity[6].value);
+    EXPECT_TRUE(identity[9].value);
 }

@@ -194,3 +194,33 @@ TEST(XRSlider, FollowsTheLatestHandAndWaitsForANewGrabAfterAnyRelease) {
     w.Step();
     EXPECT_NEAR(rig.slider.Value(), 0.5f, 1e-5f) << "a new grab follows again";
 }
+
+TEST(XRSlider, NonFiniteHandPoseWhileHeldKeepsTheValue) {
+    for (const bl::testing::NonFinitePose& pose : bl::testing::NonFinitePoses()) {
+        SCOPED_TRACE(pose.name);
+        TestWorld w;
+        SliderRig rig(w, 0.3f);
+        HookRecorder<float> hook(rig.slider.OnValueChange);
+        ScriptedHand hand(w, InputDevice::RightHand, rig.TrackPoint(0.3f));
+        w.Step();
+        hand.Grip(true);
+        w.Step();
+        hand.MoveBy({0.1f, 0, 0});
+        w.Step();
+        const float before = rig.slider.Value();
+        ASSERT_NEAR(before, 0.55f, 1e-4f);
+
+        hand.Glitch(pose);
+        w.Step(3);
+        ASSERT_TRUE(rig.slider.IsSelected());
+        EXPECT_EQ(rig.slider.Value(), before);
+        EXPECT_EQ(hook.Last(), before);
+        ExpectNear(rig.handle.Position(), rig.TrackPoint(before), "handle");
+
+        hand.Recover();
+        w.Step();
+        hand.MoveBy({0.1f, 0, 0});
+        w.Step();
+        EXPECT_NEAR(rig.slider.Value(), 0.8f, 1e-4f) << "the hand works the slider again";
+    }
+}
