@@ -11,7 +11,7 @@ const FRAME_TIME = 1.0 / 72.0
 
 var torch_origin = Vector3(0, 1.5, 0)
 var torch_forward = Vector3(0, 0, 1)
-var half_angle_deg = 25.0
+var half_angle_deg = 35.0
 var beam_range = 6.0
 var center_focus = 1.5
 var reveal_speed = 3.0

@@ -29,10 +29,9 @@ bool XRButton::IsSelectableBy(XRBaseInteractor&) {
 }
 
 void XRButton::ProcessInteractable(UpdatePhase phase) {
-    // The base processing does nothing for a button and is left out on purpose. Interaction runs
-    // before the starts of a frame: until the rest height is known the cap must not move, or a
-    // hand touching on the first frame would take the cap's placement away for good.
-    if (phase != UpdatePhase::Dynamic || !HasStarted() || !IsHovered() || !hoverInteractor_)
+    // The base processing does nothing for a button and is left out on purpose. Starts head the
+    // frame, so the rest height is known before any hand can touch the cap.
+    if (phase != UpdatePhase::Dynamic || !IsHovered() || !hoverInteractor_)
         return;
     ApplyHeight(FindButtonHeight());
 }
