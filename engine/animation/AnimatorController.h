@@ -25,6 +25,8 @@ namespace bl {
 /// Parameter types: "trigger", "float", "bool", "int", each with an optional "default". A
 /// condition names a parameter and, except for triggers, a "mode": "true"/"false" for bools,
 /// "greater"/"less" for floats, "greater"/"less"/"equals"/"notEqual" for ints, with a "threshold".
+/// A state may also "blend": [ { "parameter": "GripAmount", "clip": "animation/hand-fist.clip.json" } ]:
+/// its pose moves towards each clip by that float's value (0..1), in order.
 /// A transition has "to", "conditions", an optional "exitTime" (normalised) and "duration"
 /// (cross-fade, seconds); it needs conditions or an exit time. "entry" defaults to the first state.
 class AnimatorController {
