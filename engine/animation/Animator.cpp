@@ -98,9 +98,6 @@ void TraceAnimator(const Animator& animator, const char* kind, std::string_view 
 
 } // namespace
 
-Animator::Animator() = default;
-Animator::~Animator() = default;
-
 void Animator::Reflect(TypeBuilder<Animator>& type) {
     type.AssetField<AnimatorController>("runtimeAnimatorController", &Animator::runtimeAnimatorController,
                                         &AnimatorController::Load);

@@ -52,8 +52,11 @@ public:
     static std::shared_ptr<const AnimatorController> Parse(const std::string& text, const std::string& path,
                                                            std::string& error);
 
+    /// The path it was loaded from below the assets folder (or the name it was made with).
     const std::string& Path() const { return path_; }
+    /// In file order; names are unique.
     const std::vector<AnimatorControllerParameter>& Parameters() const { return parameters_; }
+    /// In file order; names are unique.
     const std::vector<AnimatorState>& States() const { return states_; }
     /// Transitions that may leave whichever state plays; they are checked before the state's own.
     const std::vector<AnimatorStateTransition>& AnyStateTransitions() const { return anyState_; }
