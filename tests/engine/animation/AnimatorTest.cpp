@@ -266,10 +266,19 @@ TEST(Animator, ParametersReadBackAndIgnoreUnknownNamesAndKindsWithOneWarning) {
 TEST(Animator, TracesTriggersParameterChangesAndStatesEntered) {
     Rig rig;
     Trace::OpenMemory();
-    rig.Play(PingPong(0.25f));
+    const AnimatorCondition go{0, AnimatorConditionMode::If, 0};
+    rig.Play(std::make_shared<const AnimatorController>(
+        "traced", std::vector{Parameter("Go", Type::Trigger), Parameter("Grip", Type::Float)},
+        std::vector{State("A", HoldClip("Bone", {0, 0, 0}), {Transition(1, {go}, 0.25f)}),
+                    State("B", HoldClip("Bone", {2, 0, 0}))},
+        std::vector<AnimatorStateTransition>{}));
     rig.test.Step();
     rig.animator.SetTrigger("Go");
     rig.animator.SetTrigger("Nope");
+    // A value written every frame is traced when it changes only.
+    rig.animator.SetFloat("Grip", 0.5f);
+    rig.animator.SetFloat("Grip", 0.5f);
+    rig.animator.SetFloat("Grip", 0);
     rig.test.Step();
     Trace::Close();
     std::vector<std::string> seen;
@@ -279,7 +288,8 @@ TEST(Animator, TracesTriggersParameterChangesAndStatesEntered) {
             seen.push_back(event["kind"].get<std::string>() + " " + event["name"].get<std::string>() +
                            (event.contains("value") ? " " + event["value"].dump() : ""));
         }
-    EXPECT_EQ(seen, (std::vector<std::string>{"state A", "trigger Go true", "state B"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"state A", "trigger Go true", "float Grip 0.5",
+                                              "float Grip 0.0", "state B"}));
 }
 
 TEST(Animator, MissingPathsAreSkippedAndActiveTracksSwitchObjects) {
