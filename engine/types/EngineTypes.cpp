@@ -1,5 +1,7 @@
 #include "engine/EngineTypes.h"
 
+#include "engine/animation/AnimationSystem.h"
+#include "engine/animation/AnimationTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/audio/AudioWorld.h"
 #include "engine/core/StateTracer.h"
@@ -21,6 +23,7 @@ void RegisterEngineTypes() {
     SystemRegistry::Register<PhysicsWorld>();
     SystemRegistry::Register<InputSystem>();
     SystemRegistry::Register<XRInteractionSystem>();
+    SystemRegistry::Register<AnimationSystem>();
     SystemRegistry::Register<AudioWorld>();
     SystemRegistry::Register<RenderAssets>();
     SystemRegistry::Register<RenderWorld>();
@@ -31,6 +34,7 @@ void RegisterEngineTypes() {
     RegisterInputTypes();
     RegisterXrTypes();
     RegisterAudioTypes();
+    RegisterAnimationTypes();
 }
 
 } // namespace bl
