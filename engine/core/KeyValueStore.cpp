@@ -74,7 +74,14 @@ void ReadFile(StoreState& state) {
         return;
     }
 
-    nlohmann::json document = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    const std::string content = text.str();
+    // The parser takes a NUL byte for the end of the text, so a value followed by one and junk
+    // would read as valid; no JSON text holds a raw NUL.
+    if (content.find('\0') != std::string::npos) {
+        WarnRead(path, "is not valid JSON (it holds a NUL byte)");
+        return;
+    }
+    nlohmann::json document = nlohmann::json::parse(content, nullptr, /*allow_exceptions=*/false);
     if (document.is_discarded()) {
         WarnRead(path, "is not valid JSON");
         return;

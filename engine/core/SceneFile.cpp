@@ -247,25 +247,28 @@ private:
     /// Stops the walk, naming the innermost object, component and field around the top level.
     bool Refuse(const std::string& field, const std::string& reason) {
         Where where{file_, "", "", field};
-        const Level* fieldsLevel = nullptr;
-        const Level* lastStructural = nullptr;
-        for (const Level& level : levels_) {
+        std::size_t lastStructural = 0;
+        for (std::size_t i = 0; i < levels_.size(); ++i) {
+            const Level& level = levels_[i];
             if (level.role == Role::Object) {
                 where.object = JoinPath(where.object, level.name);
                 where.component.clear();
             } else if (level.role == Role::Component) {
                 where.component = level.type;
             }
-            if (level.role == Role::Fields)
-                fieldsLevel = &level;
             if (level.role != Role::Value)
-                lastStructural = &level;
+                lastStructural = i;
         }
         if (where.field.empty()) {
-            if (fieldsLevel)
-                where.field = fieldsLevel->key;
-            else if (lastStructural)
-                where.field = lastStructural->key;
+            // The entry of the innermost structural level, or for an object's transform the
+            // transform's own entry, as the loader would name them.
+            const Level& outer = levels_[lastStructural];
+            where.field = outer.key;
+            if (outer.role == Role::Object && outer.key == "transform" && lastStructural + 1 < levels_.size() &&
+                !levels_[lastStructural + 1].array) {
+                where.component = "Transform";
+                where.field = levels_[lastStructural + 1].key;
+            }
         }
         // The last level is the one too deep; an object not yet named shows by its position.
         failure = std::make_pair(where, reason);

@@ -110,11 +110,16 @@ TEST_F(KeyValueStoreTest, SaveCreatesMissingFolders) {
 
 TEST_F(KeyValueStoreTest, CorruptFileWarnsOnceAndStaysUntilSave) {
     struct Case {
-        const char* content;
+        std::string content;
         nlohmann::json kept;
     };
+    using namespace std::string_literals;
     const Case cases[] = {
         {R"({"a": 1,)", nlohmann::json::object()},
+        // Every byte of the file counts: a NUL byte does not end the text early.
+        {"{\"a\": 1}\0junk"s, nlohmann::json::object()},
+        {"{\"a\": 1}\0"s, nlohmann::json::object()},
+        {"{\"a\": 1} x", nlohmann::json::object()},
         {"", nlohmann::json::object()},
         {"[1, 2]", nlohmann::json::object()},
         {"42", nlohmann::json::object()},

@@ -155,6 +155,37 @@ std::string ProbeWith(const std::string& fields) {
 
 const std::string kSinkTarget = R"({ "object": "Room/Sink", "component": "SceneSink" })";
 
+/// More object levels than a file may nest.
+constexpr int kDeepObjects = 65;
+
+/// `levels` objects named "L", each the only child of the one before, around `inner`.
+std::string NestedObjects(int levels, const std::string& inner) {
+    std::string text = R"({ "objects": [ )";
+    for (int i = 0; i < levels; ++i)
+        text += R"({ "name": "L", "children": [ )";
+    text += inner;
+    for (int i = 0; i < levels; ++i)
+        text += " ] }";
+    return text + " ] }";
+}
+
+/// A value of `levels` lists, each holding the next.
+std::string NestedLists(int levels) {
+    return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']');
+}
+
+/// Templates "Deep0" to "Deep<count - 1>", each holding an instance of the next.
+std::map<std::string, std::string> TemplateChain(int count) {
+    std::map<std::string, std::string> templates;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "Deep" + std::to_string(i);
+        const std::string child =
+            i + 1 < count ? R"(, "children": [ { "template": "Deep)" + std::to_string(i + 1) + R"(" } ])" : "";
+        templates[name] = R"({ "objects": [ { "name": ")" + name + "\"" + child + " } ] }";
+    }
+    return templates;
+}
+
 } // namespace
 
 TEST(SceneFile, RejectsMalformedFilesWholeWithOneError) {
@@ -268,6 +299,78 @@ TEST(SceneFile, RejectsMalformedFilesWholeWithOneError) {
          R"({ "objects": [ { "template": "Loop" } ] })",
          {{"Loop", R"({ "objects": [ { "name": "Loop", "children": [ { "template": "Loop" } ] } ] })"}},
          {"template 'Loop' contains itself"}},
+        // Numbers outside the range of the field's type are refused, never wrapped (2^32 reads as
+        // 0 in an int, which the limit would let through) or turned into infinity.
+        {"layer wider than an int",
+         R"({ "objects": [ { "name": "Room", "layer": 4294967296 } ] })",
+         {},
+         {"object 'Room', field 'layer': expected a layer number 0 to 31 (got 4294967296)"}},
+        {"integer wider than an int",
+         RoomWith(ProbeWith(R"("count": 4294967296)")),
+         {},
+         {"field 'count': value 4294967296 is outside the range of an int"}},
+        {"integer wider than 64 bits",
+         RoomWith(ProbeWith(R"("count": 18446744073709551615)")),
+         {},
+         {"field 'count': value 18446744073709551615 is outside the range of every field"}},
+        {"enumerator number wider than an int",
+         RoomWith(ProbeWith(R"("mode": 4294967297)")),
+         {},
+         {"field 'mode': expected one of \"Quiet\" \"Loud\" (got 4294967297)"}},
+        {"mask wider than 32 bits",
+         RoomWith(ProbeWith(R"("mask": 4294967297)")),
+         {},
+         {"field 'mask': value 4294967297 is wider than a 32-bit mask"}},
+        {"number beyond a float",
+         RoomWith(ProbeWith(R"("ratio": 1e39)")),
+         {},
+         {"field 'ratio': value 1e+39 is outside the range of a float"}},
+        {"vector component beyond a float",
+         RoomWith(ProbeWith(R"("offset": [0, -1e39, 0])")),
+         {},
+         {"field 'offset': value -1e+39 is outside the range of a float"}},
+        {"position beyond a float",
+         R"({ "objects": [ { "name": "Room", "transform": { "position": [1e300, 0, 0] } } ] })",
+         {},
+         {"object 'Room', component 'Transform', field 'position': value 1e+300 is outside the range of a float"}},
+        {"fixed argument wider than an int",
+         RoomWith(ProbeWith(R"("OnPing": [ { "target": )" + kSinkTarget +
+                            R"(, "operation": "SetCount", "argument": 4294967296 } ])")),
+         {},
+         {"field 'OnPing': binding 1: operation 'SetCount' takes an integer: value 4294967296 is outside"}},
+        {"fixed argument beyond a float",
+         RoomWith(ProbeWith(R"("OnPing": [ { "target": )" + kSinkTarget +
+                            R"(, "operation": "SetNumber", "argument": 1e39 } ])")),
+         {},
+         {"operation 'SetNumber' takes a number: value 1e+39 is outside the range of a float"}},
+        // The whole file is the text: a NUL byte and junk after a valid value are no end of it.
+        {"NUL byte and junk after the value",
+         RoomWith(ProbeWith("")) + std::string(1, '\0') + "junk",
+         {},
+         {"not valid JSON: a NUL byte at offset"}},
+        {"junk after the value", RoomWith(ProbeWith("")) + " }", {}, {"not valid JSON"}},
+        {"objects nested too deep",
+         NestedObjects(kDeepObjects, ""),
+         {},
+         {"object 'L/L/L", "/L/#1', field 'children': objects nest deeper than 64 levels"}},
+        {"value nested too deep",
+         RoomWith(ProbeWith(R"("offset": )" + NestedLists(33))),
+         {},
+         {"object 'Room/Drawer1', component 'SceneProbe', field 'offset': lists and objects nest deeper than 32"}},
+        {"unknown entry nested too deep",
+         R"({ "objects": [ { "name": "Room", "transform": { "position": )" + NestedLists(40) + " } } ] }",
+         {},
+         {"object 'Room', component 'Transform', field 'position': lists and objects nest deeper than 32"}},
+        // Deep enough to overflow the stack of any recursive reader; refused in one flat pass.
+        {"objects nested ten thousand deep", NestedObjects(10000, ""), {}, {"objects nest deeper than 64"}},
+        {"value nested a hundred thousand deep",
+         RoomWith(ProbeWith(R"("tint": )" + NestedLists(100000))),
+         {},
+         {"field 'tint': lists and objects nest deeper than 32"}},
+        {"templates nested too deep",
+         R"({ "objects": [ { "template": "Deep0" } ] })",
+         TemplateChain(kDeepObjects),
+         {"template 'Deep0': ", "field 'template': objects nest deeper than 64 levels (template instances included)"}},
     };
 
     for (const Case& c : cases) {
