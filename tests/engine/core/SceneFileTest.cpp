@@ -656,6 +656,87 @@ TEST(SceneFile, InstantiateBuildsATemplateIntoTheWorldOrNothing) {
     }
 }
 
+TEST(SceneFile, TemplatesAreReadOncePerWorldAndBuiltFromTheCachedForm) {
+    AssetsFolder folder;
+    TestWorld test;
+    RegisterTestTypes();
+    const std::string lamp = R"({ "objects": [ { "name": "Lamp", "tag": "Lamp",
+        "components": [ { "type": "SceneProbe", "fields": { "count": 4 } } ] } ] })";
+    folder.WriteTemplate("Lamp", lamp);
+    folder.WriteScene("Shop", R"({ "objects": [ { "template": "Lamp", "name": "Shop Lamp" } ] })");
+    InstallSceneFiles(test.world(), folder.root.string());
+    const fs::path file = folder.root / "templates" / "Lamp.json";
+
+    GameObject* first = Instantiate("Lamp");
+    ASSERT_NE(first, nullptr);
+    // Neither a change of the file nor its removal reaches the next instances.
+    const std::string changed[] = {R"({ "objects": [ { "name": "Other", "tag": "Changed" } ] })", "{ broken"};
+    for (const std::string& text : changed) {
+        AssetsFolder::Write(file.string(), text);
+        GameObject* again = Instantiate("Lamp");
+        ASSERT_NE(again, nullptr) << text;
+        EXPECT_EQ(again->Name(), "Lamp");
+        EXPECT_EQ(again->Tag(), "Lamp");
+        ASSERT_NE(again->GetComponent<SceneProbe>(), nullptr);
+        EXPECT_EQ(again->GetComponent<SceneProbe>()->count, 4);
+    }
+    fs::remove(file);
+    ASSERT_NE(Instantiate("Lamp"), nullptr);
+    // A scene naming the template builds it from the same cached form.
+    std::string error;
+    ASSERT_TRUE(test.world().Scenes().LoadSceneNow("Shop", &error)) << error;
+    ASSERT_NE(test.world().Find("Shop Lamp"), nullptr);
+    EXPECT_EQ(test.world().Find("Shop Lamp")->Tag(), "Lamp");
+
+    // Clearing the cache (as installing a folder does) reads the files again.
+    ClearTemplateCache(test.world());
+    test.log().Clear();
+    EXPECT_EQ(Instantiate("Lamp"), nullptr);
+    EXPECT_EQ(test.log().Count(LogLevel::Error, "Lamp.json does not exist"), 1);
+    folder.WriteTemplate("Lamp", R"({ "objects": [ { "name": "Lamp", "tag": "New" } ] })");
+    GameObject* fresh = Instantiate("Lamp");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->Tag(), "New");
+}
+
+TEST(SceneFile, ABrokenTemplateFailsEachTimeWithOneErrorAndBuildsNothing) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"not JSON", R"({ "objects": [ { "name": "Broken" )", "Broken.json: not valid JSON"},
+        {"bad field value", R"({ "objects": [ { "name": "Broken", "components": [ )" + ProbeWith(R"("count": 11)") +
+                                " ] } ] }",
+         "Broken.json: object 'Broken', component 'SceneProbe', field 'count': value 11 is above the maximum 10"},
+        {"nested too deep", NestedObjects(kDeepObjects, ""), "field 'children': objects nest deeper than 64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssetsFolder folder;
+        TestWorld test;
+        RegisterTestTypes();
+        folder.WriteTemplate("Broken", c.text);
+        InstallSceneFiles(test.world(), folder.root.string());
+        const std::size_t objectsBefore = test.world().ObjectCount();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            test.log().Clear();
+            EXPECT_EQ(Instantiate("Broken"), nullptr);
+            EXPECT_EQ(test.log().Count(LogLevel::Error), 1);
+            EXPECT_EQ(test.log().Count(LogLevel::Error, "Template 'Broken' cannot be instantiated"), 1);
+            EXPECT_EQ(test.log().Count(LogLevel::Error, c.error), 1);
+            EXPECT_EQ(test.world().ObjectCount(), objectsBefore);
+            EXPECT_EQ(SceneProbe::alive, 0);
+            // The failure is remembered too: a repaired file counts once the cache is cleared.
+            folder.WriteTemplate("Broken", R"({ "objects": [ { "name": "Broken" } ] })");
+        }
+        ClearTemplateCache(test.world());
+        EXPECT_NE(Instantiate("Broken"), nullptr);
+    }
+}
+
 TEST(SceneFile, ShippedScenesLoadWithAHeadCameraUnderThePlayerRig) {
     const char* assets = std::getenv("BLACKLIGHT_ASSETS");
     ASSERT_NE(assets, nullptr) << "BLACKLIGHT_ASSETS is not set";
