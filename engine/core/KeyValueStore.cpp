@@ -223,7 +223,9 @@ void KeyValueStore::Save() {
     for (const auto& [key, value] : state.values)
         document[key] = value;
     std::string error;
-    if (!ReplaceFile(ResolvedPath(), document.dump(2) + "\n", error))
+    // Keys come from code and may hold bytes that are not UTF-8; the library would throw on them.
+    const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (!ReplaceFile(ResolvedPath(), text + "\n", error))
         Log::Warning("Preferences file '" + ResolvedPath() + "' could not be saved: " + error +
                      "; the settings stay in memory");
 }

@@ -30,6 +30,9 @@ namespace fs = std::filesystem;
 /// Raised inside the loader only; the entry points turn it into one error.
 struct LoadFailure {
     std::string message;
+    /// The fault lies in where a template was placed (too deep in the tree), not in the
+    /// template itself, so the template is not remembered as broken.
+    bool dependsOnPlace = false;
 };
 
 /// Where in a file a value sits, for error messages.
@@ -46,7 +49,7 @@ constexpr int kMaxObjectDepth = 64;
 /// Levels of lists and objects inside one field value, or inside any other entry of an object.
 constexpr int kMaxValueDepth = 32;
 
-[[noreturn]] void Fail(const Where& where, const std::string& reason) {
+[[noreturn]] void Fail(const Where& where, const std::string& reason, bool dependsOnPlace = false) {
     std::string message = where.file;
     if (!where.object.empty())
         message += ": object '" + where.object + "'";
@@ -56,7 +59,7 @@ constexpr int kMaxValueDepth = 32;
         message += where.object.empty() && where.component.empty() ? ": field '" : ", field '";
     if (!where.field.empty())
         message += where.field + "'";
-    throw LoadFailure{message + ": " + reason};
+    throw LoadFailure{message + ": " + reason, dependsOnPlace};
 }
 
 /// A value as written, shortened for messages.
@@ -467,7 +470,8 @@ GameObject& Loader::BuildTemplateFile(const std::string& file) {
     } catch (const LoadFailure& failure) {
         // A template that cannot build is remembered as such: the next use fails the same way
         // without reading it again.
-        if (used_.size() > builtBefore && used_[builtBefore]->error.empty() && !used_[builtBefore]->built)
+        if (!failure.dependsOnPlace && used_.size() > builtBefore && used_[builtBefore]->error.empty() &&
+            !used_[builtBefore]->built)
             used_[builtBefore]->error = failure.message;
         throw;
     }
@@ -498,18 +502,25 @@ GameObject& Loader::BuildObject(Scope& scope, const Json& entry, Transform* pare
     else if (entry.is_object() && entry.contains("template") && entry["template"].is_string())
         shownName = entry["template"].get<std::string>();
     Where where{scope.file, JoinPath(parentPath, shownName), "", ""};
+    // An instance is counted once, as its template's root.
+    const bool instance = entry.is_object() && entry.contains("template");
+    const int counted = instance ? 0 : 1;
+    objectDepth_ += counted;
     struct DepthGuard {
         int& depth;
-        ~DepthGuard() { --depth; }
-    } guard{++objectDepth_};
+        int counted;
+        ~DepthGuard() { depth -= counted; }
+    } guard{objectDepth_, counted};
     if (objectDepth_ > kMaxObjectDepth) {
-        where.field = entry.is_object() && entry.contains("template") ? "template" : "children";
-        Fail(where, "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
-                        " levels (template instances included)");
+        // A template's root is too deep for the place of its instance, not for a field of its own.
+        where.field = scope.isTemplate && !parent ? "" : "children";
+        Fail(where,
+             "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels (template instances included)",
+             /*dependsOnPlace=*/true);
     }
     if (!entry.is_object())
         Fail(where, "expected an object { \"name\": ... } (got " + Shown(entry) + ")");
-    if (entry.contains("template"))
+    if (instance)
         return BuildInstance(scope, entry, parent, parentPath, where);
     CheckKeys(entry, {"name", "tag", "layer", "active", "transform", "components", "children"}, where,
               "an object");
@@ -594,7 +605,7 @@ GameObject& Loader::BuildInstance(Scope& scope, const Json& entry, Transform* pa
     try {
         root = &BuildTemplateFile(file);
     } catch (const LoadFailure& failure) {
-        Fail(where, "template '" + templateName + "': " + failure.message);
+        Fail(where, "template '" + templateName + "': " + failure.message, failure.dependsOnPlace);
     }
 
     if (parent)

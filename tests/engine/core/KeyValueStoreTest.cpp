@@ -92,6 +92,14 @@ TEST_F(KeyValueStoreTest, RoundTripsThroughTheFile) {
     EXPECT_EQ(log.Messages().size(), 0u);
 }
 
+TEST_F(KeyValueStoreTest, SavesKeysThatAreNotUtf8WithReplacementCharacters) {
+    KeyValueStore::SetInt("volume", 4);
+    KeyValueStore::SetInt("level\xFF", 2);
+    KeyValueStore::Save();
+    EXPECT_EQ(log.Messages().size(), 0u);
+    EXPECT_EQ(nlohmann::json::parse(ReadText(file)), nlohmann::json({{"volume", 4}, {"level\xEF\xBF\xBD", 2}}));
+}
+
 TEST_F(KeyValueStoreTest, MissingFileReadsEmptyWithoutWarningOrFile) {
     EXPECT_EQ(KeyValueStore::GetInt("any", 9), 9);
     EXPECT_FALSE(KeyValueStore::HasKey("any"));

@@ -370,7 +370,8 @@ TEST(SceneFile, RejectsMalformedFilesWholeWithOneError) {
         {"templates nested too deep",
          R"({ "objects": [ { "template": "Deep0" } ] })",
          TemplateChain(kDeepObjects),
-         {"template 'Deep0': ", "field 'template': objects nest deeper than 64 levels (template instances included)"}},
+         {"object 'Deep0': template 'Deep0': ",
+          "Deep64.json: object 'Deep64': objects nest deeper than 64 levels (template instances included)"}},
     };
 
     for (const Case& c : cases) {
@@ -735,6 +736,23 @@ TEST(SceneFile, ABrokenTemplateFailsEachTimeWithOneErrorAndBuildsNothing) {
         ClearTemplateCache(test.world());
         EXPECT_NE(Instantiate("Broken"), nullptr);
     }
+}
+
+TEST(SceneFile, ATemplateRefusedForItsDepthInATreeStillBuildsHigherUp) {
+    AssetsFolder folder;
+    TestWorld test;
+    RegisterTestTypes();
+    for (const auto& [name, text] : TemplateChain(kDeepObjects))
+        folder.WriteTemplate(name, text);
+    InstallSceneFiles(test.world(), folder.root.string());
+    test.log().Clear();
+    EXPECT_EQ(Instantiate("Deep0"), nullptr);
+    EXPECT_EQ(test.log().Count(LogLevel::Error, "objects nest deeper than 64 levels"), 1);
+    // The same templates, placed higher, are within the limit: the failure was the place's.
+    test.log().Clear();
+    GameObject* shallow = Instantiate("Deep1");
+    ASSERT_NE(shallow, nullptr) << (test.log().Messages().empty() ? "" : test.log().Messages().back().text);
+    EXPECT_EQ(shallow->Name(), "Deep1");
 }
 
 TEST(SceneFile, ShippedScenesLoadWithAHeadCameraUnderThePlayerRig) {
