@@ -24,8 +24,7 @@ public:
     FieldValue(std::nullptr_t) {}
     FieldValue(bool value) : value_(value) {}
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    FieldValue(I value) : value_(static_cast<std::int64_t>(value)) {}
+    requires(!std::same_as<I, bool>) FieldValue(I value) : value_(static_cast<std::int64_t>(value)) {}
     template <std::floating_point F> FieldValue(F value) : value_(static_cast<double>(value)) {}
     FieldValue(const char* value) : value_(std::string(value)) {}
     FieldValue(std::string value) : value_(std::move(value)) {}

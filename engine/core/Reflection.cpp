@@ -315,7 +315,9 @@ FieldValue StateToValue(const FieldInfo& field, const StateValue& value) {
         FieldValue operator()(int v) const { return EnumeratorValue(field, v); }
         FieldValue operator()(double v) const { return v; }
         // Components are rounded floats: rounding again in double reads 0.1 as 0.1.
-        FieldValue operator()(const Vector2& v) const { return {RoundStateNumber(v.x), RoundStateNumber(v.y)}; }
+        FieldValue operator()(const Vector2& v) const {
+            return {RoundStateNumber(v.x), RoundStateNumber(v.y)};
+        }
         FieldValue operator()(const Vector3& v) const {
             return {RoundStateNumber(v.x), RoundStateNumber(v.y), RoundStateNumber(v.z)};
         }

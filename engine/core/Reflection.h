@@ -427,9 +427,10 @@ public:
     /// once) and returns null with a reason in `error` when it cannot; the scene load then fails
     /// with that reason. A is any type with `const std::string& Path() const`.
     template <class A>
-    TypeBuilder& AssetField(const std::string& name, std::shared_ptr<const A> T::*member,
-                            std::function<std::shared_ptr<const A>(const std::string& path, std::string& error)> load,
-                            Options options = {}) {
+    TypeBuilder&
+    AssetField(const std::string& name, std::shared_ptr<const A> T::*member,
+               std::function<std::shared_ptr<const A>(const std::string& path, std::string& error)> load,
+               Options options = {}) {
         FieldInfo& f = Add(name, FieldKind::Asset, options);
         f.setValue = [member, load](Component& c, const FieldValue& v, std::string& error) {
             std::string path;
@@ -688,7 +689,8 @@ TypeBuilder<T>& TypeBuilder<T>::EnumField(const std::string& name, E T::*member,
         return true;
     };
     f.getValue = [member, info, index](const Component& c) {
-        return reflection::EnumeratorValue(info->fields[index], static_cast<int>(static_cast<const T&>(c).*member));
+        return reflection::EnumeratorValue(info->fields[index],
+                                           static_cast<int>(static_cast<const T&>(c).*member));
     };
     AttachMemberState(member, options);
     return *this;

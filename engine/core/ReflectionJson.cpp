@@ -48,7 +48,9 @@ nlohmann::json ArgumentToJson(const OperationArgument& argument) {
         nlohmann::json operator()(bool v) const { return v; }
         nlohmann::json operator()(const std::string& v) const { return v; }
         nlohmann::json operator()(const Ref<Object>& v) const { return ObjectPathJson(v.Get()); }
-        nlohmann::json operator()(const Color& v) const { return nlohmann::json::array({v.r, v.g, v.b, v.a}); }
+        nlohmann::json operator()(const Color& v) const {
+            return nlohmann::json::array({v.r, v.g, v.b, v.a});
+        }
     };
     return std::visit(Writer{}, argument);
 }

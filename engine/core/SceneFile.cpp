@@ -162,7 +162,8 @@ public:
     bool string(string_t& value) override {
         if (!levels_.empty() && !levels_.back().array) {
             Level& level = levels_.back();
-            if (level.role == Role::Object && (level.key == "name" || (level.key == "template" && level.name.empty())))
+            if (level.role == Role::Object &&
+                (level.key == "name" || (level.key == "template" && level.name.empty())))
                 level.name = value;
             else if (level.role == Role::Component && level.key == "type")
                 level.type = value;
@@ -267,8 +268,8 @@ private:
             // transform's own entry, as the loader would name them.
             const Level& outer = levels_[lastStructural];
             where.field = outer.key;
-            if (outer.role == Role::Object && outer.key == "transform" && lastStructural + 1 < levels_.size() &&
-                !levels_[lastStructural + 1].array) {
+            if (outer.role == Role::Object && outer.key == "transform" &&
+                lastStructural + 1 < levels_.size() && !levels_[lastStructural + 1].array) {
                 where.component = "Transform";
                 where.field = levels_[lastStructural + 1].key;
             }
@@ -515,7 +516,8 @@ GameObject& Loader::BuildObject(Scope& scope, const Json& entry, Transform* pare
         // A template's root is too deep for the place of its instance, not for a field of its own.
         where.field = scope.isTemplate && !parent ? "" : "children";
         Fail(where,
-             "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels (template instances included)",
+             "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                 " levels (template instances included)",
              /*dependsOnPlace=*/true);
     }
     if (!entry.is_object())
@@ -885,13 +887,13 @@ OperationArgument Loader::FixedArgument(const Scope& scope, const Json& value, c
     case ArgumentKind::None:
         Fail(where, item + "operation '" + operation.name + "' takes no argument");
     case ArgumentKind::Float:
-        if (float number = 0; value.is_number() && reflection::ReadFloat(FieldInfo{}, ToFieldValue(value, where),
-                                                                          number, reason))
+        if (float number = 0; value.is_number() &&
+                              reflection::ReadFloat(FieldInfo{}, ToFieldValue(value, where), number, reason))
             return number;
         break;
     case ArgumentKind::Int:
-        if (int number = 0;
-            value.is_number_integer() && reflection::ReadInt(FieldInfo{}, ToFieldValue(value, where), number, reason))
+        if (int number = 0; value.is_number_integer() &&
+                            reflection::ReadInt(FieldInfo{}, ToFieldValue(value, where), number, reason))
             return number;
         break;
     case ArgumentKind::Bool:

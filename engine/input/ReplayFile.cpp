@@ -206,7 +206,8 @@ std::optional<std::vector<ScriptedInputEvent>> ReplayFile::Parse(std::string_vie
             // Deeper values are dropped as they are read (the parser does not recurse), and the
             // line refused, so no later step meets a deep value.
             auto depthCheck = [&tooDeep](int depth, json::parse_event_t event, json&) {
-                if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+                if ((event == json::parse_event_t::object_start ||
+                     event == json::parse_event_t::array_start) &&
                     depth >= kMaxLineDepth)
                     tooDeep = true;
                 return !tooDeep;

@@ -34,7 +34,9 @@ void ScriptedInputSource::Schedule(const std::vector<ScriptedInputEvent>& events
     // One sort of the new changes and one merge with the pending ones, whatever their order in
     // the list: inserting a reversed replay one change at a time costs a move of all the rest
     // for each. Both steps are stable, so equal times keep scheduling order.
-    const auto byTime = [](const ScriptedInputEvent& a, const ScriptedInputEvent& b) { return a.time < b.time; };
+    const auto byTime = [](const ScriptedInputEvent& a, const ScriptedInputEvent& b) {
+        return a.time < b.time;
+    };
     const std::ptrdiff_t pending = static_cast<std::ptrdiff_t>(next_);
     const std::ptrdiff_t added = static_cast<std::ptrdiff_t>(events_.size());
     events_.insert(events_.end(), events.begin(), events.end());

@@ -97,7 +97,8 @@ TEST_F(KeyValueStoreTest, SavesKeysThatAreNotUtf8WithReplacementCharacters) {
     KeyValueStore::SetInt("level\xFF", 2);
     KeyValueStore::Save();
     EXPECT_EQ(log.Messages().size(), 0u);
-    EXPECT_EQ(nlohmann::json::parse(ReadText(file)), nlohmann::json({{"volume", 4}, {"level\xEF\xBF\xBD", 2}}));
+    EXPECT_EQ(nlohmann::json::parse(ReadText(file)),
+              nlohmann::json({{"volume", 4}, {"level\xEF\xBF\xBD", 2}}));
 }
 
 TEST_F(KeyValueStoreTest, MissingFileReadsEmptyWithoutWarningOrFile) {

@@ -171,7 +171,8 @@ std::string NestedObjects(int levels, const std::string& inner) {
 
 /// A value of `levels` lists, each holding the next.
 std::string NestedLists(int levels) {
-    return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']');
+    return std::string(static_cast<std::size_t>(levels), '[') +
+           std::string(static_cast<std::size_t>(levels), ']');
 }
 
 /// Templates "Deep0" to "Deep<count - 1>", each holding an instance of the next.
@@ -180,7 +181,8 @@ std::map<std::string, std::string> TemplateChain(int count) {
     for (int i = 0; i < count; ++i) {
         const std::string name = "Deep" + std::to_string(i);
         const std::string child =
-            i + 1 < count ? R"(, "children": [ { "template": "Deep)" + std::to_string(i + 1) + R"(" } ])" : "";
+            i + 1 < count ? R"(, "children": [ { "template": "Deep)" + std::to_string(i + 1) + R"(" } ])"
+                          : "";
         templates[name] = R"({ "objects": [ { "name": ")" + name + "\"" + child + " } ] }";
     }
     return templates;
@@ -332,7 +334,8 @@ TEST(SceneFile, RejectsMalformedFilesWholeWithOneError) {
         {"position beyond a float",
          R"({ "objects": [ { "name": "Room", "transform": { "position": [1e300, 0, 0] } } ] })",
          {},
-         {"object 'Room', component 'Transform', field 'position': value 1e+300 is outside the range of a float"}},
+         {"object 'Room', component 'Transform', field 'position': value 1e+300 is outside the range of a "
+          "float"}},
         {"fixed argument wider than an int",
          RoomWith(ProbeWith(R"("OnPing": [ { "target": )" + kSinkTarget +
                             R"(, "operation": "SetCount", "argument": 4294967296 } ])")),
@@ -356,7 +359,8 @@ TEST(SceneFile, RejectsMalformedFilesWholeWithOneError) {
         {"value nested too deep",
          RoomWith(ProbeWith(R"("offset": )" + NestedLists(33))),
          {},
-         {"object 'Room/Drawer1', component 'SceneProbe', field 'offset': lists and objects nest deeper than 32"}},
+         {"object 'Room/Drawer1', component 'SceneProbe', field 'offset': lists and objects nest deeper than "
+          "32"}},
         {"unknown entry nested too deep",
          R"({ "objects": [ { "name": "Room", "transform": { "position": )" + NestedLists(40) + " } } ] }",
          {},
@@ -708,9 +712,10 @@ TEST(SceneFile, ABrokenTemplateFailsEachTimeWithOneErrorAndBuildsNothing) {
     };
     const Case cases[] = {
         {"not JSON", R"({ "objects": [ { "name": "Broken" )", "Broken.json: not valid JSON"},
-        {"bad field value", R"({ "objects": [ { "name": "Broken", "components": [ )" + ProbeWith(R"("count": 11)") +
-                                " ] } ] }",
-         "Broken.json: object 'Broken', component 'SceneProbe', field 'count': value 11 is above the maximum 10"},
+        {"bad field value",
+         R"({ "objects": [ { "name": "Broken", "components": [ )" + ProbeWith(R"("count": 11)") + " ] } ] }",
+         "Broken.json: object 'Broken', component 'SceneProbe', field 'count': value 11 is above the maximum "
+         "10"},
         {"nested too deep", NestedObjects(kDeepObjects, ""), "field 'children': objects nest deeper than 64"},
     };
     for (const Case& c : cases) {

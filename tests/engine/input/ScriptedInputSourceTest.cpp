@@ -44,8 +44,9 @@ TEST(ScriptedInputSource, ScheduledListsApplyInTimeOrderWithEqualTimesInListOrde
         std::vector<int> order; // indices into the changes below
     };
     const std::pair<double, float> changes[] = {{0.1, 0.1f}, {0.2, 0.2f}, {0.2, 0.25f}, {0.3, 0.3f}};
-    const Case cases[] = {
-        {"file order", {0, 1, 2, 3}}, {"reversed with equal times kept", {3, 1, 2, 0}}, {"shuffled", {1, 3, 0, 2}}};
+    const Case cases[] = {{"file order", {0, 1, 2, 3}},
+                          {"reversed with equal times kept", {3, 1, 2, 0}},
+                          {"shuffled", {1, 3, 0, 2}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedInputSource source;
