@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace bl {
 namespace {
 
@@ -86,6 +88,31 @@ struct DimmerLamp : Lamp {
             .Field("intensity", &Lamp::intensity)
             .Operation("TurnOn", &Lamp::TurnOn)
             .Operation("Press", &Lamp::Press);
+    }
+};
+
+/// A shared asset named by its path.
+struct TestClip {
+    std::string path;
+    const std::string& Path() const { return path; }
+};
+
+/// Holds an asset loaded through its own loader, which knows two paths and counts its calls.
+struct ClipPlayer : Component {
+    std::shared_ptr<const TestClip> clip;
+    static inline int loads = 0;
+    static std::shared_ptr<const TestClip> Load(const std::string& path, std::string& error) {
+        ++loads;
+        if (path == "clips/silent.json")
+            return nullptr; // a loader that gives no reason gets a generic one
+        if (path != "clips/open.json" && path != "clips/close.json") {
+            error = "no file '" + path + "'";
+            return nullptr;
+        }
+        return std::make_shared<const TestClip>(TestClip{path});
+    }
+    static void Reflect(TypeBuilder<ClipPlayer>& type) {
+        type.AssetField<TestClip>("clip", &ClipPlayer::clip, &Load);
     }
 };
 
@@ -231,6 +258,40 @@ TEST_F(ReflectionTest, SetsValueFieldsFromSceneValuesAndRefusesBadOnes) {
     }
     EXPECT_EQ(sw.mode, Switch::Mode::Toggle);
     EXPECT_EQ(sw.mask, 9u);
+}
+
+TEST_F(ReflectionTest, AssetFieldsLoadByPathAndReadBackThePath) {
+    TypeRegistry::Get().Register<ClipPlayer>("TestClipPlayer");
+    ClipPlayer& player = object.AddComponent<ClipPlayer>();
+    const FieldInfo& field = *TypeRegistry::Get().Find("TestClipPlayer")->FindField("clip");
+    EXPECT_EQ(field.kind, FieldKind::Asset);
+    struct Case {
+        FieldValue value;
+        bool accepted;
+        FieldValue readBack;
+        bool loads;
+        const char* error = "";
+    };
+    const Case cases[] = {
+        {"clips/open.json", true, "clips/open.json", true},
+        {"clips/missing.json", false, "clips/open.json", true, "no file 'clips/missing.json'"},
+        {"clips/silent.json", false, "clips/open.json", true, "cannot load 'clips/silent.json'"},
+        {3, false, "clips/open.json", false, "expected an asset path (a string) or null"},
+        {"", true, nullptr, false},
+        {"clips/close.json", true, "clips/close.json", true},
+        {nullptr, true, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.ToText());
+        const int loadsBefore = ClipPlayer::loads;
+        std::string error;
+        EXPECT_EQ(field.setValue(player, c.value, error), c.accepted);
+        EXPECT_EQ(ClipPlayer::loads, loadsBefore + (c.loads ? 1 : 0));
+        EXPECT_EQ(field.getValue(player), c.readBack);
+        if (!c.accepted) {
+            EXPECT_EQ(error, c.error);
+        }
+    }
 }
 
 TEST_F(ReflectionTest, ReferenceFieldsTakeOnlyTheirType) {
