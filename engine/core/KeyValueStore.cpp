@@ -74,7 +74,14 @@ void ReadFile(StoreState& state) {
         return;
     }
 
-    nlohmann::json document = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    const std::string content = text.str();
+    // The parser takes a NUL byte for the end of the text, so a value followed by one and junk
+    // would read as valid; no JSON text holds a raw NUL.
+    if (content.find('\0') != std::string::npos) {
+        WarnRead(path, "is not valid JSON (it holds a NUL byte)");
+        return;
+    }
+    nlohmann::json document = nlohmann::json::parse(content, nullptr, /*allow_exceptions=*/false);
     if (document.is_discarded()) {
         WarnRead(path, "is not valid JSON");
         return;
@@ -216,7 +223,9 @@ void KeyValueStore::Save() {
     for (const auto& [key, value] : state.values)
         document[key] = value;
     std::string error;
-    if (!ReplaceFile(ResolvedPath(), document.dump(2) + "\n", error))
+    // Keys come from code and may hold bytes that are not UTF-8; the library would throw on them.
+    const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (!ReplaceFile(ResolvedPath(), text + "\n", error))
         Log::Warning("Preferences file '" + ResolvedPath() + "' could not be saved: " + error +
                      "; the settings stay in memory");
 }

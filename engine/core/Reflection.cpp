@@ -1,8 +1,7 @@
 #include "engine/core/Reflection.h"
 
-#include "engine/core/Trace.h"
-
 #include <cmath>
+#include <limits>
 
 namespace bl {
 
@@ -86,29 +85,221 @@ const OperationInfo* TypeInfo::FindOperation(std::string_view operationName) con
 }
 
 namespace reflection {
+namespace {
 
-bool JsonToVector3(const nlohmann::json& value, Vector3& out) {
-    if (!value.is_array() || value.size() != 3)
+std::string FormatLimit(double value) {
+    return FieldValue(value).ToText();
+}
+
+/// The editor limit: the one check of a numeric field's minimum and maximum.
+bool CheckLimit(const FieldInfo& field, const FieldValue& value, std::string& error) {
+    const double number = value.AsNumber();
+    if (field.limit.min && number < *field.limit.min) {
+        error = "value " + value.ToText() + " is below the minimum " + FormatLimit(*field.limit.min);
         return false;
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (!value[i].is_number())
-            return false;
-        out[static_cast<int>(i)] = value[i].get<float>();
+    }
+    if (field.limit.max && number > *field.limit.max) {
+        error = "value " + value.ToText() + " is above the maximum " + FormatLimit(*field.limit.max);
+        return false;
     }
     return true;
 }
 
-bool JsonToColor(const nlohmann::json& value, Color& out) {
-    if (!value.is_array() || (value.size() != 3 && value.size() != 4))
+/// A number that a float holds without turning into infinity.
+bool FitsFloat(const FieldValue& value) {
+    const double number = value.AsNumber();
+    return std::isfinite(number) && std::fabs(number) <= std::numeric_limits<float>::max();
+}
+
+/// `count` numbers in a float each, or false.
+bool ReadFloats(const FieldValue& value, std::size_t countLow, std::size_t countHigh, float* out,
+                std::size_t& count) {
+    if (!value.IsList())
         return false;
-    Color c(0, 0, 0, 1);
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (!value[i].is_number())
+    const FieldValue::List& items = value.AsList();
+    if (items.size() < countLow || items.size() > countHigh)
+        return false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!items[i].IsNumber() || !FitsFloat(items[i]))
             return false;
-        c[static_cast<int>(i)] = value[i].get<float>();
+        out[i] = static_cast<float>(items[i].AsNumber());
     }
-    out = c;
+    count = items.size();
     return true;
+}
+
+std::string OutOfFloatRange(const FieldValue& value) {
+    return "value " + value.ToText() + " is outside the range of a float";
+}
+
+/// Why a list of numbers was refused: a number beyond a float, or `shape`.
+std::string ListError(const FieldValue& value, const std::string& shape) {
+    if (value.IsList())
+        for (const FieldValue& item : value.AsList())
+            if (item.IsNumber() && !FitsFloat(item))
+                return OutOfFloatRange(item) + "; " + shape;
+    return shape;
+}
+
+} // namespace
+
+bool ReadBool(const FieldValue& value, bool& out, std::string& error) {
+    if (!value.IsBool()) {
+        error = "expected true or false";
+        return false;
+    }
+    out = value.AsBool();
+    return true;
+}
+
+bool ReadInt(const FieldInfo& field, const FieldValue& value, int& out, std::string& error) {
+    if (!value.IsInteger()) {
+        error = "expected an integer";
+        return false;
+    }
+    const std::int64_t number = value.AsInteger();
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+        error = "value " + value.ToText() + " is outside the range of an int (" +
+                std::to_string(std::numeric_limits<int>::min()) + " to " +
+                std::to_string(std::numeric_limits<int>::max()) + ")";
+        return false;
+    }
+    if (!CheckLimit(field, value, error))
+        return false;
+    out = static_cast<int>(number);
+    return true;
+}
+
+bool ReadFloat(const FieldInfo& field, const FieldValue& value, float& out, std::string& error) {
+    if (!value.IsNumber()) {
+        error = "expected a number";
+        return false;
+    }
+    if (!FitsFloat(value)) {
+        error = OutOfFloatRange(value);
+        return false;
+    }
+    if (!CheckLimit(field, value, error))
+        return false;
+    out = static_cast<float>(value.AsNumber());
+    return true;
+}
+
+bool ReadString(const FieldValue& value, std::string& out, std::string& error) {
+    if (!value.IsString()) {
+        error = "expected a string";
+        return false;
+    }
+    out = value.AsString();
+    return true;
+}
+
+bool ReadVector3(const FieldValue& value, Vector3& out, std::string& error) {
+    float v[3];
+    std::size_t count = 0;
+    if (!ReadFloats(value, 3, 3, v, count)) {
+        error = ListError(value, "expected [x, y, z]");
+        return false;
+    }
+    out = Vector3(v[0], v[1], v[2]);
+    return true;
+}
+
+bool ReadRotation(const FieldValue& value, Quaternion& out, std::string& error) {
+    float v[3];
+    std::size_t count = 0;
+    if (!ReadFloats(value, 3, 3, v, count)) {
+        error = ListError(value, "expected Euler angles [x, y, z] in degrees");
+        return false;
+    }
+    out = math::Euler(Vector3(v[0], v[1], v[2]));
+    return true;
+}
+
+bool ReadColor(const FieldValue& value, Color& out, std::string& error) {
+    float v[4] = {0, 0, 0, 1};
+    std::size_t count = 0;
+    if (!ReadFloats(value, 3, 4, v, count)) {
+        error = ListError(value, "expected a colour [r, g, b] or [r, g, b, a]");
+        return false;
+    }
+    out = Color(v[0], v[1], v[2], v[3]);
+    return true;
+}
+
+bool ReadEnumerator(const FieldInfo& field, const FieldValue& value, int& out, std::string& error) {
+    for (const auto& [enumerator, number] : field.enumerators) {
+        // Compared as 64-bit integers, so 4294967296 is no alias of 0.
+        if ((value.IsString() && value.AsString() == enumerator) ||
+            (value.IsInteger() && value.AsInteger() == number)) {
+            out = number;
+            return true;
+        }
+    }
+    error = "expected one of";
+    for (const auto& entry : field.enumerators)
+        error += " \"" + entry.first + "\"";
+    return false;
+}
+
+bool ReadLayerMask(const FieldValue& value, LayerMask& out, std::string& error) {
+    if (value.IsInteger()) {
+        // Unsigned, or the same 32 bits written signed (-1 for every layer); wider is a mistake.
+        const std::int64_t number = value.AsInteger();
+        if (number < std::numeric_limits<std::int32_t>::min() ||
+            number > std::numeric_limits<std::uint32_t>::max()) {
+            error = "value " + value.ToText() + " is wider than a 32-bit mask";
+            return false;
+        }
+        out = static_cast<LayerMask>(static_cast<std::uint32_t>(number & 0xFFFFFFFF));
+        return true;
+    }
+    if (value.IsList()) {
+        LayerMask mask = 0;
+        for (const FieldValue& layer : value.AsList()) {
+            if (!layer.IsInteger() || layer.AsInteger() < 0 || layer.AsInteger() > 31) {
+                error = "expected layer numbers 0 to 31";
+                return false;
+            }
+            mask |= 1u << layer.AsInteger();
+        }
+        out = mask;
+        return true;
+    }
+    error = "expected a mask number or a list of layer numbers";
+    return false;
+}
+
+bool ReadAssetPath(const FieldValue& value, std::string& path, std::string& error) {
+    if (value.IsNull() || (value.IsString() && value.AsString().empty())) {
+        path.clear();
+        return true;
+    }
+    if (!value.IsString()) {
+        error = "expected an asset path (a string) or null";
+        return false;
+    }
+    path = value.AsString();
+    return true;
+}
+
+FieldValue VectorValue(const Vector3& value) {
+    return {value.x, value.y, value.z};
+}
+
+FieldValue RotationValue(const Quaternion& value) {
+    return VectorValue(math::EulerAngles(value));
+}
+
+FieldValue ColorValue(const Color& value) {
+    return {value.r, value.g, value.b, value.a};
+}
+
+FieldValue EnumeratorValue(const FieldInfo& field, int value) {
+    for (const auto& [enumerator, number] : field.enumerators)
+        if (number == value)
+            return enumerator;
+    return value;
 }
 
 double RoundStateNumber(double value) {
@@ -116,68 +307,30 @@ double RoundStateNumber(double value) {
     return std::round(value * 1000.0) / 1000.0 + 0.0;
 }
 
-nlohmann::json ObjectPathJson(const Object* object) {
-    if (const auto* gameObject = dynamic_cast<const GameObject*>(object))
-        return gameObject->Path();
-    if (const auto* component = dynamic_cast<const Component*>(object))
-        return component->GetGameObject().Path();
-    return nullptr;
-}
-
-nlohmann::json StateToJson(const FieldInfo& field, const StateValue& value) {
-    struct Writer {
+FieldValue StateToValue(const FieldInfo& field, const StateValue& value) {
+    struct Reader {
         const FieldInfo& field;
-        nlohmann::json operator()(std::monostate) const { return nullptr; }
-        nlohmann::json operator()(bool v) const { return v; }
-        nlohmann::json operator()(int v) const {
-            for (const auto& [name, enumerator] : field.enumerators)
-                if (enumerator == v)
-                    return name;
-            return v;
+        FieldValue operator()(std::monostate) const { return {}; }
+        FieldValue operator()(bool v) const { return v; }
+        FieldValue operator()(int v) const { return EnumeratorValue(field, v); }
+        FieldValue operator()(double v) const { return v; }
+        // Components are rounded floats: rounding again in double reads 0.1 as 0.1.
+        FieldValue operator()(const Vector2& v) const {
+            return {RoundStateNumber(v.x), RoundStateNumber(v.y)};
         }
-        nlohmann::json operator()(double v) const { return v; }
-        // Components are rounded floats: rounding again in double writes 0.1 as 0.1.
-        nlohmann::json operator()(const Vector2& v) const {
-            return nlohmann::json::array({RoundStateNumber(v.x), RoundStateNumber(v.y)});
+        FieldValue operator()(const Vector3& v) const {
+            return {RoundStateNumber(v.x), RoundStateNumber(v.y), RoundStateNumber(v.z)};
         }
-        nlohmann::json operator()(const Vector3& v) const {
-            return nlohmann::json::array(
-                {RoundStateNumber(v.x), RoundStateNumber(v.y), RoundStateNumber(v.z)});
-        }
-        nlohmann::json operator()(ObjectId id) const { return ObjectPathJson(Object::Resolve(id)); }
-    };
-    return std::visit(Writer{field}, value);
-}
-
-nlohmann::json ArgumentToJson(const OperationArgument& argument) {
-    struct Writer {
-        nlohmann::json operator()(std::monostate) const { return nullptr; }
-        nlohmann::json operator()(float v) const { return static_cast<double>(v); }
-        nlohmann::json operator()(int v) const { return v; }
-        nlohmann::json operator()(bool v) const { return v; }
-        nlohmann::json operator()(const std::string& v) const { return v; }
-        nlohmann::json operator()(const Ref<Object>& v) const { return ObjectPathJson(v.Get()); }
-        nlohmann::json operator()(const Color& v) const {
-            return nlohmann::json::array({v.r, v.g, v.b, v.a});
+        FieldValue operator()(ObjectId id) const {
+            const Object* object = Object::Resolve(id);
+            if (const auto* gameObject = dynamic_cast<const GameObject*>(object))
+                return gameObject->Path();
+            if (const auto* component = dynamic_cast<const Component*>(object))
+                return component->GetGameObject().Path();
+            return {};
         }
     };
-    return std::visit(Writer{}, argument);
-}
-
-void TraceHookCall(const HookBinding& binding, const OperationArgument& argument) {
-    const Component* source = binding.source.Get();
-    const TypeInfo* type = source ? TypeRegistry::Get().TypeOf(*source) : nullptr;
-    nlohmann::json component = nullptr;
-    if (source)
-        component = type ? type->name : std::string(source->TypeName());
-    Trace::Emit(
-        "hook",
-        {{"object", ObjectPathJson(source)},
-         {"component", component},
-         {"hook", binding.hook ? nlohmann::json(binding.hook->name) : nlohmann::json(nullptr)},
-         {"operation", binding.operation ? nlohmann::json(binding.operation->name) : nlohmann::json(nullptr)},
-         {"target", ObjectPathJson(binding.target.Get())},
-         {"argument", ArgumentToJson(argument)}});
+    return std::visit(Reader{field}, value);
 }
 
 } // namespace reflection

@@ -5,11 +5,9 @@
 /// public field by name and type.
 #include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
+#include "engine/core/FieldValue.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
-#include "engine/core/Trace.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cassert>
 #include <functional>
@@ -109,10 +107,11 @@ struct FieldInfo {
     std::type_index referenceTarget = std::type_index(typeid(void));
     std::function<bool(Object*)> accepts;
 
-    /// Value fields: set from a scene value (false with a reason when the value has the wrong type)
-    /// and read back as a scene value.
-    std::function<bool(Component&, const nlohmann::json&, std::string& error)> setJson;
-    std::function<nlohmann::json(const Component&)> getJson;
+    /// Value fields: set from a scene value (false with a reason, and the field unchanged, when the
+    /// value has the wrong type, lies outside the field's limit or outside the range of its C++
+    /// type) and read back as a scene value. State properties have only the reader.
+    std::function<bool(Component&, const FieldValue&, std::string& error)> setValue;
+    std::function<FieldValue(const Component&)> getValue;
     /// State fields: the value as the trace compares it (empty when the kind cannot be traced).
     std::function<StateValue(const Component&)> getState;
     /// Reference fields: store one object (ObjectRef) or append one (ObjectRefList).
@@ -271,18 +270,35 @@ template <class P> std::decay_t<P> FromArgument(const OperationArgument& argumen
     }
 }
 
-bool JsonToVector3(const nlohmann::json& value, Vector3& out);
-bool JsonToColor(const nlohmann::json& value, Color& out);
+// Readers of scene values, one per field kind: false with a reason when the value does not fit.
+// Numbers outside the range of the field's C++ type (an int, a float, a 32-bit mask) are refused,
+// never wrapped or turned into infinity; `field` supplies the editor limit.
+bool ReadBool(const FieldValue& value, bool& out, std::string& error);
+bool ReadInt(const FieldInfo& field, const FieldValue& value, int& out, std::string& error);
+bool ReadFloat(const FieldInfo& field, const FieldValue& value, float& out, std::string& error);
+bool ReadString(const FieldValue& value, std::string& out, std::string& error);
+bool ReadVector3(const FieldValue& value, Vector3& out, std::string& error);
+/// Euler angles in degrees.
+bool ReadRotation(const FieldValue& value, Quaternion& out, std::string& error);
+bool ReadColor(const FieldValue& value, Color& out, std::string& error);
+/// An enumerator of `field` by name or by number.
+bool ReadEnumerator(const FieldInfo& field, const FieldValue& value, int& out, std::string& error);
+bool ReadLayerMask(const FieldValue& value, LayerMask& out, std::string& error);
+/// An asset path; true with an empty `path` for none (null or "").
+bool ReadAssetPath(const FieldValue& value, std::string& path, std::string& error);
+
+FieldValue VectorValue(const Vector3& value);
+FieldValue RotationValue(const Quaternion& value);
+FieldValue ColorValue(const Color& value);
+/// An enumerator by name (by number when the value has no name).
+FieldValue EnumeratorValue(const FieldInfo& field, int value);
+/// A state value as a scene value: enumerators by name, objects by path, none as null.
+FieldValue StateToValue(const FieldInfo& field, const StateValue& value);
 
 /// A number as the trace writes state: rounded to 3 decimals, never -0.
 double RoundStateNumber(double value);
-/// A state value as written to the trace: enumerators by name, objects by path, none as null.
-nlohmann::json StateToJson(const FieldInfo& field, const StateValue& value);
-/// The path of a game object, or of a component's object ("Root/Child"); null for none.
-nlohmann::json ObjectPathJson(const Object* object);
-/// An operation argument as written to the trace: objects by path, colours as [r, g, b, a].
-nlohmann::json ArgumentToJson(const OperationArgument& argument);
-/// Writes the "hook" trace event of a binding that is about to call its operation with `argument`.
+/// Writes the "hook" trace event of a binding that is about to call its operation with
+/// `argument`; nothing while the trace is off.
 void TraceHookCall(const HookBinding& binding, const OperationArgument& argument);
 
 /// The field kind a state getter's value is traced as.
@@ -344,7 +360,7 @@ template <class... Args> std::function<void(Args...)> MakeBindingCall(HookBindin
         }
         const OperationArgument& argument = binding.fixed ? *binding.fixed : raised;
         // Before the call, so that whatever the operation causes follows its hook in the trace.
-        if (binding.hook && Trace::Enabled())
+        if (binding.hook)
             TraceHookCall(binding, argument);
         binding.operation->invoke(*target, argument);
     };
@@ -411,31 +427,30 @@ public:
     /// once) and returns null with a reason in `error` when it cannot; the scene load then fails
     /// with that reason. A is any type with `const std::string& Path() const`.
     template <class A>
-    TypeBuilder& AssetField(const std::string& name, std::shared_ptr<const A> T::*member,
-                            std::function<std::shared_ptr<const A>(const std::string& path, std::string& error)> load,
-                            Options options = {}) {
+    TypeBuilder&
+    AssetField(const std::string& name, std::shared_ptr<const A> T::*member,
+               std::function<std::shared_ptr<const A>(const std::string& path, std::string& error)> load,
+               Options options = {}) {
         FieldInfo& f = Add(name, FieldKind::Asset, options);
-        f.setJson = [member, load](Component& c, const nlohmann::json& v, std::string& error) {
-            if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
-                static_cast<T&>(c).*member = nullptr;
-                return true;
-            }
-            if (!v.is_string()) {
-                error = "expected an asset path (a string) or null";
+        f.setValue = [member, load](Component& c, const FieldValue& v, std::string& error) {
+            std::string path;
+            if (!reflection::ReadAssetPath(v, path, error))
                 return false;
-            }
-            std::shared_ptr<const A> asset = load(v.get<std::string>(), error);
-            if (!asset) {
-                if (error.empty())
-                    error = "cannot load '" + v.get<std::string>() + "'";
-                return false;
+            std::shared_ptr<const A> asset;
+            if (!path.empty()) {
+                asset = load(path, error);
+                if (!asset) {
+                    if (error.empty())
+                        error = "cannot load '" + path + "'";
+                    return false;
+                }
             }
             static_cast<T&>(c).*member = std::move(asset);
             return true;
         };
-        f.getJson = [member](const Component& c) {
+        f.getValue = [member](const Component& c) {
             const auto& asset = static_cast<const T&>(c).*member;
-            return asset ? nlohmann::json(asset->Path()) : nlohmann::json(nullptr);
+            return asset ? FieldValue(asset->Path()) : FieldValue();
         };
         return *this;
     }
@@ -485,7 +500,6 @@ private:
         info_.fields.push_back(std::move(field));
         return info_.fields.back();
     }
-    static bool CheckLimit(const FieldInfo& field, double value, std::string& error);
     /// Gives the field just added a state reader when its options mark it as state.
     template <class M> void AttachMemberState(M T::*member, const Options& options);
 
@@ -523,117 +537,69 @@ template <class T> TypeInfo& TypeRegistry::Register(const std::string& name) {
     return *raw;
 }
 
-template <class T> bool TypeBuilder<T>::CheckLimit(const FieldInfo& field, double value, std::string& error) {
-    if (field.limit.min && value < *field.limit.min) {
-        error =
-            "value " + std::to_string(value) + " is below the minimum " + std::to_string(*field.limit.min);
-        return false;
-    }
-    if (field.limit.max && value > *field.limit.max) {
-        error =
-            "value " + std::to_string(value) + " is above the maximum " + std::to_string(*field.limit.max);
-        return false;
-    }
-    return true;
-}
-
 template <class T>
 template <class M>
 TypeBuilder<T>& TypeBuilder<T>::Field(const std::string& name, M T::*member, Options options) {
     using namespace reflection;
+    // The setters read into a local first, so a refused value leaves the field as it was.
     if constexpr (std::is_same_v<M, bool>) {
         FieldInfo& f = Add(name, FieldKind::Bool, options);
-        f.setJson = [member](Component& c, const nlohmann::json& v, std::string& error) {
-            if (!v.is_boolean()) {
-                error = "expected true or false";
+        f.setValue = [member](Component& c, const FieldValue& v, std::string& error) {
+            bool value = false;
+            if (!ReadBool(v, value, error))
                 return false;
-            }
-            static_cast<T&>(c).*member = v.get<bool>();
+            static_cast<T&>(c).*member = value;
             return true;
         };
-        f.getJson = [member](const Component& c) { return nlohmann::json(static_cast<const T&>(c).*member); };
+        f.getValue = [member](const Component& c) { return FieldValue(static_cast<const T&>(c).*member); };
     } else if constexpr (std::is_same_v<M, int>) {
         FieldInfo& f = Add(name, FieldKind::Int, options);
         std::size_t index = info_.fields.size() - 1;
         TypeInfo* info = &info_;
-        f.setJson = [member, info, index](Component& c, const nlohmann::json& v, std::string& error) {
-            if (!v.is_number_integer()) {
-                error = "expected an integer";
+        f.setValue = [member, info, index](Component& c, const FieldValue& v, std::string& error) {
+            int value = 0;
+            if (!ReadInt(info->fields[index], v, value, error))
                 return false;
-            }
-            if (!CheckLimit(info->fields[index], v.get<double>(), error))
-                return false;
-            static_cast<T&>(c).*member = v.get<int>();
+            static_cast<T&>(c).*member = value;
             return true;
         };
-        f.getJson = [member](const Component& c) { return nlohmann::json(static_cast<const T&>(c).*member); };
+        f.getValue = [member](const Component& c) { return FieldValue(static_cast<const T&>(c).*member); };
     } else if constexpr (std::is_same_v<M, float>) {
         FieldInfo& f = Add(name, FieldKind::Float, options);
         std::size_t index = info_.fields.size() - 1;
         TypeInfo* info = &info_;
-        f.setJson = [member, info, index](Component& c, const nlohmann::json& v, std::string& error) {
-            if (!v.is_number()) {
-                error = "expected a number";
+        f.setValue = [member, info, index](Component& c, const FieldValue& v, std::string& error) {
+            float value = 0;
+            if (!ReadFloat(info->fields[index], v, value, error))
                 return false;
-            }
-            if (!CheckLimit(info->fields[index], v.get<double>(), error))
-                return false;
-            static_cast<T&>(c).*member = v.get<float>();
+            static_cast<T&>(c).*member = value;
             return true;
         };
-        f.getJson = [member](const Component& c) { return nlohmann::json(static_cast<const T&>(c).*member); };
+        f.getValue = [member](const Component& c) { return FieldValue(static_cast<const T&>(c).*member); };
     } else if constexpr (std::is_same_v<M, std::string>) {
         FieldInfo& f = Add(name, FieldKind::String, options);
-        f.setJson = [member](Component& c, const nlohmann::json& v, std::string& error) {
-            if (!v.is_string()) {
-                error = "expected a string";
-                return false;
-            }
-            static_cast<T&>(c).*member = v.get<std::string>();
-            return true;
+        f.setValue = [member](Component& c, const FieldValue& v, std::string& error) {
+            return ReadString(v, static_cast<T&>(c).*member, error);
         };
-        f.getJson = [member](const Component& c) { return nlohmann::json(static_cast<const T&>(c).*member); };
+        f.getValue = [member](const Component& c) { return FieldValue(static_cast<const T&>(c).*member); };
     } else if constexpr (std::is_same_v<M, Vector3>) {
         FieldInfo& f = Add(name, FieldKind::Vector3, options);
-        f.setJson = [member](Component& c, const nlohmann::json& v, std::string& error) {
-            if (!JsonToVector3(v, static_cast<T&>(c).*member)) {
-                error = "expected [x, y, z]";
-                return false;
-            }
-            return true;
+        f.setValue = [member](Component& c, const FieldValue& v, std::string& error) {
+            return ReadVector3(v, static_cast<T&>(c).*member, error);
         };
-        f.getJson = [member](const Component& c) {
-            const Vector3& v = static_cast<const T&>(c).*member;
-            return nlohmann::json::array({v.x, v.y, v.z});
-        };
+        f.getValue = [member](const Component& c) { return VectorValue(static_cast<const T&>(c).*member); };
     } else if constexpr (std::is_same_v<M, Quaternion>) {
         FieldInfo& f = Add(name, FieldKind::Rotation, options);
-        f.setJson = [member](Component& c, const nlohmann::json& v, std::string& error) {
-            Vector3 euler;
-            if (!JsonToVector3(v, euler)) {
-                error = "expected Euler angles [x, y, z] in degrees";
-                return false;
-            }
-            static_cast<T&>(c).*member = math::Euler(euler);
-            return true;
+        f.setValue = [member](Component& c, const FieldValue& v, std::string& error) {
+            return ReadRotation(v, static_cast<T&>(c).*member, error);
         };
-        f.getJson = [member](const Component& c) {
-            Vector3 e = math::EulerAngles(static_cast<const T&>(c).*member);
-            return nlohmann::json::array({e.x, e.y, e.z});
-        };
+        f.getValue = [member](const Component& c) { return RotationValue(static_cast<const T&>(c).*member); };
     } else if constexpr (std::is_same_v<M, Color>) {
         FieldInfo& f = Add(name, FieldKind::Color, options);
-        f.setJson = [member](Component& c, const nlohmann::json& v, std::string& error) {
-            if (!JsonToColor(v, static_cast<T&>(c).*member)) {
-                error = "expected a colour [r, g, b] or [r, g, b, a]";
-                return false;
-            }
-            return true;
+        f.setValue = [member](Component& c, const FieldValue& v, std::string& error) {
+            return ReadColor(v, static_cast<T&>(c).*member, error);
         };
-        f.getJson = [member](const Component& c) {
-            const Color& v = static_cast<const T&>(c).*member;
-            return nlohmann::json::array({v.r, v.g, v.b, v.a});
-        };
+        f.getValue = [member](const Component& c) { return ColorValue(static_cast<const T&>(c).*member); };
     } else if constexpr (IsRef<M>::value) {
         using Target = typename IsRef<M>::Target;
         FieldInfo& f = Add(name, FieldKind::ObjectRef, options);
@@ -704,9 +670,9 @@ TypeBuilder<T>& TypeBuilder<T>::State(const std::string& name, R (T::*getter)() 
     };
     const std::size_t index = info_.fields.size() - 1;
     TypeInfo* info = &info_;
-    f.getJson = [info, index](const Component& c) {
+    f.getValue = [info, index](const Component& c) {
         const FieldInfo& field = info->fields[index];
-        return reflection::StateToJson(field, field.getState(c));
+        return reflection::StateToValue(field, field.getState(c));
     };
     return *this;
 }
@@ -716,32 +682,19 @@ template <class E>
 TypeBuilder<T>& TypeBuilder<T>::EnumField(const std::string& name, E T::*member,
                                           std::vector<std::pair<std::string, int>> names, Options options) {
     FieldInfo& f = Add(name, FieldKind::Enum, options);
-    f.enumerators = names;
-    f.setJson = [member, names](Component& c, const nlohmann::json& v, std::string& error) {
-        if (v.is_string()) {
-            for (const auto& [enumerator, value] : names)
-                if (enumerator == v.get<std::string>()) {
-                    static_cast<T&>(c).*member = static_cast<E>(value);
-                    return true;
-                }
-        } else if (v.is_number_integer()) {
-            for (const auto& entry : names)
-                if (entry.second == v.get<int>()) {
-                    static_cast<T&>(c).*member = static_cast<E>(entry.second);
-                    return true;
-                }
-        }
-        error = "expected one of";
-        for (const auto& entry : names)
-            error += " \"" + entry.first + "\"";
-        return false;
+    f.enumerators = std::move(names);
+    std::size_t index = info_.fields.size() - 1;
+    TypeInfo* info = &info_;
+    f.setValue = [member, info, index](Component& c, const FieldValue& v, std::string& error) {
+        int value = 0;
+        if (!reflection::ReadEnumerator(info->fields[index], v, value, error))
+            return false;
+        static_cast<T&>(c).*member = static_cast<E>(value);
+        return true;
     };
-    f.getJson = [member, names](const Component& c) {
-        int value = static_cast<int>(static_cast<const T&>(c).*member);
-        for (const auto& [enumerator, v] : names)
-            if (v == value)
-                return nlohmann::json(enumerator);
-        return nlohmann::json(value);
+    f.getValue = [member, info, index](const Component& c) {
+        return reflection::EnumeratorValue(info->fields[index],
+                                           static_cast<int>(static_cast<const T&>(c).*member));
     };
     AttachMemberState(member, options);
     return *this;
@@ -751,27 +704,10 @@ template <class T>
 TypeBuilder<T>& TypeBuilder<T>::LayerMaskField(const std::string& name, LayerMask T::*member,
                                                Options options) {
     FieldInfo& f = Add(name, FieldKind::LayerMask, options);
-    f.setJson = [member](Component& c, const nlohmann::json& v, std::string& error) {
-        if (v.is_number_integer()) {
-            static_cast<T&>(c).*member = static_cast<LayerMask>(v.get<std::int64_t>());
-            return true;
-        }
-        if (v.is_array()) {
-            LayerMask mask = 0;
-            for (const auto& layer : v) {
-                if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() > 31) {
-                    error = "expected layer numbers 0 to 31";
-                    return false;
-                }
-                mask |= 1u << layer.get<int>();
-            }
-            static_cast<T&>(c).*member = mask;
-            return true;
-        }
-        error = "expected a mask number or a list of layer numbers";
-        return false;
+    f.setValue = [member](Component& c, const FieldValue& v, std::string& error) {
+        return reflection::ReadLayerMask(v, static_cast<T&>(c).*member, error);
     };
-    f.getJson = [member](const Component& c) { return nlohmann::json(static_cast<const T&>(c).*member); };
+    f.getValue = [member](const Component& c) { return FieldValue(static_cast<const T&>(c).*member); };
     AttachMemberState(member, options);
     return *this;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/ReflectionJson.h"
 #include "engine/core/World.h"
 #include "engine/core/WorldSystem.h"
 
@@ -13,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -27,6 +30,9 @@ namespace fs = std::filesystem;
 /// Raised inside the loader only; the entry points turn it into one error.
 struct LoadFailure {
     std::string message;
+    /// The fault lies in where a template was placed (too deep in the tree), not in the
+    /// template itself, so the template is not remembered as broken.
+    bool dependsOnPlace = false;
 };
 
 /// Where in a file a value sits, for error messages.
@@ -37,7 +43,13 @@ struct Where {
     std::string field;
 };
 
-[[noreturn]] void Fail(const Where& where, const std::string& reason) {
+/// Object levels a file may nest (a root's children count as level 2), template instances
+/// included; deeper trees are refused before anything is built.
+constexpr int kMaxObjectDepth = 64;
+/// Levels of lists and objects inside one field value, or inside any other entry of an object.
+constexpr int kMaxValueDepth = 32;
+
+[[noreturn]] void Fail(const Where& where, const std::string& reason, bool dependsOnPlace = false) {
     std::string message = where.file;
     if (!where.object.empty())
         message += ": object '" + where.object + "'";
@@ -47,13 +59,7 @@ struct Where {
         message += where.object.empty() && where.component.empty() ? ": field '" : ", field '";
     if (!where.field.empty())
         message += where.field + "'";
-    throw LoadFailure{message + ": " + reason};
-}
-
-std::string FormatNumber(double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
+    throw LoadFailure{message + ": " + reason, dependsOnPlace};
 }
 
 /// A value as written, shortened for messages.
@@ -119,12 +125,163 @@ std::string DescribeTarget(Object* target) {
     return "none";
 }
 
-/// The templates folder that Instantiate reads, per world.
+/// A template file as read once: its document, or why it cannot be built.
+struct CachedTemplate {
+    Json document;
+    /// Empty once the template has built; the loader's message while it cannot.
+    std::string error;
+    bool built = false;
+};
+
+/// The templates folder that Instantiate reads, per world, and every template file read so far
+/// (by canonical path), so that each is parsed and checked once, whichever scene or Instantiate
+/// call names it. A file changed on disk is read again once the cache is cleared.
 class TemplateFolder final : public WorldSystem {
 public:
     static constexpr SystemOrder Order = SystemOrder::Storage;
     using WorldSystem::WorldSystem;
     std::string folder;
+    std::map<std::string, std::shared_ptr<CachedTemplate>> templates;
+};
+
+/// Walks a file's structure without building anything, so that nesting deeper than the loader
+/// takes is refused before any recursive step (building, copying or printing a value) meets it.
+/// The JSON parser itself does not recurse, so this costs one flat pass.
+class NestingCheck final : public nlohmann::json_sax<Json> {
+public:
+    explicit NestingCheck(std::string file) : file_(std::move(file)) {}
+
+    /// Set when the walk stopped at too deep a level: where, and why.
+    std::optional<std::pair<Where, std::string>> failure;
+
+    bool null() override { return Scalar(); }
+    bool boolean(bool) override { return Scalar(); }
+    bool number_integer(number_integer_t) override { return Scalar(); }
+    bool number_unsigned(number_unsigned_t) override { return Scalar(); }
+    bool number_float(number_float_t, const string_t&) override { return Scalar(); }
+    bool binary(binary_t&) override { return Scalar(); }
+    bool string(string_t& value) override {
+        if (!levels_.empty() && !levels_.back().array) {
+            Level& level = levels_.back();
+            if (level.role == Role::Object &&
+                (level.key == "name" || (level.key == "template" && level.name.empty())))
+                level.name = value;
+            else if (level.role == Role::Component && level.key == "type")
+                level.type = value;
+        }
+        return Scalar();
+    }
+    bool start_object(std::size_t) override { return Open(false); }
+    bool start_array(std::size_t) override { return Open(true); }
+    bool key(string_t& value) override {
+        levels_.back().key = value;
+        return true;
+    }
+    bool end_object() override {
+        levels_.pop_back();
+        return true;
+    }
+    bool end_array() override {
+        levels_.pop_back();
+        return true;
+    }
+    // Syntax errors are left to the parser that follows, which words them.
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    enum class Role { File, ObjectList, Object, ComponentList, Component, Fields, Value };
+    struct Level {
+        bool array = false;
+        Role role = Role::Value;
+        /// Lists and objects inside a value or an entry that is no part of the file's structure.
+        int valueDepth = 0;
+        int objectDepth = 0;
+        std::string key;
+        std::size_t items = 0;
+        std::string name;
+        std::string type;
+    };
+
+    bool Scalar() {
+        if (!levels_.empty() && levels_.back().array)
+            ++levels_.back().items;
+        return true;
+    }
+
+    bool Open(bool array) {
+        Level level;
+        level.array = array;
+        if (levels_.empty()) {
+            level.role = array ? Role::Value : Role::File;
+        } else {
+            Level& parent = levels_.back();
+            level.objectDepth = parent.objectDepth;
+            if (parent.array)
+                ++parent.items;
+            const Role role = parent.role;
+            if (array && role == Role::File && parent.key == "objects")
+                level.role = Role::ObjectList;
+            else if (array && role == Role::Object && parent.key == "children")
+                level.role = Role::ObjectList;
+            else if (array && role == Role::Object && parent.key == "components")
+                level.role = Role::ComponentList;
+            else if (!array && role == Role::ObjectList) {
+                level.role = Role::Object;
+                level.objectDepth = parent.objectDepth + 1;
+                level.name = "#" + std::to_string(parent.items);
+            } else if (!array && role == Role::ComponentList)
+                level.role = Role::Component;
+            else if (!array && role == Role::Component && parent.key == "fields")
+                level.role = Role::Fields;
+            else
+                level.valueDepth = parent.valueDepth + 1;
+        }
+        levels_.push_back(std::move(level));
+        const Level& opened = levels_.back();
+        if (opened.objectDepth > kMaxObjectDepth)
+            return Refuse("children",
+                          "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+        if (opened.valueDepth > kMaxValueDepth)
+            return Refuse("", "lists and objects nest deeper than " + std::to_string(kMaxValueDepth) +
+                                  " levels in one value");
+        return true;
+    }
+
+    /// Stops the walk, naming the innermost object, component and field around the top level.
+    bool Refuse(const std::string& field, const std::string& reason) {
+        Where where{file_, "", "", field};
+        std::size_t lastStructural = 0;
+        for (std::size_t i = 0; i < levels_.size(); ++i) {
+            const Level& level = levels_[i];
+            if (level.role == Role::Object) {
+                where.object = JoinPath(where.object, level.name);
+                where.component.clear();
+            } else if (level.role == Role::Component) {
+                where.component = level.type;
+            }
+            if (level.role != Role::Value)
+                lastStructural = i;
+        }
+        if (where.field.empty()) {
+            // The entry of the innermost structural level, or for an object's transform the
+            // transform's own entry, as the loader would name them.
+            const Level& outer = levels_[lastStructural];
+            where.field = outer.key;
+            if (outer.role == Role::Object && outer.key == "transform" &&
+                lastStructural + 1 < levels_.size() && !levels_[lastStructural + 1].array) {
+                where.component = "Transform";
+                where.field = levels_[lastStructural + 1].key;
+            }
+        }
+        // The last level is the one too deep; an object not yet named shows by its position.
+        failure = std::make_pair(where, reason);
+        return false;
+    }
+
+    std::string file_;
+    std::vector<Level> levels_;
 };
 
 /// A reference, list or hook field waiting for every object of its file to exist.
@@ -140,6 +297,8 @@ struct PendingField {
 struct Scope {
     std::string file;
     std::string templatesFolder;
+    /// Template files are read through the world's cache.
+    bool isTemplate = false;
     /// nullptr marks a path that more than one object has.
     std::unordered_map<std::string, GameObject*> byPath;
     std::vector<PendingField> pending;
@@ -149,6 +308,9 @@ struct Scope {
 /// Builds the detached objects of one scene or template file, with the template files it names.
 class Loader {
 public:
+    /// Reads templates through `cache` when given (a world's), else once per loader.
+    explicit Loader(TemplateFolder* cache = nullptr) : cache_(cache) {}
+
     /// Everything built so far, parents before children.
     std::vector<std::unique_ptr<GameObject>> objects;
 
@@ -159,6 +321,11 @@ public:
 
 private:
     const Json& Read(const std::string& file);
+    /// A template's document, from the world's cache when there is one.
+    const Json& ReadTemplate(const std::string& file);
+    bool IsCached(const std::string& file) const {
+        return cache_ && cache_->templates.contains(fs::weakly_canonical(file).string());
+    }
     GameObject& BuildObject(Scope& scope, const Json& entry, Transform* parent, const std::string& parentPath,
                             std::size_t index);
     GameObject& BuildInstance(Scope& scope, const Json& entry, Transform* parent,
@@ -180,29 +347,108 @@ private:
 
     std::map<std::string, Json> documents_;
     std::vector<std::string> templateStack_;
+    TemplateFolder* cache_ = nullptr;
+    /// Templates this build uses, kept alive while their values are pointed at.
+    std::vector<std::shared_ptr<CachedTemplate>> used_;
+    int objectDepth_ = 0;
 };
 
-const Json& Loader::Read(const std::string& file) {
-    if (auto cached = documents_.find(file); cached != documents_.end())
-        return cached->second;
-    std::ifstream in(file);
+/// Reads a whole file as JSON: every byte counts (a NUL byte is no end of the text), nesting is
+/// bounded, and nothing may follow the value but whitespace.
+Json ParseFile(const std::string& file) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error))
+        throw LoadFailure{file + (fs::exists(file, error) ? ": is not a file" : ": cannot be read")};
+    std::ifstream in(file, std::ios::binary);
     if (!in)
         throw LoadFailure{file + ": cannot be read"};
-    Json document;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    if (in.bad())
+        throw LoadFailure{file + ": cannot be read"};
+    // The parser stops at a NUL byte as if the text ended there, so junk after one would pass.
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
+        throw LoadFailure{file + ": not valid JSON: a NUL byte at offset " + std::to_string(nul)};
+    NestingCheck nesting(file);
+    Json::sax_parse(text, &nesting);
+    if (nesting.failure)
+        Fail(nesting.failure->first, nesting.failure->second);
     try {
-        document = Json::parse(in);
-    } catch (const nlohmann::json::exception& error) {
-        std::string reason = error.what();
+        return Json::parse(text);
+    } catch (const nlohmann::json::exception& failure) {
+        std::string reason = failure.what();
         // Drop the library's "[json.exception.parse_error.101] " prefix.
         if (std::size_t end = reason.find("] "); reason.starts_with("[") && end != std::string::npos)
             reason.erase(0, end + 2);
         throw LoadFailure{file + ": not valid JSON: " + reason};
     }
-    return documents_.emplace(file, std::move(document)).first->second;
+}
+
+/// A file's value as the reflection layer takes it. Integers beyond 64 bits are refused here,
+/// since no field holds them; nesting is bounded by the walk of the whole file.
+FieldValue ToFieldValue(const Json& value, const Where& where) {
+    switch (value.type()) {
+    case nlohmann::json::value_t::null:
+        return {};
+    case nlohmann::json::value_t::boolean:
+        return value.get<bool>();
+    case nlohmann::json::value_t::number_integer:
+        return value.get<std::int64_t>();
+    case nlohmann::json::value_t::number_unsigned:
+        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            Fail(where, "value " + value.dump() + " is outside the range of every field");
+        return value.get<std::int64_t>();
+    case nlohmann::json::value_t::number_float:
+        return value.get<double>();
+    case nlohmann::json::value_t::string:
+        return value.get<std::string>();
+    case nlohmann::json::value_t::array: {
+        FieldValue::List items;
+        items.reserve(value.size());
+        for (const Json& item : value)
+            items.push_back(ToFieldValue(item, where));
+        return FieldValue(std::move(items));
+    }
+    default:
+        return FieldValue::Other();
+    }
+}
+
+/// Fails with a reader's reason; refusals of a number already show it, others get the value.
+[[noreturn]] void FailValue(const Where& where, const std::string& reason, const Json& value) {
+    if (reason.starts_with("value "))
+        Fail(where, reason);
+    Fail(where, reason + " (got " + Shown(value) + ")");
+}
+
+const Json& Loader::Read(const std::string& file) {
+    if (auto cached = documents_.find(file); cached != documents_.end())
+        return cached->second;
+    return documents_.emplace(file, ParseFile(file)).first->second;
+}
+
+const Json& Loader::ReadTemplate(const std::string& file) {
+    if (!cache_)
+        return Read(file);
+    const std::string key = fs::weakly_canonical(file).string();
+    std::shared_ptr<CachedTemplate>& entry = cache_->templates[key];
+    if (!entry) {
+        entry = std::make_shared<CachedTemplate>();
+        try {
+            entry->document = ParseFile(file);
+        } catch (const LoadFailure& failure) {
+            entry->error = failure.message;
+        }
+    }
+    used_.push_back(entry);
+    if (!entry->error.empty())
+        throw LoadFailure{entry->error};
+    return entry->document;
 }
 
 void Loader::BuildFile(Scope& scope) {
-    const Json& document = Read(scope.file);
+    const Json& document = scope.isTemplate ? ReadTemplate(scope.file) : Read(scope.file);
     Where where{scope.file, "", "", ""};
     if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array())
         Fail(where, "expected { \"objects\": [ ... ] } at the top");
@@ -216,11 +462,23 @@ void Loader::BuildFile(Scope& scope) {
 
 GameObject& Loader::BuildTemplateFile(const std::string& file) {
     templateStack_.push_back(fs::weakly_canonical(file).string());
-    Scope scope{file, TemplatesFolderOf(file), {}, {}, {}};
-    BuildFile(scope);
-    if (scope.roots.size() != 1)
-        throw LoadFailure{file + ": a template holds exactly one root object, this one has " +
-                          std::to_string(scope.roots.size())};
+    Scope scope{file, TemplatesFolderOf(file), true, {}, {}, {}};
+    const std::size_t builtBefore = used_.size();
+    try {
+        BuildFile(scope);
+        if (scope.roots.size() != 1)
+            throw LoadFailure{file + ": a template holds exactly one root object, this one has " +
+                              std::to_string(scope.roots.size())};
+    } catch (const LoadFailure& failure) {
+        // A template that cannot build is remembered as such: the next use fails the same way
+        // without reading it again.
+        if (!failure.dependsOnPlace && used_.size() > builtBefore && used_[builtBefore]->error.empty() &&
+            !used_[builtBefore]->built)
+            used_[builtBefore]->error = failure.message;
+        throw;
+    }
+    if (used_.size() > builtBefore)
+        used_[builtBefore]->built = true;
     templateStack_.pop_back();
     return *scope.roots.front();
 }
@@ -246,9 +504,26 @@ GameObject& Loader::BuildObject(Scope& scope, const Json& entry, Transform* pare
     else if (entry.is_object() && entry.contains("template") && entry["template"].is_string())
         shownName = entry["template"].get<std::string>();
     Where where{scope.file, JoinPath(parentPath, shownName), "", ""};
+    // An instance is counted once, as its template's root.
+    const bool instance = entry.is_object() && entry.contains("template");
+    const int counted = instance ? 0 : 1;
+    objectDepth_ += counted;
+    struct DepthGuard {
+        int& depth;
+        int counted;
+        ~DepthGuard() { depth -= counted; }
+    } guard{objectDepth_, counted};
+    if (objectDepth_ > kMaxObjectDepth) {
+        // A template's root is too deep for the place of its instance, not for a field of its own.
+        where.field = scope.isTemplate && !parent ? "" : "children";
+        Fail(where,
+             "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                 " levels (template instances included)",
+             /*dependsOnPlace=*/true);
+    }
     if (!entry.is_object())
         Fail(where, "expected an object { \"name\": ... } (got " + Shown(entry) + ")");
-    if (entry.contains("template"))
+    if (instance)
         return BuildInstance(scope, entry, parent, parentPath, where);
     CheckKeys(entry, {"name", "tag", "layer", "active", "transform", "components", "children"}, where,
               "an object");
@@ -276,10 +551,10 @@ GameObject& Loader::BuildObject(Scope& scope, const Json& entry, Transform* pare
     if (entry.contains("layer")) {
         Where at = where;
         at.field = "layer";
-        const Json& layer = entry["layer"];
-        if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() > 31)
-            Fail(at, "expected a layer number 0 to 31 (got " + Shown(layer) + ")");
-        object.SetLayer(layer.get<int>());
+        const FieldValue layer = ToFieldValue(entry["layer"], at);
+        if (!layer.IsInteger() || layer.AsInteger() < 0 || layer.AsInteger() > 31)
+            Fail(at, "expected a layer number 0 to 31 (got " + Shown(entry["layer"]) + ")");
+        object.SetLayer(static_cast<int>(layer.AsInteger()));
     }
     if (entry.contains("active")) {
         Where at = where;
@@ -324,7 +599,7 @@ GameObject& Loader::BuildInstance(Scope& scope, const Json& entry, Transform* pa
     }
 
     const std::string file = (fs::path(scope.templatesFolder) / (templateName + ".json")).string();
-    if (!fs::is_regular_file(file))
+    if (!IsCached(file) && !fs::is_regular_file(file))
         Fail(where, "no template '" + templateName + "' (" + file + " does not exist)");
     if (std::find(templateStack_.begin(), templateStack_.end(), fs::weakly_canonical(file).string()) !=
         templateStack_.end())
@@ -333,7 +608,7 @@ GameObject& Loader::BuildInstance(Scope& scope, const Json& entry, Transform* pa
     try {
         root = &BuildTemplateFile(file);
     } catch (const LoadFailure& failure) {
-        Fail(where, "template '" + templateName + "': " + failure.message);
+        Fail(where, "template '" + templateName + "': " + failure.message, failure.dependsOnPlace);
     }
 
     if (parent)
@@ -366,10 +641,14 @@ void Loader::ApplyTransform(Transform& transform, const Json& value, Where where
     for (const auto& item : value.items()) {
         where.field = item.key();
         Vector3 vector;
-        if (!reflection::JsonToVector3(nlohmann::json(item.value()), vector))
-            Fail(where, std::string(item.key() == "rotation" ? "expected Euler angles [x, y, z] in degrees"
-                                                             : "expected [x, y, z]") +
-                            " (got " + Shown(item.value()) + ")");
+        std::string reason;
+        const FieldValue value = ToFieldValue(item.value(), where);
+        if (!reflection::ReadVector3(value, vector, reason)) {
+            Quaternion unused;
+            if (item.key() == "rotation")
+                reflection::ReadRotation(value, unused, reason);
+            FailValue(where, reason, item.value());
+        }
         if (item.key() == "position")
             transform.SetLocalPosition(vector);
         else if (item.key() == "rotation")
@@ -432,18 +711,11 @@ void Loader::BuildComponent(Scope& scope, GameObject& object, const Json& entry,
 }
 
 void Loader::SetValue(Component& component, const FieldInfo& field, const Json& value, const Where& where) {
-    const bool numeric = (field.kind == FieldKind::Float && value.is_number()) ||
-                         (field.kind == FieldKind::Int && value.is_number_integer());
-    if (numeric) {
-        const double number = value.get<double>();
-        if (field.limit.min && number < *field.limit.min)
-            Fail(where, "value " + value.dump() + " is below the minimum " + FormatNumber(*field.limit.min));
-        if (field.limit.max && number > *field.limit.max)
-            Fail(where, "value " + value.dump() + " is above the maximum " + FormatNumber(*field.limit.max));
-    }
     std::string reason;
-    if (!field.setJson || !field.setJson(component, nlohmann::json(value), reason))
-        Fail(where, reason + " (got " + Shown(value) + ")");
+    if (!field.setValue)
+        Fail(where, "this field takes no value from a scene");
+    if (!field.setValue(component, ToFieldValue(value, where), reason))
+        FailValue(where, reason, value);
 }
 
 void Loader::AddRequiredComponents(GameObject& object, Where where) {
@@ -611,16 +883,19 @@ void Loader::Bind(const Scope& scope, const PendingField& pending, const Json& b
 
 OperationArgument Loader::FixedArgument(const Scope& scope, const Json& value, const OperationInfo& operation,
                                         const Where& where, const std::string& item) {
+    std::string reason;
     switch (operation.argument) {
     case ArgumentKind::None:
         Fail(where, item + "operation '" + operation.name + "' takes no argument");
     case ArgumentKind::Float:
-        if (value.is_number())
-            return value.get<float>();
+        if (float number = 0; value.is_number() &&
+                              reflection::ReadFloat(FieldInfo{}, ToFieldValue(value, where), number, reason))
+            return number;
         break;
     case ArgumentKind::Int:
-        if (value.is_number_integer())
-            return value.get<int>();
+        if (int number = 0; value.is_number_integer() &&
+                            reflection::ReadInt(FieldInfo{}, ToFieldValue(value, where), number, reason))
+            return number;
         break;
     case ArgumentKind::Bool:
         if (value.is_boolean())
@@ -631,7 +906,7 @@ OperationArgument Loader::FixedArgument(const Scope& scope, const Json& value, c
             return value.get<std::string>();
         break;
     case ArgumentKind::Color:
-        if (Color color; reflection::JsonToColor(nlohmann::json(value), color))
+        if (Color color; reflection::ReadColor(ToFieldValue(value, where), color, reason))
             return color;
         break;
     case ArgumentKind::Object:
@@ -639,17 +914,21 @@ OperationArgument Loader::FixedArgument(const Scope& scope, const Json& value, c
             return Ref<Object>();
         return Ref<Object>(ResolveReference(scope, value, nullptr, where, item));
     }
+    // A number of the right kind refused for its range says so.
+    if (reason.starts_with("value "))
+        Fail(where, item + "operation '" + operation.name + "' takes " + KindName(operation.argument) + ": " +
+                        reason);
     Fail(where, item + "operation '" + operation.name + "' takes " + KindName(operation.argument) + " (got " +
                     Shown(value) + ")");
 }
 
 } // namespace
 
-bool BuildSceneFile(World&, const std::string& path, std::vector<std::unique_ptr<GameObject>>& out,
+bool BuildSceneFile(World& world, const std::string& path, std::vector<std::unique_ptr<GameObject>>& out,
                     std::string& error) {
-    Loader loader;
+    Loader loader(world.FindSystem<TemplateFolder>());
     try {
-        Scope scope{path, TemplatesFolderOf(path), {}, {}, {}};
+        Scope scope{path, TemplatesFolderOf(path), false, {}, {}, {}};
         loader.BuildFile(scope);
     } catch (const LoadFailure& failure) {
         error = failure.message;
@@ -667,7 +946,14 @@ void InstallSceneFiles(World& world, const std::string& assetsFolder) {
     SetAssetsFolder(assetsFolder);
     world.Scenes().RegisterSceneFolder((fs::path(assetsFolder) / "scenes").string());
     world.Scenes().SetBuilder(&BuildSceneFile);
-    world.System<TemplateFolder>().folder = (fs::path(assetsFolder) / "templates").string();
+    TemplateFolder& templates = world.System<TemplateFolder>();
+    templates.folder = (fs::path(assetsFolder) / "templates").string();
+    templates.templates.clear();
+}
+
+void ClearTemplateCache(World& world) {
+    if (TemplateFolder* templates = world.FindSystem<TemplateFolder>())
+        templates->templates.clear();
 }
 
 GameObject* Instantiate(const std::string& templateName, Transform* parent) {
@@ -678,16 +964,17 @@ GameObject* Instantiate(const std::string& templateName, Transform* parent) {
     World* world = World::TryCurrent();
     if (!world)
         return fail("no world exists");
-    const TemplateFolder* folder = world->FindSystem<TemplateFolder>();
+    TemplateFolder* folder = world->FindSystem<TemplateFolder>();
     if (!folder)
         return fail("no assets folder is installed");
     if (parent && parent->GetGameObject().IsDestroyed())
         return fail("the parent object has been destroyed");
     const std::string file = (fs::path(folder->folder) / (templateName + ".json")).string();
-    if (!fs::is_regular_file(file))
+    // A template read before builds from its cached form, even if its file has gone since.
+    if (!folder->templates.contains(fs::weakly_canonical(file).string()) && !fs::is_regular_file(file))
         return fail(file + " does not exist");
 
-    Loader loader;
+    Loader loader(folder);
     GameObject* root = nullptr;
     try {
         root = &loader.BuildTemplateFile(file);

@@ -23,13 +23,19 @@ bool BuildSceneFile(World& world, const std::string& path, std::vector<std::uniq
 
 /// Registers every `assetsFolder`/scenes/*.json as a built-in scene of `world` (named after the
 /// file), makes BuildSceneFile its scene builder and `assetsFolder`/templates the folder that
-/// Instantiate reads.
+/// Instantiate reads. Template files are parsed and checked once per world, on first use by a
+/// scene or by Instantiate, and then built from that cached form.
 void InstallSceneFiles(World& world, const std::string& assetsFolder);
+
+/// Forgets the template files `world` has read, so that the next use reads each file again (after
+/// the files changed on disk). InstallSceneFiles does this too.
+void ClearTemplateCache(World& world);
 
 /// Builds the template file `templateName`.json of the current world's templates folder into the
 /// world: as a child of `parent` (the template's transform read as the local pose) in the
 /// parent's scene, or as a root of the active scene. All or nothing: on failure nothing is made,
-/// one error is logged and the result is nullptr.
+/// one error is logged and the result is nullptr. The file is read on first use only: later
+/// calls build from the world's cached copy (a template that failed fails again the same way).
 GameObject* Instantiate(const std::string& templateName, Transform* parent = nullptr);
 
 } // namespace bl

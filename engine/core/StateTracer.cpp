@@ -1,5 +1,6 @@
 #include "engine/core/StateTracer.h"
 
+#include "engine/core/ReflectionJson.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 

@@ -59,10 +59,13 @@ void Trace::Emit(const char* event, nlohmann::json fields) {
     if (fields.is_object())
         for (auto& [key, value] : fields.items())
             line[key] = value;
+    // Texts come from files, names and the command line, so they may hold bytes that are not
+    // UTF-8: each such sequence is written as U+FFFD rather than stopping the program.
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (state.file)
-        *state.file << line.dump() << '\n';
+        *state.file << text << '\n';
     if (state.memory)
-        state.events.push_back(std::move(line));
+        state.events.push_back(nlohmann::json::parse(text));
 }
 
 const std::vector<nlohmann::json>& Trace::Events() {

@@ -20,7 +20,8 @@ public:
     static void Close();
     static bool Enabled();
 
-    /// Records one event; `fields` must be a JSON object (or null for none).
+    /// Records one event; `fields` must be a JSON object (or null for none). Text that is not
+    /// valid UTF-8 is recorded with each bad sequence replaced by U+FFFD.
     static void Emit(const char* event, nlohmann::json fields = nullptr);
     /// Events recorded in memory since OpenMemory.
     static const std::vector<nlohmann::json>& Events();

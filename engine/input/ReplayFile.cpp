@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace bl {
@@ -10,12 +13,32 @@ namespace {
 
 using nlohmann::json;
 
-bool ReadNumbers(const json& value, int count, float* out) {
+/// Lists and objects a line may nest: the line, a pose, a vector.
+constexpr int kMaxLineDepth = 3;
+
+/// A number that a float holds as a finite value; a larger one would turn into infinity and
+/// reach the scene as a NaN pose or control value.
+bool FitsFloat(const json& value) {
+    const double number = value.get<double>();
+    return std::isfinite(number) && std::fabs(number) <= std::numeric_limits<float>::max();
+}
+
+std::string OutOfRange(const json& value) {
+    return "the number " + value.dump() + " is outside the range of a float";
+}
+
+/// Reads `count` numbers; false with "" in `range` for the wrong shape, or the reason for a
+/// number beyond a float.
+bool ReadNumbers(const json& value, int count, float* out, std::string& range) {
     if (!value.is_array() || static_cast<int>(value.size()) != count)
         return false;
     for (int i = 0; i < count; ++i) {
         if (!value[i].is_number())
             return false;
+        if (!FitsFloat(value[i])) {
+            range = OutOfRange(value[i]);
+            return false;
+        }
         out[i] = value[i].get<float>();
     }
     return true;
@@ -25,8 +48,9 @@ bool ReadNumbers(const json& value, int count, float* out) {
 bool ReadPose(const json& object, ScriptedInputEvent& event, std::string& error) {
     if (object.contains("position")) {
         float v[3];
-        if (!ReadNumbers(object["position"], 3, v)) {
-            error = "\"position\" must be [x, y, z] in metres";
+        std::string range;
+        if (!ReadNumbers(object["position"], 3, v, range)) {
+            error = range.empty() ? "\"position\" must be [x, y, z] in metres" : "\"position\": " + range;
             return false;
         }
         event.hasPosition = true;
@@ -34,8 +58,10 @@ bool ReadPose(const json& object, ScriptedInputEvent& event, std::string& error)
     }
     if (object.contains("rotation")) {
         float v[3];
-        if (!ReadNumbers(object["rotation"], 3, v)) {
-            error = "\"rotation\" must be Euler angles [x, y, z] in degrees";
+        std::string range;
+        if (!ReadNumbers(object["rotation"], 3, v, range)) {
+            error = range.empty() ? "\"rotation\" must be Euler angles [x, y, z] in degrees"
+                                  : "\"rotation\": " + range;
             return false;
         }
         event.hasRotation = true;
@@ -71,6 +97,10 @@ bool ParseLine(const json& line, ScriptedInputEvent& event, std::string& error) 
         return false;
     }
     event.time = line["t"].get<double>();
+    if (!std::isfinite(event.time)) {
+        error = "time \"t\" must be a finite number of seconds";
+        return false;
+    }
     if (event.time < 0) {
         error = "time \"t\" must not be negative";
         return false;
@@ -130,12 +160,17 @@ bool ParseLine(const json& line, ScriptedInputEvent& event, std::string& error) 
     const json& value = line["value"];
     if (event.control == InputControl::Thumbstick) {
         float v[2];
-        if (!ReadNumbers(value, 2, v)) {
-            error = "the thumbstick's \"value\" must be [x, y]";
+        std::string range;
+        if (!ReadNumbers(value, 2, v, range)) {
+            error = range.empty() ? "the thumbstick's \"value\" must be [x, y]" : "\"value\": " + range;
             return false;
         }
         event.value = Vector2(v[0], v[1]);
     } else if (value.is_number()) {
+        if (!FitsFloat(value)) {
+            error = "\"value\": " + OutOfRange(value);
+            return false;
+        }
         event.value = Vector2(value.get<float>(), 0.0f);
     } else if (value.is_boolean()) {
         event.value = Vector2(value.get<bool>() ? 1.0f : 0.0f, 0.0f);
@@ -161,13 +196,30 @@ std::optional<std::vector<ScriptedInputEvent>> ReplayFile::Parse(std::string_vie
         start = end + 1;
         if (line.find_first_not_of(" \t\r") == std::string_view::npos)
             continue;
-        json parsed = json::parse(line, nullptr, false);
         std::string reason;
         ScriptedInputEvent event;
-        if (parsed.is_discarded())
-            reason = "not valid JSON";
-        else
-            ParseLine(parsed, event, reason);
+        // The parser takes a NUL byte for the end of the text, so junk after one would pass.
+        if (line.find('\0') != std::string_view::npos) {
+            reason = "not valid JSON (a NUL byte)";
+        } else {
+            bool tooDeep = false;
+            // Deeper values are dropped as they are read (the parser does not recurse), and the
+            // line refused, so no later step meets a deep value.
+            auto depthCheck = [&tooDeep](int depth, json::parse_event_t event, json&) {
+                if ((event == json::parse_event_t::object_start ||
+                     event == json::parse_event_t::array_start) &&
+                    depth >= kMaxLineDepth)
+                    tooDeep = true;
+                return !tooDeep;
+            };
+            json parsed = json::parse(line, depthCheck, false);
+            if (tooDeep)
+                reason = "lists and objects nest deeper than " + std::to_string(kMaxLineDepth) + " levels";
+            else if (parsed.is_discarded())
+                reason = "not valid JSON";
+            else
+                ParseLine(parsed, event, reason);
+        }
         if (!reason.empty()) {
             error = "line " + std::to_string(lineNumber) + ": " + reason;
             return std::nullopt;
@@ -178,6 +230,12 @@ std::optional<std::vector<ScriptedInputEvent>> ReplayFile::Parse(std::string_vie
 }
 
 bool LoadReplay(const std::string& path, ScriptedInputSource& source, std::string& error) {
+    // A folder opens as a stream that reads nothing, which would run with no input at all.
+    std::error_code status;
+    if (std::filesystem::is_directory(path, status)) {
+        error = "cannot open replay file '" + path + "' (it is a folder)";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot open replay file '" + path + "'";

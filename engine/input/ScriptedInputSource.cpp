@@ -1,12 +1,20 @@
 #include "engine/input/ScriptedInputSource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace bl {
 namespace {
 constexpr double Now = -std::numeric_limits<double>::infinity();
+
+template <class V> bool AllFinite(const V& value) {
+    for (int i = 0; i < V::length(); ++i)
+        if (!std::isfinite(value[i]))
+            return false;
+    return true;
 }
+} // namespace
 
 ScriptedInputSource::ScriptedInputSource() {
     for (TrackedPose& pose : poses_)
@@ -23,8 +31,17 @@ void ScriptedInputSource::Schedule(const ScriptedInputEvent& event) {
 }
 
 void ScriptedInputSource::Schedule(const std::vector<ScriptedInputEvent>& events) {
-    for (const ScriptedInputEvent& event : events)
-        Schedule(event);
+    // One sort of the new changes and one merge with the pending ones, whatever their order in
+    // the list: inserting a reversed replay one change at a time costs a move of all the rest
+    // for each. Both steps are stable, so equal times keep scheduling order.
+    const auto byTime = [](const ScriptedInputEvent& a, const ScriptedInputEvent& b) {
+        return a.time < b.time;
+    };
+    const std::ptrdiff_t pending = static_cast<std::ptrdiff_t>(next_);
+    const std::ptrdiff_t added = static_cast<std::ptrdiff_t>(events_.size());
+    events_.insert(events_.end(), events.begin(), events.end());
+    std::stable_sort(events_.begin() + added, events_.end(), byTime);
+    std::inplace_merge(events_.begin() + pending, events_.begin() + added, events_.end(), byTime);
 }
 
 void ScriptedInputSource::SetPose(double time, InputDevice device, const Vector3& position,
@@ -93,14 +110,16 @@ void ScriptedInputSource::Update(double time) {
 
 void ScriptedInputSource::Apply(const ScriptedInputEvent& event) {
     const int device = static_cast<int>(event.device);
+    // A value that is not finite would spread NaN through everything that follows the device;
+    // such a part of a change is dropped and the device keeps its last value.
     if (event.kind == ScriptedInputEvent::Kind::Pose) {
         TrackedPose& pose = poses_[device];
-        if (event.hasPosition)
+        if (event.hasPosition && AllFinite(event.position))
             pose.position = event.position;
-        if (event.hasRotation)
+        if (event.hasRotation && AllFinite(event.rotation) && glm::length(event.rotation) > 0.0f)
             pose.rotation = glm::normalize(event.rotation);
         pose.isTracked = true;
-    } else if (event.control != InputControl::Pose) {
+    } else if (event.control != InputControl::Pose && AllFinite(event.value)) {
         controls_[device][static_cast<int>(event.control)] = event.value;
     }
 }

@@ -27,13 +27,15 @@ struct ScriptedInputEvent {
 
 /// An input source driven by scheduled changes (tests, replay files, the built-in autoplay).
 /// Changes are applied in time order (equal times in scheduling order) by Update at the frame's
-/// input step; a change scheduled for a time already past applies at the next input step.
+/// input step; a change scheduled for a time already past applies at the next input step. A
+/// position, rotation or control value that is not finite is not applied (the last one stays).
 class ScriptedInputSource final : public InputSource {
 public:
     ScriptedInputSource();
 
     /// Schedules one change.
     void Schedule(const ScriptedInputEvent& event);
+    /// Schedules many changes in any order, sorted once (n log n, not one insertion each).
     void Schedule(const std::vector<ScriptedInputEvent>& events);
     /// Schedules a pose (position and rotation) of a device at `time`.
     void SetPose(double time, InputDevice device, const Vector3& position, const Quaternion& rotation);

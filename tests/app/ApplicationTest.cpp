@@ -113,6 +113,7 @@ TEST(Application, ExitCodesAndMessages) {
         {"--headless --seconds 1 --fixed-dt 0.25", 0, "err", "after 4 frames, 1.00 s of game time"},
         {"--headless --frames 2 --replay /nonexistent/drive.jsonl", 2, "err",
          "cannot open replay file '/nonexistent/drive.jsonl'"},
+        {"--headless --frames 2 --replay /tmp", 2, "err", "cannot open replay file '/tmp'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -132,7 +132,7 @@ TEST(AudioClip, SceneSourcesNamingOneFileShareItsClip) {
     EXPECT_EQ(b->rolloffMode, AudioRolloffMode::Linear);
     const FieldInfo* clipField = TypeRegistry::Get().TypeOf(*a)->FindField("clip");
     ASSERT_NE(clipField, nullptr);
-    EXPECT_EQ(clipField->getJson(*a), "audio/click.wav");
+    EXPECT_EQ(clipField->getValue(*a).AsString(), "audio/click.wav");
 }
 
 TEST(AudioClip, SceneNamingAMissingClipDoesNotLoad) {

@@ -92,6 +92,15 @@ TEST_F(KeyValueStoreTest, RoundTripsThroughTheFile) {
     EXPECT_EQ(log.Messages().size(), 0u);
 }
 
+TEST_F(KeyValueStoreTest, SavesKeysThatAreNotUtf8WithReplacementCharacters) {
+    KeyValueStore::SetInt("volume", 4);
+    KeyValueStore::SetInt("level\xFF", 2);
+    KeyValueStore::Save();
+    EXPECT_EQ(log.Messages().size(), 0u);
+    EXPECT_EQ(nlohmann::json::parse(ReadText(file)),
+              nlohmann::json({{"volume", 4}, {"level\xEF\xBF\xBD", 2}}));
+}
+
 TEST_F(KeyValueStoreTest, MissingFileReadsEmptyWithoutWarningOrFile) {
     EXPECT_EQ(KeyValueStore::GetInt("any", 9), 9);
     EXPECT_FALSE(KeyValueStore::HasKey("any"));
@@ -110,11 +119,16 @@ TEST_F(KeyValueStoreTest, SaveCreatesMissingFolders) {
 
 TEST_F(KeyValueStoreTest, CorruptFileWarnsOnceAndStaysUntilSave) {
     struct Case {
-        const char* content;
+        std::string content;
         nlohmann::json kept;
     };
+    using namespace std::string_literals;
     const Case cases[] = {
         {R"({"a": 1,)", nlohmann::json::object()},
+        // Every byte of the file counts: a NUL byte does not end the text early.
+        {"{\"a\": 1}\0junk"s, nlohmann::json::object()},
+        {"{\"a\": 1}\0"s, nlohmann::json::object()},
+        {"{\"a\": 1} x", nlohmann::json::object()},
         {"", nlohmann::json::object()},
         {"[1, 2]", nlohmann::json::object()},
         {"42", nlohmann::json::object()},

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace bl {
 namespace {
 
@@ -89,6 +91,31 @@ struct DimmerLamp : Lamp {
     }
 };
 
+/// A shared asset named by its path.
+struct TestClip {
+    std::string path;
+    const std::string& Path() const { return path; }
+};
+
+/// Holds an asset loaded through its own loader, which knows two paths and counts its calls.
+struct ClipPlayer : Component {
+    std::shared_ptr<const TestClip> clip;
+    static inline int loads = 0;
+    static std::shared_ptr<const TestClip> Load(const std::string& path, std::string& error) {
+        ++loads;
+        if (path == "clips/silent.json")
+            return nullptr; // a loader that gives no reason gets a generic one
+        if (path != "clips/open.json" && path != "clips/close.json") {
+            error = "no file '" + path + "'";
+            return nullptr;
+        }
+        return std::make_shared<const TestClip>(TestClip{path});
+    }
+    static void Reflect(TypeBuilder<ClipPlayer>& type) {
+        type.AssetField<TestClip>("clip", &ClipPlayer::clip, &Load);
+    }
+};
+
 class ReflectionTest : public ::testing::Test {
 protected:
     ReflectionTest() {
@@ -161,62 +188,110 @@ TEST_F(ReflectionTest, DeclaresFieldsInOrderWithKindsGroupsAndLimits) {
 TEST_F(ReflectionTest, SetsValueFieldsFromSceneValuesAndRefusesBadOnes) {
     struct Case {
         const char* field;
-        nlohmann::json value;
+        FieldValue value;
         bool accepted;
-        nlohmann::json readBack; // null: same as value
+        FieldValue readBack; // null: same as value
         const char* error = "";
     };
+    const double beyondFloat = 1e39;
     const Case cases[] = {
         {"startsOn", true, true, nullptr},
         {"startsOn", 1, false, nullptr, "expected true or false"},
         {"clicks", 3, true, nullptr},
         {"clicks", 2.5, false, nullptr, "expected an integer"},
-        {"clicks", -1, false, nullptr, "below the minimum"},
+        {"clicks", -1, false, nullptr, "value -1 is below the minimum 0"},
+        // Wider than an int: refused, not wrapped to 0 (which the limit would let through).
+        {"clicks", std::int64_t(4294967296), false, nullptr, "outside the range of an int"},
         {"speed", 2, true, 2.0},
-        {"speed", -0.5, false, nullptr, "below the minimum"},
+        {"speed", -0.5, false, nullptr, "value -0.5 is below the minimum 0"},
         {"speed", "fast", false, nullptr, "expected a number"},
-        {"balance", 1.5, false, nullptr, "above the maximum"},
+        {"speed", beyondFloat, false, nullptr, "value 1e+39 is outside the range of a float"},
+        {"balance", 1.5, false, nullptr, "value 1.5 is above the maximum 1"},
         {"balance", 0.25, true, nullptr},
         {"caption", "Lights", true, nullptr},
         {"caption", 5, false, nullptr, "expected a string"},
         {"offset", {1, 2, 3}, true, {1.0, 2.0, 3.0}},
         {"offset", {1, 2}, false, nullptr, "[x, y, z]"},
+        {"offset", {1, beyondFloat, 3}, false, nullptr, "outside the range of a float"},
+        {"offset", FieldValue::Other(), false, nullptr, "[x, y, z]"},
         {"turn", {0, 90, 0}, true, {0.0, 90.0, 0.0}},
         {"turn", "north", false, nullptr, "Euler angles"},
+        {"turn", {0, -beyondFloat, 0}, false, nullptr, "outside the range of a float"},
         {"tint", {1, 0, 0}, true, {1.0, 0.0, 0.0, 1.0}},
         {"tint", {0, 0.5, 1, 0.25}, true, {0.0, 0.5, 1.0, 0.25}},
         {"tint", {1, "red", 0}, false, nullptr, "colour"},
+        {"tint", {1, 0, 0, beyondFloat}, false, nullptr, "outside the range of a float"},
         {"mode", "Hold", true, nullptr},
         {"mode", 0, true, "Toggle"},
         {"mode", "Sticky", false, nullptr, "expected one of \"Toggle\" \"Hold\""},
+        // 2^32 + 1 is no alias of "Hold" (1).
+        {"mode", std::int64_t(4294967297), false, nullptr, "expected one of"},
         {"mask", 6, true, nullptr},
+        {"mask", std::int64_t(4294967295), true, nullptr},
+        {"mask", -1, true, std::int64_t(4294967295)},
         {"mask", {0, 3}, true, 9},
+        {"mask", std::int64_t(4294967296), false, nullptr, "wider than a 32-bit mask"},
         {"mask", {32}, false, nullptr, "0 to 31"},
         {"mask", "all", false, nullptr, "mask number"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.field << " = " << c.value.dump());
+        SCOPED_TRACE(::testing::Message() << c.field << " = " << c.value);
         const FieldInfo& field = FieldOf(c.field);
-        const nlohmann::json before = field.getJson(sw);
+        const FieldValue before = field.getValue(sw);
         std::string error;
-        EXPECT_EQ(field.setJson(sw, c.value, error), c.accepted);
+        EXPECT_EQ(field.setValue(sw, c.value, error), c.accepted);
         if (c.accepted) {
-            nlohmann::json expected = c.readBack.is_null() ? c.value : c.readBack;
-            nlohmann::json got = field.getJson(sw);
-            if (expected.is_array()) {
-                ASSERT_EQ(got.size(), expected.size());
-                for (std::size_t i = 0; i < got.size(); ++i)
-                    EXPECT_NEAR(got[i].get<double>(), expected[i].get<double>(), 1e-3);
+            const FieldValue& expected = c.readBack.IsNull() ? c.value : c.readBack;
+            const FieldValue got = field.getValue(sw);
+            if (expected.IsList()) {
+                ASSERT_TRUE(got.IsList()) << got;
+                ASSERT_EQ(got.AsList().size(), expected.AsList().size());
+                for (std::size_t i = 0; i < got.AsList().size(); ++i)
+                    EXPECT_NEAR(got.AsList()[i].AsNumber(), expected.AsList()[i].AsNumber(), 1e-3);
             } else {
                 EXPECT_EQ(got, expected);
             }
         } else {
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
-            EXPECT_EQ(field.getJson(sw), before); // a refused value changes nothing
+            EXPECT_EQ(field.getValue(sw), before); // a refused value changes nothing
         }
     }
     EXPECT_EQ(sw.mode, Switch::Mode::Toggle);
     EXPECT_EQ(sw.mask, 9u);
+}
+
+TEST_F(ReflectionTest, AssetFieldsLoadByPathAndReadBackThePath) {
+    TypeRegistry::Get().Register<ClipPlayer>("TestClipPlayer");
+    ClipPlayer& player = object.AddComponent<ClipPlayer>();
+    const FieldInfo& field = *TypeRegistry::Get().Find("TestClipPlayer")->FindField("clip");
+    EXPECT_EQ(field.kind, FieldKind::Asset);
+    struct Case {
+        FieldValue value;
+        bool accepted;
+        FieldValue readBack;
+        bool loads;
+        const char* error = "";
+    };
+    const Case cases[] = {
+        {"clips/open.json", true, "clips/open.json", true},
+        {"clips/missing.json", false, "clips/open.json", true, "no file 'clips/missing.json'"},
+        {"clips/silent.json", false, "clips/open.json", true, "cannot load 'clips/silent.json'"},
+        {3, false, "clips/open.json", false, "expected an asset path (a string) or null"},
+        {"", true, nullptr, false},
+        {"clips/close.json", true, "clips/close.json", true},
+        {nullptr, true, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.ToText());
+        const int loadsBefore = ClipPlayer::loads;
+        std::string error;
+        EXPECT_EQ(field.setValue(player, c.value, error), c.accepted);
+        EXPECT_EQ(ClipPlayer::loads, loadsBefore + (c.loads ? 1 : 0));
+        EXPECT_EQ(field.getValue(player), c.readBack);
+        if (!c.accepted) {
+            EXPECT_EQ(error, c.error);
+        }
+    }
 }
 
 TEST_F(ReflectionTest, ReferenceFieldsTakeOnlyTheirType) {
@@ -296,7 +371,7 @@ TEST_F(ReflectionTest, ADerivedTypeDeclaresInheritedMembers) {
     DimmerLamp& dimmer = t.Create("Dimmer").AddComponent<DimmerLamp>();
     std::string error;
     ASSERT_NE(info.FindField("intensity"), nullptr);
-    EXPECT_TRUE(info.FindField("intensity")->setJson(dimmer, 0.4, error));
+    EXPECT_TRUE(info.FindField("intensity")->setValue(dimmer, 0.4, error));
     EXPECT_FLOAT_EQ(dimmer.intensity, 0.4f);
     info.FindOperation("Press")->invoke(dimmer, 3);
     info.FindOperation("TurnOn")->invoke(dimmer, std::monostate{});

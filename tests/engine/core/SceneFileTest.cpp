@@ -155,6 +155,39 @@ std::string ProbeWith(const std::string& fields) {
 
 const std::string kSinkTarget = R"({ "object": "Room/Sink", "component": "SceneSink" })";
 
+/// More object levels than a file may nest.
+constexpr int kDeepObjects = 65;
+
+/// `levels` objects named "L", each the only child of the one before, around `inner`.
+std::string NestedObjects(int levels, const std::string& inner) {
+    std::string text = R"({ "objects": [ )";
+    for (int i = 0; i < levels; ++i)
+        text += R"({ "name": "L", "children": [ )";
+    text += inner;
+    for (int i = 0; i < levels; ++i)
+        text += " ] }";
+    return text + " ] }";
+}
+
+/// A value of `levels` lists, each holding the next.
+std::string NestedLists(int levels) {
+    return std::string(static_cast<std::size_t>(levels), '[') +
+           std::string(static_cast<std::size_t>(levels), ']');
+}
+
+/// Templates "Deep0" to "Deep<count - 1>", each holding an instance of the next.
+std::map<std::string, std::string> TemplateChain(int count) {
+    std::map<std::string, std::string> templates;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "Deep" + std::to_string(i);
+        const std::string child =
+            i + 1 < count ? R"(, "children": [ { "template": "Deep)" + std::to_string(i + 1) + R"(" } ])"
+                          : "";
+        templates[name] = R"({ "objects": [ { "name": ")" + name + "\"" + child + " } ] }";
+    }
+    return templates;
+}
+
 } // namespace
 
 TEST(SceneFile, RejectsMalformedFilesWholeWithOneError) {
@@ -268,6 +301,81 @@ TEST(SceneFile, RejectsMalformedFilesWholeWithOneError) {
          R"({ "objects": [ { "template": "Loop" } ] })",
          {{"Loop", R"({ "objects": [ { "name": "Loop", "children": [ { "template": "Loop" } ] } ] })"}},
          {"template 'Loop' contains itself"}},
+        // Numbers outside the range of the field's type are refused, never wrapped (2^32 reads as
+        // 0 in an int, which the limit would let through) or turned into infinity.
+        {"layer wider than an int",
+         R"({ "objects": [ { "name": "Room", "layer": 4294967296 } ] })",
+         {},
+         {"object 'Room', field 'layer': expected a layer number 0 to 31 (got 4294967296)"}},
+        {"integer wider than an int",
+         RoomWith(ProbeWith(R"("count": 4294967296)")),
+         {},
+         {"field 'count': value 4294967296 is outside the range of an int"}},
+        {"integer wider than 64 bits",
+         RoomWith(ProbeWith(R"("count": 18446744073709551615)")),
+         {},
+         {"field 'count': value 18446744073709551615 is outside the range of every field"}},
+        {"enumerator number wider than an int",
+         RoomWith(ProbeWith(R"("mode": 4294967297)")),
+         {},
+         {"field 'mode': expected one of \"Quiet\" \"Loud\" (got 4294967297)"}},
+        {"mask wider than 32 bits",
+         RoomWith(ProbeWith(R"("mask": 4294967297)")),
+         {},
+         {"field 'mask': value 4294967297 is wider than a 32-bit mask"}},
+        {"number beyond a float",
+         RoomWith(ProbeWith(R"("ratio": 1e39)")),
+         {},
+         {"field 'ratio': value 1e+39 is outside the range of a float"}},
+        {"vector component beyond a float",
+         RoomWith(ProbeWith(R"("offset": [0, -1e39, 0])")),
+         {},
+         {"field 'offset': value -1e+39 is outside the range of a float"}},
+        {"position beyond a float",
+         R"({ "objects": [ { "name": "Room", "transform": { "position": [1e300, 0, 0] } } ] })",
+         {},
+         {"object 'Room', component 'Transform', field 'position': value 1e+300 is outside the range of a "
+          "float"}},
+        {"fixed argument wider than an int",
+         RoomWith(ProbeWith(R"("OnPing": [ { "target": )" + kSinkTarget +
+                            R"(, "operation": "SetCount", "argument": 4294967296 } ])")),
+         {},
+         {"field 'OnPing': binding 1: operation 'SetCount' takes an integer: value 4294967296 is outside"}},
+        {"fixed argument beyond a float",
+         RoomWith(ProbeWith(R"("OnPing": [ { "target": )" + kSinkTarget +
+                            R"(, "operation": "SetNumber", "argument": 1e39 } ])")),
+         {},
+         {"operation 'SetNumber' takes a number: value 1e+39 is outside the range of a float"}},
+        // The whole file is the text: a NUL byte and junk after a valid value are no end of it.
+        {"NUL byte and junk after the value",
+         RoomWith(ProbeWith("")) + std::string(1, '\0') + "junk",
+         {},
+         {"not valid JSON: a NUL byte at offset"}},
+        {"junk after the value", RoomWith(ProbeWith("")) + " }", {}, {"not valid JSON"}},
+        {"objects nested too deep",
+         NestedObjects(kDeepObjects, ""),
+         {},
+         {"object 'L/L/L", "/L/#1', field 'children': objects nest deeper than 64 levels"}},
+        {"value nested too deep",
+         RoomWith(ProbeWith(R"("offset": )" + NestedLists(33))),
+         {},
+         {"object 'Room/Drawer1', component 'SceneProbe', field 'offset': lists and objects nest deeper than "
+          "32"}},
+        {"unknown entry nested too deep",
+         R"({ "objects": [ { "name": "Room", "transform": { "position": )" + NestedLists(40) + " } } ] }",
+         {},
+         {"object 'Room', component 'Transform', field 'position': lists and objects nest deeper than 32"}},
+        // Deep enough to overflow the stack of any recursive reader; refused in one flat pass.
+        {"objects nested ten thousand deep", NestedObjects(10000, ""), {}, {"objects nest deeper than 64"}},
+        {"value nested a hundred thousand deep",
+         RoomWith(ProbeWith(R"("tint": )" + NestedLists(100000))),
+         {},
+         {"field 'tint': lists and objects nest deeper than 32"}},
+        {"templates nested too deep",
+         R"({ "objects": [ { "template": "Deep0" } ] })",
+         TemplateChain(kDeepObjects),
+         {"object 'Deep0': template 'Deep0': ",
+          "Deep64.json: object 'Deep64': objects nest deeper than 64 levels (template instances included)"}},
     };
 
     for (const Case& c : cases) {
@@ -551,6 +659,105 @@ TEST(SceneFile, InstantiateBuildsATemplateIntoTheWorldOrNothing) {
         EXPECT_EQ(test.world().ObjectCount(), objectsBefore);
         EXPECT_EQ(SceneProbe::alive, probesBefore);
     }
+}
+
+TEST(SceneFile, TemplatesAreReadOncePerWorldAndBuiltFromTheCachedForm) {
+    AssetsFolder folder;
+    TestWorld test;
+    RegisterTestTypes();
+    const std::string lamp = R"({ "objects": [ { "name": "Lamp", "tag": "Lamp",
+        "components": [ { "type": "SceneProbe", "fields": { "count": 4 } } ] } ] })";
+    folder.WriteTemplate("Lamp", lamp);
+    folder.WriteScene("Shop", R"({ "objects": [ { "template": "Lamp", "name": "Shop Lamp" } ] })");
+    InstallSceneFiles(test.world(), folder.root.string());
+    const fs::path file = folder.root / "templates" / "Lamp.json";
+
+    GameObject* first = Instantiate("Lamp");
+    ASSERT_NE(first, nullptr);
+    // Neither a change of the file nor its removal reaches the next instances.
+    const std::string changed[] = {R"({ "objects": [ { "name": "Other", "tag": "Changed" } ] })", "{ broken"};
+    for (const std::string& text : changed) {
+        AssetsFolder::Write(file.string(), text);
+        GameObject* again = Instantiate("Lamp");
+        ASSERT_NE(again, nullptr) << text;
+        EXPECT_EQ(again->Name(), "Lamp");
+        EXPECT_EQ(again->Tag(), "Lamp");
+        ASSERT_NE(again->GetComponent<SceneProbe>(), nullptr);
+        EXPECT_EQ(again->GetComponent<SceneProbe>()->count, 4);
+    }
+    fs::remove(file);
+    ASSERT_NE(Instantiate("Lamp"), nullptr);
+    // A scene naming the template builds it from the same cached form.
+    std::string error;
+    ASSERT_TRUE(test.world().Scenes().LoadSceneNow("Shop", &error)) << error;
+    ASSERT_NE(test.world().Find("Shop Lamp"), nullptr);
+    EXPECT_EQ(test.world().Find("Shop Lamp")->Tag(), "Lamp");
+
+    // Clearing the cache (as installing a folder does) reads the files again.
+    ClearTemplateCache(test.world());
+    test.log().Clear();
+    EXPECT_EQ(Instantiate("Lamp"), nullptr);
+    EXPECT_EQ(test.log().Count(LogLevel::Error, "Lamp.json does not exist"), 1);
+    folder.WriteTemplate("Lamp", R"({ "objects": [ { "name": "Lamp", "tag": "New" } ] })");
+    GameObject* fresh = Instantiate("Lamp");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->Tag(), "New");
+}
+
+TEST(SceneFile, ABrokenTemplateFailsEachTimeWithOneErrorAndBuildsNothing) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"not JSON", R"({ "objects": [ { "name": "Broken" )", "Broken.json: not valid JSON"},
+        {"bad field value",
+         R"({ "objects": [ { "name": "Broken", "components": [ )" + ProbeWith(R"("count": 11)") + " ] } ] }",
+         "Broken.json: object 'Broken', component 'SceneProbe', field 'count': value 11 is above the maximum "
+         "10"},
+        {"nested too deep", NestedObjects(kDeepObjects, ""), "field 'children': objects nest deeper than 64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssetsFolder folder;
+        TestWorld test;
+        RegisterTestTypes();
+        folder.WriteTemplate("Broken", c.text);
+        InstallSceneFiles(test.world(), folder.root.string());
+        const std::size_t objectsBefore = test.world().ObjectCount();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            test.log().Clear();
+            EXPECT_EQ(Instantiate("Broken"), nullptr);
+            EXPECT_EQ(test.log().Count(LogLevel::Error), 1);
+            EXPECT_EQ(test.log().Count(LogLevel::Error, "Template 'Broken' cannot be instantiated"), 1);
+            EXPECT_EQ(test.log().Count(LogLevel::Error, c.error), 1);
+            EXPECT_EQ(test.world().ObjectCount(), objectsBefore);
+            EXPECT_EQ(SceneProbe::alive, 0);
+            // The failure is remembered too: a repaired file counts once the cache is cleared.
+            folder.WriteTemplate("Broken", R"({ "objects": [ { "name": "Broken" } ] })");
+        }
+        ClearTemplateCache(test.world());
+        EXPECT_NE(Instantiate("Broken"), nullptr);
+    }
+}
+
+TEST(SceneFile, ATemplateRefusedForItsDepthInATreeStillBuildsHigherUp) {
+    AssetsFolder folder;
+    TestWorld test;
+    RegisterTestTypes();
+    for (const auto& [name, text] : TemplateChain(kDeepObjects))
+        folder.WriteTemplate(name, text);
+    InstallSceneFiles(test.world(), folder.root.string());
+    test.log().Clear();
+    EXPECT_EQ(Instantiate("Deep0"), nullptr);
+    EXPECT_EQ(test.log().Count(LogLevel::Error, "objects nest deeper than 64 levels"), 1);
+    // The same templates, placed higher, are within the limit: the failure was the place's.
+    test.log().Clear();
+    GameObject* shallow = Instantiate("Deep1");
+    ASSERT_NE(shallow, nullptr) << (test.log().Messages().empty() ? "" : test.log().Messages().back().text);
+    EXPECT_EQ(shallow->Name(), "Deep1");
 }
 
 TEST(SceneFile, ShippedScenesLoadWithAHeadCameraUnderThePlayerRig) {

@@ -213,7 +213,7 @@ TEST(StateTracer, StatePropertiesAreReadOnlyAndReadAsSceneValues) {
     const FieldInfo& level = *type.FindField("Level");
     EXPECT_TRUE(level.state && level.readOnly);
     EXPECT_EQ(level.kind, FieldKind::Float);
-    EXPECT_FALSE(level.setJson);
+    EXPECT_FALSE(level.setValue);
     EXPECT_EQ(type.FindField("Target")->kind, FieldKind::ObjectRef);
     EXPECT_EQ(type.FindField("Stick")->kind, FieldKind::Vector2);
     EXPECT_FALSE(type.FindField("count")->readOnly);
@@ -221,9 +221,9 @@ TEST(StateTracer, StatePropertiesAreReadOnlyAndReadAsSceneValues) {
     Gauge& gauge = test.Create("Gauge").AddComponent<Gauge>();
     gauge.level = 0.25f;
     gauge.point = Vector3(1, 2, 3);
-    EXPECT_EQ(level.getJson(gauge), nlohmann::json(0.25));
-    EXPECT_EQ(type.FindField("Point")->getJson(gauge), nlohmann::json::parse("[1.0, 2.0, 3.0]"));
-    EXPECT_EQ(type.FindField("Target")->getJson(gauge), nlohmann::json(nullptr));
+    EXPECT_EQ(level.getValue(gauge), FieldValue(0.25));
+    EXPECT_EQ(type.FindField("Point")->getValue(gauge), FieldValue({1.0, 2.0, 3.0}));
+    EXPECT_EQ(type.FindField("Target")->getValue(gauge), FieldValue());
 
     SceneFolder folder;
     const std::string error = folder.Load(test, R"({ "objects": [ { "name": "Panel", "components": [

@@ -100,5 +100,46 @@ TEST_F(TraceTest, IsSilentWhenClosedAndWritesJsonLinesToAFile) {
         EXPECT_NE(e["event"], "ignored");
 }
 
+TEST_F(TraceTest, WritesTextThatIsNotUtf8WithReplacementCharacters) {
+    // A scene name from the command line, a file's object name: bytes that are not UTF-8 replace
+    // with U+FFFD each, in the file and in memory, and the program goes on.
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string written;
+    };
+    const std::string replacement = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"lone continuation byte", "Room\x80", "Room" + replacement},
+        {"truncated sequence", "\xE2\x82 and on", replacement + " and on"},
+        {"invalid lead byte", "\xFF\xFEkey", replacement + replacement + "key"},
+        {"valid UTF-8 kept", "Caf\xC3\xA9", "Caf\xC3\xA9"},
+    };
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "blacklight-trace-utf8-test.jsonl";
+    Trace::Close();
+    ASSERT_TRUE(Trace::OpenFile(path.string()));
+    TraceLogSink sink;
+    Log::AddSink(&sink);
+    for (const Case& c : cases)
+        Log::Error(c.text);
+    Log::RemoveSink(&sink);
+    Trace::Close();
+    std::ifstream in(path);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    std::filesystem::remove(path);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i]["text"], cases[i].written) << cases[i].name;
+
+    Trace::OpenMemory();
+    Trace::Emit("scene_loaded", {{"scene", cases[0].text}});
+    ASSERT_EQ(Trace::Events().size(), 1u);
+    EXPECT_EQ(Trace::Events()[0]["scene"], cases[0].written);
+    EXPECT_NO_THROW((void)Trace::Events()[0].dump());
+}
+
 } // namespace
 } // namespace bl

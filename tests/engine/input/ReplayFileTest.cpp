@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 using namespace bl;
@@ -59,12 +60,52 @@ TEST(ReplayFile, ReportsTheFirstMalformedLineWithItsNumber) {
          "line 2: \"value\" of grip"},
         {"{\"t\": 1, \"hand\": \"left\", \"control\": \"thumbstick\", \"value\": 1}",
          "line 2: the thumbstick's \"value\" must be [x, y]"},
+        // Numbers a float cannot hold would reach the scene as infinity, then NaN.
+        {"{\"t\": 1, \"hand\": \"right\", \"position\": [0, 1e39, 0]}",
+         "line 2: \"position\": the number 1e+39 is outside the range of a float"},
+        {"{\"t\": 1, \"head\": {\"rotation\": [-3.5e38, 0, 0]}}",
+         "line 2: \"rotation\": the number -3.5e+38 is outside the range of a float"},
+        {"{\"t\": 1, \"hand\": \"left\", \"control\": \"grip\", \"value\": 1e39}",
+         "line 2: \"value\": the number 1e+39 is outside the range of a float"},
+        {"{\"t\": 1, \"hand\": \"left\", \"control\": \"thumbstick\", \"value\": [0, -1e300]}",
+         "line 2: \"value\": the number -1e+300 is outside the range of a float"},
+        {"{\"t\": 1e999, \"hand\": \"left\", \"position\": [0, 0, 0]}", "line 2: not valid JSON"},
+        {"{\"t\": 1, \"hand\": \"left\", \"control\": [[[[\"grip\"]]]], \"value\": 1}",
+         "line 2: lists and objects nest deeper than 3 levels"},
+        {"{\"t\": 1, \"hand\": \"left\", \"position\": [0, 0, 0]} x", "line 2: not valid JSON"},
     };
     for (auto [line, expected] : cases) {
         std::string error;
         EXPECT_FALSE(ReplayFile::Parse(good + line + "\n" + good, error)) << line;
         EXPECT_EQ(error.rfind(expected, 0), 0u) << line << " gave: " << error;
     }
+
+    // A valid line followed by a NUL byte and junk is no valid line.
+    std::string withNul = good + "{\"t\": 1, \"hand\": \"left\", \"position\": [0, 0, 0]}";
+    withNul += '\0';
+    withNul += "junk\n" + good;
+    std::string error;
+    EXPECT_FALSE(ReplayFile::Parse(withNul, error));
+    EXPECT_EQ(error.rfind("line 2: not valid JSON", 0), 0u) << error;
+
+    // Deep nesting is refused as it is read, without recursing.
+    const std::string deep = "{\"t\": 1, \"hand\": \"left\", \"control\": " + std::string(100000, '[') +
+                             std::string(100000, ']') + ", \"value\": 1}";
+    EXPECT_FALSE(ReplayFile::Parse(good + deep, error));
+    EXPECT_EQ(error.rfind("line 2: lists and objects nest deeper", 0), 0u) << error;
+}
+
+TEST(ReplayFile, LoadReplayRefusesAFolderLikeAMissingFile) {
+    TestWorld test;
+    const std::string folder = ::testing::TempDir() + "replay_folder_test";
+    std::filesystem::create_directories(folder);
+    InputSystem& input = test.world().System<InputSystem>();
+    const std::size_t before = input.Scripted().PendingCount();
+    std::string error;
+    EXPECT_FALSE(LoadReplay(folder, input.Scripted(), error));
+    EXPECT_EQ(error.rfind("cannot open replay file '" + folder + "'", 0), 0u) << error;
+    EXPECT_EQ(input.Scripted().PendingCount(), before);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ReplayFile, LoadReplayDrivesTheScriptedSource) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 using namespace bl;
 
 TEST(ScriptedInputSource, AppliesChangesInTimeOrderWhenTheirTimeComes) {
@@ -31,4 +34,56 @@ TEST(ScriptedInputSource, PoseChangesKeepTheLeftOutPart) {
     TrackedPose pose = source.Pose(InputDevice::RightHand);
     EXPECT_EQ(pose.position, Vector3(4, 5, 6));
     EXPECT_NEAR(math::Angle(pose.rotation, math::Euler(0, 90, 0)), 0.0f, 1e-3f);
+}
+
+TEST(ScriptedInputSource, ScheduledListsApplyInTimeOrderWithEqualTimesInListOrder) {
+    // Lists in file order, reversed and shuffled give the same result: each value at its time,
+    // and of equal times the one listed last wins.
+    struct Case {
+        const char* name;
+        std::vector<int> order; // indices into the changes below
+    };
+    const std::pair<double, float> changes[] = {{0.1, 0.1f}, {0.2, 0.2f}, {0.2, 0.25f}, {0.3, 0.3f}};
+    const Case cases[] = {{"file order", {0, 1, 2, 3}},
+                          {"reversed with equal times kept", {3, 1, 2, 0}},
+                          {"shuffled", {1, 3, 0, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedInputSource source;
+        // One change already pending stays in place among the scheduled list.
+        source.SetControl(0.15, InputDevice::RightHand, InputControl::Grip, 0.15f);
+        std::vector<ScriptedInputEvent> list;
+        for (int index : c.order) {
+            ScriptedInputEvent event;
+            event.time = changes[index].first;
+            event.kind = ScriptedInputEvent::Kind::Control;
+            event.device = InputDevice::RightHand;
+            event.control = InputControl::Grip;
+            event.value = Vector2(changes[index].second, 0);
+            list.push_back(event);
+        }
+        source.Schedule(list);
+        EXPECT_EQ(source.PendingCount(), 5u);
+        const std::pair<double, float> expected[] = {{0.1, 0.1f}, {0.15, 0.15f}, {0.2, 0.25f}, {0.3, 0.3f}};
+        for (const auto& [time, value] : expected) {
+            source.Update(time);
+            EXPECT_EQ(source.ControlValue(InputDevice::RightHand, InputControl::Grip).x, value) << time;
+        }
+        EXPECT_EQ(source.PendingCount(), 0u);
+    }
+}
+
+TEST(ScriptedInputSource, ValuesThatAreNotFiniteKeepTheLastOnes) {
+    ScriptedInputSource source;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    source.SetPose(0.0, InputDevice::LeftHand, Vector3(1, 2, 3), math::Euler(0, 90, 0));
+    source.SetControl(0.0, InputDevice::LeftHand, InputControl::Trigger, 0.5f);
+    source.SetPose(0.1, InputDevice::LeftHand, Vector3(inf, 0, 0), Quaternion(nan, 0, 0, 0));
+    source.SetControl(0.1, InputDevice::LeftHand, InputControl::Trigger, nan);
+    source.Update(0.1);
+    const TrackedPose pose = source.Pose(InputDevice::LeftHand);
+    EXPECT_EQ(pose.position, Vector3(1, 2, 3));
+    EXPECT_NEAR(math::Angle(pose.rotation, math::Euler(0, 90, 0)), 0.0f, 1e-3f);
+    EXPECT_EQ(source.ControlValue(InputDevice::LeftHand, InputControl::Trigger).x, 0.5f);
 }

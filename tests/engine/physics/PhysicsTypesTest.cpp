@@ -48,9 +48,9 @@ TEST(PhysicsTypes, ScenesCanSetEveryTuningField) {
     auto body = TypeRegistry::Get().Find("Rigidbody")->create();
     const FieldInfo* mode = TypeRegistry::Get().Find("Rigidbody")->FindField("collisionDetectionMode");
     std::string error;
-    ASSERT_TRUE(mode->setJson(*body, "Continuous", error)) << error;
+    ASSERT_TRUE(mode->setValue(*body, "Continuous", error)) << error;
     EXPECT_EQ(static_cast<Rigidbody&>(*body).collisionDetectionMode, CollisionDetectionMode::Continuous);
-    EXPECT_FALSE(mode->setJson(*body, "Sometimes", error));
+    EXPECT_FALSE(mode->setValue(*body, "Sometimes", error));
     const TypeInfo* capsule = TypeRegistry::Get().Find("CapsuleCollider");
-    EXPECT_FALSE(capsule->FindField("direction")->setJson(*capsule->create(), 3, error));
+    EXPECT_FALSE(capsule->FindField("direction")->setValue(*capsule->create(), 3, error));
 }

@@ -137,7 +137,7 @@ TEST(MaterialFile, SceneRenderersGetTheirOwnMaterialAndFiltersTheirPrimitive) {
     EXPECT_EQ(rendererA->SharedMaterial()->Name(), "Chalk");
     EXPECT_EQ(rendererA->SharedMaterial()->GetColor(), Color(0.9f, 0.9f, 0.9f, 1.0f));
     EXPECT_EQ(rendererA->material, rendererB->material);
-    EXPECT_EQ(TypeRegistry::Get().TypeOf(*rendererA)->FindField("material")->getJson(*rendererA),
+    EXPECT_EQ(TypeRegistry::Get().TypeOf(*rendererA)->FindField("material")->getValue(*rendererA).AsString(),
               "materials/Chalk.json");
 
     EXPECT_EQ(a->GetComponent<MeshFilter>()->mesh.Get(),

@@ -78,8 +78,8 @@ TEST(MeshRenderer, FieldsLoadByEnumeratorName) {
         const FieldInfo* field = type->FindField(c.field);
         ASSERT_NE(field, nullptr) << c.field;
         std::string error;
-        EXPECT_TRUE(field->setJson(renderer, c.value, error)) << c.field << ": " << error;
-        EXPECT_EQ(field->getJson(renderer), c.value) << c.field;
+        EXPECT_TRUE(field->setValue(renderer, c.value, error)) << c.field << ": " << error;
+        EXPECT_EQ(field->getValue(renderer), c.value) << c.field;
     }
     EXPECT_EQ(renderer.shadowCastingMode, ShadowCastingMode::ShadowsOnly);
     EXPECT_EQ(renderer.lightProbeUsage, LightProbeUsage::Off);

@@ -18,10 +18,10 @@ TEST(Canvas, RenderModeLoadsByName) {
         {"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay}};
     for (const auto& [name, mode] : cases) {
         std::string error;
-        EXPECT_TRUE(field->setJson(canvas, name, error)) << error;
+        EXPECT_TRUE(field->setValue(canvas, name, error)) << error;
         EXPECT_EQ(canvas.renderMode, mode) << name;
     }
     std::string error;
-    EXPECT_FALSE(field->setJson(canvas, "Overlay", error));
+    EXPECT_FALSE(field->setValue(canvas, "Overlay", error));
     EXPECT_NE(error.find("ScreenSpaceCamera"), std::string::npos) << "the error lists the valid names";
 }

@@ -48,7 +48,8 @@ public:
         GameObject& object = w.Create(device == InputDevice::LeftHand ? "LeftHand" : "RightHand");
         // Configure before the components come alive, so they start with the right hand.
         object.SetActive(false);
-        object.AddComponent<TrackedPoseDriver>().device = device;
+        driver_ = &object.AddComponent<TrackedPoseDriver>();
+        driver_->device = device;
         interactor_ = &object.AddComponent<XRDirectInteractor>();
         interactor_->handedness = device == InputDevice::LeftHand ? Handedness::Left : Handedness::Right;
         interactor_->touchRadius = 0.05f;
@@ -67,12 +68,20 @@ public:
         Apply();
     }
     void Grip(bool held) { Scripted().SetControl(device_, InputControl::Grip, held ? 1.0f : 0.0f); }
-    /// Sends a pose that is not a number, keeping the hand's own pose for Recover.
+    /// Puts the hand at a pose that is not a number, keeping its own pose for Recover. The input
+    /// source refuses such poses, so the glitch goes straight onto the hand's transform (with its
+    /// tracking paused): that is what a control must survive whatever the input does.
     void Glitch(const NonFinitePose& pose) {
-        Scripted().SetPose(device_, pose.position.value_or(position_), pose.rotation.value_or(rotation_));
+        driver_->SetEnabled(false);
+        Transform& hand = interactor_->GetTransform();
+        hand.SetPosition(pose.position.value_or(position_));
+        hand.SetRotation(pose.rotation.value_or(rotation_));
     }
-    /// Sends the hand's own pose again after a glitch.
-    void Recover() { Apply(); }
+    /// Tracks the hand's own pose again after a glitch.
+    void Recover() {
+        driver_->SetEnabled(true);
+        Apply();
+    }
 
 private:
     ScriptedInputSource& Scripted() { return world_.System<InputSystem>().Scripted(); }
@@ -83,6 +92,7 @@ private:
     Vector3 position_;
     Quaternion rotation_;
     XRDirectInteractor* interactor_ = nullptr;
+    TrackedPoseDriver* driver_ = nullptr;
 };
 
 /// Records every raise of a hook.
