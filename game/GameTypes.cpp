@@ -3,6 +3,7 @@
 #include "engine/EngineTypes.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneManager.h"
+#include "game/BehindYouMonsterJumpscare.h"
 #include "game/DrawerStorableItem.h"
 #include "game/DrawerStorageZone.h"
 #include "game/VRSceneSettingsApplier.h"
@@ -18,6 +19,7 @@ void RegisterAllTypes() {
     TypeRegistry::Get().Register<XRHeadClipFade>("XRHeadClipFade");
     TypeRegistry::Get().Register<DrawerStorageZone>("DrawerStorageZone");
     TypeRegistry::Get().Register<DrawerStorableItem>("DrawerStorableItem");
+    TypeRegistry::Get().Register<BehindYouMonsterJumpscare>("BehindYouMonsterJumpscare");
 }
 
 } // namespace bl
