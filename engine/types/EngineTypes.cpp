@@ -1,5 +1,6 @@
 #include "engine/EngineTypes.h"
 
+#include "engine/audio/AudioTypes.h"
 #include "engine/input/InputTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
@@ -14,6 +15,7 @@ void RegisterEngineTypes() {
     RegisterUiTypes();
     RegisterInputTypes();
     RegisterXrTypes();
+    RegisterAudioTypes();
 }
 
 } // namespace bl

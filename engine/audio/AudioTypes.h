@@ -1,0 +1,8 @@
+#pragma once
+
+namespace bl {
+
+/// Registers the audio component types (AudioSource, AudioListener, AudioReverbFilter).
+void RegisterAudioTypes();
+
+} // namespace bl

@@ -1,0 +1,81 @@
+#include "engine/audio/AudioWorld.h"
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioReverbFilter.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/NoneAudioDevice.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+namespace bl {
+namespace {
+
+/// Scenes hold a few dozen sources; reserving keeps enabling one from allocating mid-play.
+constexpr std::size_t ReservedSources = 128;
+constexpr std::size_t ReservedFilters = 64;
+constexpr std::size_t ReservedListeners = 4;
+
+template <class T> void AddOnce(std::vector<T*>& list, T& item) {
+    if (std::find(list.begin(), list.end(), &item) == list.end())
+        list.push_back(&item);
+}
+
+} // namespace
+
+AudioWorld::AudioWorld(World& world) : WorldSystem(world), device_(std::make_unique<NoneAudioDevice>()) {
+    sources_.reserve(ReservedSources);
+    filters_.reserve(ReservedFilters);
+    listeners_.reserve(ReservedListeners);
+}
+
+AudioWorld::~AudioWorld() = default;
+
+void AudioWorld::SetDevice(std::unique_ptr<AudioDevice> device) {
+    // The old device finishes (a capture writes its file) before the new one opens its own.
+    device_.reset();
+    device_ = device ? std::move(device) : std::make_unique<NoneAudioDevice>();
+}
+
+AudioReverbPreset AudioWorld::ReverbPresetOf(const AudioSource& source) const {
+    const GameObject* object = &source.GetGameObject();
+    for (const AudioReverbFilter* filter : filters_)
+        if (&filter->GetGameObject() == object)
+            return filter->reverbPreset;
+    return AudioReverbPreset::Off;
+}
+
+void AudioWorld::Add(AudioSource& source) {
+    AddOnce(sources_, source);
+}
+void AudioWorld::Remove(AudioSource& source) {
+    std::erase(sources_, &source);
+}
+void AudioWorld::Add(AudioListener& listener) {
+    std::erase(listeners_, &listener);
+    listeners_.push_back(&listener);
+}
+void AudioWorld::Remove(AudioListener& listener) {
+    std::erase(listeners_, &listener);
+}
+void AudioWorld::Add(AudioReverbFilter& filter) {
+    AddOnce(filters_, filter);
+}
+void AudioWorld::Remove(AudioReverbFilter& filter) {
+    std::erase(filters_, &filter);
+}
+
+void AudioWorld::Present() {
+    const float deltaTime = world_.GetClock().deltaTime;
+    device_->Render(*this, deltaTime);
+    Advance(deltaTime);
+}
+
+void AudioWorld::Advance(float deltaTime) {
+    // Advancing only changes play state; no source leaves the list meanwhile.
+    for (AudioSource* source : sources_)
+        source->Advance(deltaTime);
+}
+
+} // namespace bl

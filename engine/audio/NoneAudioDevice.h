@@ -1,0 +1,13 @@
+#pragma once
+#include "engine/audio/AudioDevice.h"
+
+namespace bl {
+
+/// The headless default: nothing is heard; play state and timing still run in the world.
+class NoneAudioDevice final : public AudioDevice {
+public:
+    const char* Name() const override { return "none"; }
+    void Render(const AudioWorld&, float) override {}
+};
+
+} // namespace bl

@@ -1,0 +1,105 @@
+#include "engine/audio/AudioWorld.h"
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioReverbFilter.h"
+#include "engine/audio/AudioSource.h"
+#include "support/TestWorld.h"
+#include "AudioTestClips.h"
+
+#include <gtest/gtest.h>
+
+namespace bl {
+namespace {
+
+using testing::TestWorld;
+using testing::ToneClip;
+
+/// Records what the world hands its device each frame.
+class RecordingDevice final : public AudioDevice {
+public:
+    struct Frame {
+        float deltaTime;
+        std::size_t sources;
+        double firstVoiceTime;
+    };
+    std::vector<Frame>* frames;
+    explicit RecordingDevice(std::vector<Frame>& out) : frames(&out) {}
+    const char* Name() const override { return "recording"; }
+    void Render(const AudioWorld& world, float deltaTime) override {
+        double time = -1;
+        if (!world.Sources().empty())
+            if (const AudioVoice* voice = world.Sources().front()->MainVoice())
+                time = voice->time;
+        frames->push_back({deltaTime, world.Sources().size(), time});
+    }
+};
+
+TEST(AudioWorld, KeepsTheLiveSourcesListenersAndFilters) {
+    TestWorld test;
+    AudioWorld& audio = test.world().System<AudioWorld>();
+    EXPECT_STREQ(audio.Device().Name(), "none");
+    GameObject& a = test.Create("A");
+    GameObject& b = test.Create("B");
+    auto& sourceA = a.AddComponent<AudioSource>();
+    auto& sourceB = b.AddComponent<AudioSource>();
+    ASSERT_EQ(audio.Sources().size(), 2u);
+    EXPECT_EQ(audio.Sources()[0], &sourceA);
+    sourceA.SetEnabled(false);
+    ASSERT_EQ(audio.Sources().size(), 1u);
+    EXPECT_EQ(audio.Sources()[0], &sourceB);
+    b.SetActive(false);
+    EXPECT_TRUE(audio.Sources().empty());
+    b.SetActive(true);
+    test.world().Destroy(&b);
+    test.Step();
+    EXPECT_TRUE(audio.Sources().empty());
+
+    EXPECT_EQ(audio.Listener(), nullptr);
+    GameObject& head = test.Create("Head");
+    GameObject& other = test.Create("OtherHead");
+    auto& first = head.AddComponent<AudioListener>();
+    auto& second = other.AddComponent<AudioListener>();
+    EXPECT_EQ(audio.Listener(), &second) << "the listener that became live last is heard";
+    second.SetEnabled(false);
+    EXPECT_EQ(audio.Listener(), &first);
+}
+
+TEST(AudioWorld, ReverbComesFromALiveFilterOnTheSourcesObject) {
+    TestWorld test;
+    AudioWorld& audio = test.world().System<AudioWorld>();
+    GameObject& room = test.Create("Room");
+    GameObject& child = test.CreateChild(room, "Child");
+    auto& roomSource = room.AddComponent<AudioSource>();
+    auto& childSource = child.AddComponent<AudioSource>();
+    EXPECT_EQ(audio.ReverbPresetOf(roomSource), AudioReverbPreset::Off);
+    auto& filter = room.AddComponent<AudioReverbFilter>();
+    EXPECT_EQ(filter.reverbPreset, AudioReverbPreset::Generic);
+    filter.reverbPreset = AudioReverbPreset::Cave;
+    EXPECT_EQ(audio.ReverbPresetOf(roomSource), AudioReverbPreset::Cave);
+    EXPECT_EQ(audio.ReverbPresetOf(childSource), AudioReverbPreset::Off) << "a parent's filter is not the child's";
+    filter.SetEnabled(false);
+    EXPECT_EQ(audio.ReverbPresetOf(roomSource), AudioReverbPreset::Off);
+}
+
+TEST(AudioWorld, DeviceRendersEachFrameBeforeStateAdvances) {
+    TestWorld test;
+    std::vector<RecordingDevice::Frame> frames;
+    AudioWorld& audio = test.world().System<AudioWorld>();
+    audio.SetDevice(std::make_unique<RecordingDevice>(frames));
+    auto& source = test.Create("Speaker").AddComponent<AudioSource>();
+    source.playOnAwake = false;
+    source.clip = ToneClip(1.0f);
+    source.Play();
+    test.Step(3);
+    ASSERT_EQ(frames.size(), 3u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_FLOAT_EQ(frames[i].deltaTime, test.frameTime);
+        EXPECT_NEAR(frames[i].firstVoiceTime, static_cast<double>(i) * test.frameTime, 1e-6)
+            << "a sound started during a frame is rendered from its start in that frame";
+    }
+    audio.SetDevice(nullptr);
+    EXPECT_STREQ(audio.Device().Name(), "none");
+}
+
+} // namespace
+} // namespace bl
