@@ -1,6 +1,8 @@
 #include "game/EncounterSupport.h"
 
+#include "engine/audio/AudioReverbFilter.h"
 #include "engine/core/Component.h"
+#include "engine/core/World.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -114,6 +116,39 @@ void EncounterSupport::SetTargetsEnabled(const std::vector<Ref<Renderer>>& rende
     for (const Ref<Collider>& collider : colliders)
         if (Collider* c = collider.Get(); c && c->Enabled() != enabled)
             c->SetEnabled(enabled);
+}
+
+AudioSource& EncounterSupport::CreateChildAudioSource(Transform& parent, const std::string& objectName) {
+    GameObject& child = World::Current().CreateObject(objectName, parent.GetGameObject().GetScene());
+    Transform& transform = child.GetTransform();
+    transform.SetParent(&parent, false);
+    transform.SetLocalPosition(Vector3(0.0f));
+    transform.SetLocalRotation(math::Identity());
+    transform.SetLocalScale(Vector3(1.0f));
+    AudioSource& source = child.AddComponent<AudioSource>();
+    source.playOnAwake = false;
+    return source;
+}
+
+void EncounterSupport::ApplySpatialSettings(AudioSource& source, const SourceSettings& settings) {
+    source.spatialBlend = settings.spatialBlend;
+    source.dopplerLevel = settings.dopplerLevel;
+    source.minDistance = settings.minDistance;
+    source.maxDistance = settings.maxDistance;
+    source.rolloffMode = settings.rolloffMode;
+}
+
+void EncounterSupport::EnsureReverb(AudioSource* source, Ref<AudioReverbFilter>& filter, AudioReverbPreset preset) {
+    if (!source)
+        return;
+    GameObject& object = source->GetGameObject();
+    if (!filter || &filter->GetGameObject() != &object)
+        filter = object.GetComponent<AudioReverbFilter>();
+    if (!filter)
+        filter = &object.AddComponent<AudioReverbFilter>();
+    AudioReverbFilter& reverb = *filter;
+    reverb.reverbPreset = preset;
+    reverb.SetEnabled(preset != AudioReverbPreset::Off);
 }
 
 std::string EncounterSupport::MessagePrefix(std::string_view className, const Component& owner) {

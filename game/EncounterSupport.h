@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/audio/AudioReverbPreset.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -8,6 +10,7 @@
 
 namespace bl {
 
+class AudioReverbFilter;
 class Camera;
 class Collider;
 class Component;
@@ -73,6 +76,27 @@ public:
     /// Sets every present renderer and collider enabled or disabled.
     static void SetTargetsEnabled(const std::vector<Ref<Renderer>>& renderers,
                                   const std::vector<Ref<Collider>>& colliders, bool enabled);
+
+    /// Settings of a source that an encounter prepares for one of its sounds.
+    struct SourceSettings {
+        /// 0 = heard the same everywhere, 1 = placed at the source.
+        float spatialBlend = 1.0f;
+        float dopplerLevel = 0.0f;
+        /// Metres.
+        float minDistance = 0.2f;
+        float maxDistance = 12.0f;
+        AudioRolloffMode rolloffMode = AudioRolloffMode::Logarithmic;
+    };
+
+    /// A new object named `objectName` under `parent` with an identity local pose (it sits at the
+    /// parent's origin), carrying a new audio source that does not play by itself.
+    static AudioSource& CreateChildAudioSource(Transform& parent, const std::string& objectName);
+    /// Writes the spatial settings into `source` (the rest is left alone).
+    static void ApplySpatialSettings(AudioSource& source, const SourceSettings& settings);
+    /// Reverb preparation: `filter` becomes the reverb filter on `source`'s object when it is
+    /// empty or sits elsewhere, one is added when there is none, and it gets `preset`, enabled
+    /// exactly when the preset is not Off. Nothing without a source.
+    static void EnsureReverb(AudioSource* source, Ref<AudioReverbFilter>& filter, AudioReverbPreset preset);
 
     /// The start of every message of an encounter: "<Class> on '<object>'".
     static std::string MessagePrefix(std::string_view className, const Component& owner);

@@ -7,6 +7,7 @@
 #include "game/DrawerStorableItem.h"
 #include "game/DrawerStorageZone.h"
 #include "game/VRSceneSettingsApplier.h"
+#include "game/WindowLightningJumpscare.h"
 #include "game/XRHeadClipFade.h"
 #include "toolkit/ToolkitTypes.h"
 
@@ -20,6 +21,7 @@ void RegisterAllTypes() {
     TypeRegistry::Get().Register<DrawerStorageZone>("DrawerStorageZone");
     TypeRegistry::Get().Register<DrawerStorableItem>("DrawerStorableItem");
     TypeRegistry::Get().Register<BehindYouMonsterJumpscare>("BehindYouMonsterJumpscare");
+    TypeRegistry::Get().Register<WindowLightningJumpscare>("WindowLightningJumpscare");
 }
 
 } // namespace bl
