@@ -1,5 +1,6 @@
 #include "engine/EngineTypes.h"
 
+#include "engine/animation/AnimationTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/input/InputTypes.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -16,6 +17,7 @@ void RegisterEngineTypes() {
     RegisterInputTypes();
     RegisterXrTypes();
     RegisterAudioTypes();
+    RegisterAnimationTypes();
 }
 
 } // namespace bl
