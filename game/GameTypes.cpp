@@ -6,6 +6,8 @@
 #include "game/BehindYouMonsterJumpscare.h"
 #include "game/DrawerStorableItem.h"
 #include "game/DrawerStorageZone.h"
+#include "game/UVFlashlight.h"
+#include "game/UVReactive.h"
 #include "game/VRSceneSettingsApplier.h"
 #include "game/WindowLightningJumpscare.h"
 #include "game/XRHeadClipFade.h"
@@ -20,6 +22,8 @@ void RegisterAllTypes() {
     TypeRegistry::Get().Register<XRHeadClipFade>("XRHeadClipFade");
     TypeRegistry::Get().Register<DrawerStorageZone>("DrawerStorageZone");
     TypeRegistry::Get().Register<DrawerStorableItem>("DrawerStorableItem");
+    TypeRegistry::Get().Register<UVReactive>("UVReactive");
+    TypeRegistry::Get().Register<UVFlashlight>("UVFlashlight");
     TypeRegistry::Get().Register<BehindYouMonsterJumpscare>("BehindYouMonsterJumpscare");
     TypeRegistry::Get().Register<WindowLightningJumpscare>("WindowLightningJumpscare");
 }
