@@ -1,5 +1,6 @@
 #include "game/EncounterSupport.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/audio/AudioReverbFilter.h"
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
@@ -11,6 +12,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 
 namespace bl {
@@ -116,6 +118,26 @@ void EncounterSupport::SetTargetsEnabled(const std::vector<Ref<Renderer>>& rende
     for (const Ref<Collider>& collider : colliders)
         if (Collider* c = collider.Get(); c && c->Enabled() != enabled)
             c->SetEnabled(enabled);
+}
+
+bool EncounterSupport::HasAnimatorParameter(const Animator* animator, std::string_view name,
+                                            AnimatorControllerParameterType type) {
+    if (!animator)
+        return false;
+    const bool blank = std::all_of(name.begin(), name.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    if (blank)
+        return false;
+    for (const AnimatorControllerParameter& parameter : animator->Parameters())
+        if (parameter.type == type && parameter.name == name)
+            return true;
+    return false;
+}
+
+void EncounterSupport::FireTrigger(Animator* animator, std::string_view name) {
+    if (!HasAnimatorParameter(animator, name, AnimatorControllerParameterType::Trigger))
+        return;
+    animator->ResetTrigger(name);
+    animator->SetTrigger(name);
 }
 
 AudioSource& EncounterSupport::CreateChildAudioSource(Transform& parent, const std::string& objectName) {

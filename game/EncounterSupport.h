@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/animation/AnimatorControllerParameter.h"
 #include "engine/audio/AudioReverbPreset.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Math.h"
@@ -10,6 +11,7 @@
 
 namespace bl {
 
+class Animator;
 class AudioReverbFilter;
 class Camera;
 class Collider;
@@ -76,6 +78,14 @@ public:
     /// Sets every present renderer and collider enabled or disabled.
     static void SetTargetsEnabled(const std::vector<Ref<Renderer>>& renderers,
                                   const std::vector<Ref<Collider>>& colliders, bool enabled);
+
+    /// Whether `animator` (optional) has a parameter of exactly this kind and name (ordinal,
+    /// case-sensitive); false for an empty or blank name.
+    static bool HasAnimatorParameter(const Animator* animator, std::string_view name,
+                                     AnimatorControllerParameterType type);
+    /// Resets and then sets the trigger when the animator has a trigger of that name; otherwise
+    /// nothing, silently.
+    static void FireTrigger(Animator* animator, std::string_view name);
 
     /// Settings of a source that an encounter prepares for one of its sounds.
     struct SourceSettings {

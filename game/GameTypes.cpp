@@ -4,6 +4,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneManager.h"
 #include "game/BehindYouMonsterJumpscare.h"
+#include "game/CeilingMonsterJumpscare.h"
 #include "game/DrawerStorableItem.h"
 #include "game/DrawerStorageZone.h"
 #include "game/UVFlashlight.h"
@@ -24,6 +25,7 @@ void RegisterAllTypes() {
     TypeRegistry::Get().Register<DrawerStorableItem>("DrawerStorableItem");
     TypeRegistry::Get().Register<UVReactive>("UVReactive");
     TypeRegistry::Get().Register<UVFlashlight>("UVFlashlight");
+    TypeRegistry::Get().Register<CeilingMonsterJumpscare>("CeilingMonsterJumpscare");
     TypeRegistry::Get().Register<BehindYouMonsterJumpscare>("BehindYouMonsterJumpscare");
     TypeRegistry::Get().Register<WindowLightningJumpscare>("WindowLightningJumpscare");
 }

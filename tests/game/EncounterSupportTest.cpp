@@ -1,5 +1,8 @@
 #include "game/EncounterSupport.h"
 
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/audio/AudioReverbFilter.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -250,4 +253,70 @@ TEST(EncounterSupport, VisibilityNeverDeactivatesAGuardedOwnObject) {
     // Unguarded, the own object is switched like any other.
     EXPECT_FALSE(EncounterSupport::ApplyVisibility(ownerCollider, &owner, false, false, {}, {}));
     EXPECT_FALSE(owner.ActiveSelf());
+}
+
+TEST(EncounterSupport, AnimatorParameterCheckNeedsExactNameAndKind) {
+    TestWorld w;
+    std::string error;
+    auto controller = AnimatorController::Parse(
+        R"({ "parameters": [ { "name": "Crawl", "type": "trigger" }, { "name": "Speed", "type": "float" } ],
+             "states": [ { "name": "Idle", "transitions": [ { "to": "Crawling", "conditions": [ { "parameter": "Crawl" } ] } ] },
+                         { "name": "Crawling" } ] })",
+        "animation/test-parameters.controller.json", error);
+    ASSERT_NE(controller, nullptr) << error;
+    Animator& animator = w.Create("Rig").AddComponent<Animator>();
+    animator.runtimeAnimatorController = controller;
+    using Type = AnimatorControllerParameterType;
+    struct Case {
+        const Animator* animator;
+        const char* name;
+        Type type;
+        bool found;
+    };
+    const Case cases[] = {
+        {&animator, "Crawl", Type::Trigger, true}, {&animator, "Speed", Type::Float, true},
+        {&animator, "Crawl", Type::Float, false},  {&animator, "crawl", Type::Trigger, false},
+        {&animator, "Crawl ", Type::Trigger, false}, {&animator, "", Type::Trigger, false},
+        {&animator, "   ", Type::Trigger, false},  {nullptr, "Crawl", Type::Trigger, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EncounterSupport::HasAnimatorParameter(c.animator, c.name, c.type), c.found)
+            << "'" << c.name << "' " << (c.animator ? "with" : "without") << " an animator";
+
+    // Firing a name the animator lacks, or a blank one, touches nothing and logs nothing.
+    EncounterSupport::FireTrigger(&animator, "Jump");
+    EncounterSupport::FireTrigger(&animator, " ");
+    EncounterSupport::FireTrigger(nullptr, "Crawl");
+    EXPECT_EQ(w.log().Messages().size(), 0u);
+    w.Step();
+    EXPECT_TRUE(animator.IsInState("Idle"));
+    EncounterSupport::FireTrigger(&animator, "Crawl");
+    w.Step();
+    EXPECT_TRUE(animator.IsInState("Crawling"));
+}
+
+TEST(EncounterSupport, ChildSourcesSitAtTheParentAndReverbFollowsItsSource) {
+    TestWorld w;
+    GameObject& owner = w.Create("Owner", {1, 2, 3});
+    owner.GetTransform().SetRotation(math::AngleAxis(90, math::Up()));
+    AudioSource& source = EncounterSupport::CreateChildAudioSource(owner.GetTransform(), "Owner_Sting");
+    EXPECT_EQ(source.ObjectName(), "Owner_Sting");
+    EXPECT_EQ(source.GetTransform().Parent(), &owner.GetTransform());
+    EXPECT_EQ(source.GetTransform().Position(), owner.GetTransform().Position());
+    EXPECT_FALSE(source.playOnAwake);
+
+    // A filter on another object is replaced by one on the source's own object.
+    Ref<AudioReverbFilter> filter = &w.Create("Elsewhere").AddComponent<AudioReverbFilter>();
+    EncounterSupport::EnsureReverb(&source, filter, AudioReverbPreset::Cave);
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(&filter->GetGameObject(), &source.GetGameObject());
+    EXPECT_EQ(filter->reverbPreset, AudioReverbPreset::Cave);
+    EXPECT_TRUE(filter->Enabled());
+    AudioReverbFilter* first = filter.Get();
+    EncounterSupport::EnsureReverb(&source, filter, AudioReverbPreset::Off);
+    EXPECT_EQ(filter.Get(), first);
+    EXPECT_FALSE(filter->Enabled());
+    Ref<AudioReverbFilter> none;
+    EncounterSupport::EnsureReverb(nullptr, none, AudioReverbPreset::Cave);
+    EXPECT_FALSE(none);
 }
