@@ -5,6 +5,7 @@
 #include "engine/audio/AudioReverbFilter.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioTestClips.h"
+#include "engine/core/SceneFile.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 using namespace bl;
 using bl::testing::TestWorld;
@@ -465,4 +467,33 @@ TEST(CeilingMonsterJumpscare, PreparesItsThreeSourcesWithTheirReverbs) {
         ASSERT_TRUE(scare.footstepReverbFilter);
         EXPECT_FALSE(scare.footstepReverbFilter->Enabled());
     }
+}
+
+TEST(CeilingMonsterJumpscare, GameplaySceneHangsTheMonsterHiddenAndWired) {
+    const char* assets = std::getenv("BLACKLIGHT_ASSETS");
+    ASSERT_NE(assets, nullptr) << "BLACKLIGHT_ASSETS is not set";
+    TestWorld test;
+    InstallSceneFiles(test.world(), assets);
+    std::string error;
+    ASSERT_TRUE(test.world().Scenes().LoadSceneNow("EscapeRoom", &error)) << error;
+    test.Step();
+    auto* scare = test.world().FindFirstOfType<CeilingMonsterJumpscare>();
+    ASSERT_NE(scare, nullptr);
+    EXPECT_EQ(test.log().Count(LogLevel::Warning, "CeilingMonsterJumpscare"), 0);
+    EXPECT_EQ(scare->State(), State::WaitingForLook);
+    EXPECT_FALSE(scare->IsMonsterVisible());
+    ASSERT_NE(scare->PlayerCamera(), nullptr);
+    EXPECT_EQ(scare->PlayerCamera()->ObjectName(), "Main Camera");
+    ASSERT_TRUE(scare->headBone);
+    EXPECT_EQ(scare->headBone->GetGameObject().Name(), "Head");
+    ASSERT_EQ(scare->escapeWaypoints.size(), 1u);
+    EXPECT_TRUE(scare->escapeWaypoints[0]);
+    // Hidden until the torch finds its mark: every renderer and collider of the monster is off.
+    ASSERT_FALSE(scare->renderersToHide.empty());
+    for (const Ref<Renderer>& renderer : scare->renderersToHide)
+        EXPECT_FALSE(renderer->Enabled());
+    for (const Ref<Collider>& collider : scare->collidersToDisable)
+        EXPECT_FALSE(collider->Enabled());
+    EXPECT_NE(scare->GetTransform().Find("Ceiling Monster_UvRevealAudio"), nullptr);
+    EXPECT_NE(scare->GetTransform().Find("Ceiling Monster_FootstepAudio"), nullptr);
 }

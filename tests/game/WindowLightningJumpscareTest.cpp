@@ -1,6 +1,7 @@
 #include "game/WindowLightningJumpscare.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/SceneFile.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 using namespace bl;
 using bl::testing::TestWorld;
@@ -324,4 +326,31 @@ TEST(WindowLightningJumpscare, ResetRelightsListedLightsAndAllowsAnotherRun) {
     f.PickUpKey();
     EXPECT_TRUE(f.window->HasTriggeredSequence());
     EXPECT_TRUE(f.flashRoot.ActiveSelf());
+}
+
+TEST(WindowLightningJumpscare, GameplaySceneKeepsTheWindowDarkUntilTheKey) {
+    const char* assets = std::getenv("BLACKLIGHT_ASSETS");
+    ASSERT_NE(assets, nullptr) << "BLACKLIGHT_ASSETS is not set";
+    TestWorld test;
+    InstallSceneFiles(test.world(), assets);
+    std::string error;
+    ASSERT_TRUE(test.world().Scenes().LoadSceneNow("EscapeRoom", &error)) << error;
+    test.Step();
+    auto* window = test.world().FindFirstOfType<WindowLightningJumpscare>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->lightningLights.size(), 2u);
+    for (const Ref<Light>& light : window->lightningLights) {
+        EXPECT_FALSE(light->Enabled());
+        EXPECT_EQ(light->intensity, 0.0f);
+    }
+    EXPECT_FALSE(window->lightningFlashRoot->ActiveSelf());
+    EXPECT_FALSE(window->monsterVisualRoot->ActiveSelf());
+    ASSERT_TRUE(window->thunderAudioSource);
+    EXPECT_EQ(window->thunderAudioSource->ObjectName(), "ThunderAudio");
+    EXPECT_EQ(window->thunderAudioSource->spatialBlend, 0.0f);
+    ASSERT_TRUE(window->keyRoot);
+    EXPECT_EQ(window->keyRoot->Name(), "Door Key");
+    // The key follows the gate: shown exactly when the second scare has finished (or is absent).
+    auto* second = test.world().FindFirstOfType<BehindYouMonsterJumpscare>();
+    EXPECT_EQ(window->keyRoot->ActiveSelf(), !second || second->HasFinished());
 }
