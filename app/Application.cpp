@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "engine/audio/AudioWorld.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
@@ -63,6 +64,10 @@ int Application::RunWorld() {
     InstallSceneFiles(world, assets);
 
     std::string error;
+    if (!options_.audioCapture.empty() && !world.System<AudioWorld>().UseCaptureDevice(options_.audioCapture, error)) {
+        Log::Error(error);
+        return 1;
+    }
     ScriptedInputSource& input = world.System<InputSystem>().Scripted();
     ScheduleStandingPose(input);
     // Scheduled after the standing pose, so that the replay's first lines replace it.

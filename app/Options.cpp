@@ -47,6 +47,9 @@ std::string Usage() {
            "  --trace FILE        write the run's trace to FILE, one JSON object per line\n"
            "  --replay FILE       drive the player's head, hands and controls from a replay\n"
            "                      file (JSON lines of scripted input)\n"
+           "  --audio-capture FILE.wav\n"
+           "                      mix everything heard into a stereo WAV file at game-time\n"
+           "                      pace (the same run writes the same file)\n"
            "  --assets DIR        the assets folder (default $BLACKLIGHT_ASSETS, else the\n"
            "                      source tree's assets folder, else ./assets)\n"
            "  --help              print this text and exit\n"
@@ -75,7 +78,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         }
 
         static const char* const valued[] = {"--fixed-dt", "--seconds", "--frames", "--scene", "--seed",
-                                             "--prefs",    "--trace",   "--replay", "--assets"};
+                                             "--prefs",    "--trace",   "--replay", "--assets",
+                                             "--audio-capture"};
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
             return fail("unknown option '" + arguments[i] + "'");
         std::string value;
@@ -117,6 +121,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.trace = value;
         } else if (name == "--replay") {
             options.replay = value;
+        } else if (name == "--audio-capture") {
+            options.audioCapture = value;
         } else {
             options.assets = value;
         }

@@ -26,6 +26,9 @@ struct Options {
     std::string trace;
     /// A replay file (JSON lines of scripted input) that drives the player; empty for none.
     std::string replay;
+    /// A WAV file that receives everything heard during the run, mixed at game-time pace; empty
+    /// for none.
+    std::string audioCapture;
     /// The assets folder; empty to look it up (see ResolveAssetsFolder).
     std::string assets;
     /// Print the usage and exit.

@@ -3,7 +3,10 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioReverbFilter.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/CaptureAudioDevice.h"
 #include "engine/audio/NoneAudioDevice.h"
+#include "engine/audio/OpenAlAudioDevice.h"
+#include "engine/core/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
@@ -36,6 +39,27 @@ void AudioWorld::SetDevice(std::unique_ptr<AudioDevice> device) {
     // The old device finishes (a capture writes its file) before the new one opens its own.
     device_.reset();
     device_ = device ? std::move(device) : std::make_unique<NoneAudioDevice>();
+}
+
+bool AudioWorld::UseCaptureDevice(const std::string& path, std::string& error) {
+    std::unique_ptr<CaptureAudioDevice> capture = CaptureAudioDevice::Open({.path = path}, error);
+    if (!capture)
+        return false;
+    SetDevice(std::move(capture));
+    return true;
+}
+
+bool AudioWorld::UseOutputDevice(const std::string& deviceName) {
+    std::string error;
+    std::unique_ptr<OpenAlAudioDevice> output = OpenAlAudioDevice::Open(deviceName, error);
+    if (!output) {
+        if (!warnedNoOutput_)
+            Log::Warning("Audio: " + error + "; running without sound");
+        warnedNoOutput_ = true;
+        return false;
+    }
+    SetDevice(std::move(output));
+    return true;
 }
 
 AudioReverbPreset AudioWorld::ReverbPresetOf(const AudioSource& source) const {

@@ -29,6 +29,14 @@ public:
     void SetDevice(std::unique_ptr<AudioDevice> device);
     AudioDevice& Device() { return *device_; }
     const AudioDevice& Device() const { return *device_; }
+    /// Mixes everything heard from now on, at game-time pace, into a stereo WAV file at `path`
+    /// (complete once the device is replaced or the world ends). False with a reason when the
+    /// mixer or the file cannot be opened; the device then stays as it was.
+    bool UseCaptureDevice(const std::string& path, std::string& error);
+    /// Plays to an output device (the default one when `deviceName` is empty). Where none opens,
+    /// warns once per world and keeps the device it had (none by default). True when it opened.
+    bool UseOutputDevice(const std::string& deviceName = {});
+
     /// The heard listener: the live one that became live last, or nullptr.
     AudioListener* Listener() const { return listeners_.empty() ? nullptr : listeners_.back(); }
     /// Live sources in the order they became live.
@@ -54,6 +62,7 @@ private:
     std::vector<AudioSource*> sources_;
     std::vector<AudioListener*> listeners_;
     std::vector<AudioReverbFilter*> filters_;
+    bool warnedNoOutput_ = false;
 };
 
 } // namespace bl

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -74,6 +77,62 @@ TEST(AudioClip, LoadRefusesMissingEscapingAndUndecodableFiles) {
         EXPECT_EQ(AudioClip::Load(c.path, error), nullptr);
         EXPECT_NE(error.find(c.errorFragment), std::string::npos) << error;
     }
+}
+
+TEST(AudioClip, LoadsTheGamesSoundFilesOnceEach) {
+    const char* shipped = std::getenv("BLACKLIGHT_ASSETS");
+    ASSERT_NE(shipped, nullptr) << "the test environment names the assets folder";
+    const std::string previous = AssetsFolder();
+    SetAssetsFolder(shipped);
+    AudioClip::ClearCache();
+    struct Case {
+        const char* path;
+        float length;
+    };
+    for (Case c : {Case{"audio/torch-click.wav", 0.07f}, Case{"audio/thunder.ogg", 5.0f}}) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        auto clip = AudioClip::Load(c.path, error);
+        ASSERT_NE(clip, nullptr) << error;
+        EXPECT_EQ(clip->Path(), c.path);
+        EXPECT_EQ(clip->Channels(), 1);
+        EXPECT_EQ(clip->Frequency(), 48000);
+        EXPECT_NEAR(clip->Length(), c.length, 1e-3f);
+        float peak = 0;
+        for (float sample : clip->Samples())
+            peak = std::max(peak, std::abs(sample));
+        EXPECT_GT(peak, 0.1f) << "decoded, not silence";
+        EXPECT_LE(peak, 1.0f);
+        const std::string respelled = "audio/./" + std::string(c.path).substr(6);
+        EXPECT_EQ(AudioClip::Load(respelled, error), clip) << "decoded once and shared";
+    }
+    SetAssetsFolder(previous);
+    AudioClip::ClearCache();
+}
+
+TEST(AudioClip, SceneSourcesNamingOneFileShareItsClip) {
+    ClipAssets assets;
+    fs::copy_file(fs::path(std::getenv("BLACKLIGHT_ASSETS")) / "audio" / "torch-click.wav",
+                  assets.root / "audio" / "click.wav");
+    assets.Write("scenes/Room.json", R"({ "objects": [
+        { "name": "A", "components": [ { "type": "AudioSource", "fields": { "clip": "audio/click.wav" } } ] },
+        { "name": "B", "components": [ { "type": "AudioSource",
+          "fields": { "clip": "audio/click.wav", "playOnAwake": false, "rolloffMode": "Linear" } } ] } ] })");
+    TestWorld test;
+    InstallSceneFiles(test.world(), assets.root.string());
+    std::string error;
+    ASSERT_TRUE(test.world().Scenes().LoadSceneNow("Room", &error)) << error;
+    auto* a = test.world().Find("A")->GetComponent<AudioSource>();
+    auto* b = test.world().Find("B")->GetComponent<AudioSource>();
+    ASSERT_NE(a->clip, nullptr);
+    EXPECT_EQ(a->clip, b->clip);
+    EXPECT_EQ(a->clip->Path(), "audio/click.wav");
+    EXPECT_TRUE(a->IsPlaying()) << "plays on awake";
+    EXPECT_FALSE(b->IsPlaying());
+    EXPECT_EQ(b->rolloffMode, AudioRolloffMode::Linear);
+    const FieldInfo* clipField = TypeRegistry::Get().TypeOf(*a)->FindField("clip");
+    ASSERT_NE(clipField, nullptr);
+    EXPECT_EQ(clipField->getJson(*a), "audio/click.wav");
 }
 
 TEST(AudioClip, SceneNamingAMissingClipDoesNotLoad) {

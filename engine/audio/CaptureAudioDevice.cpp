@@ -1,0 +1,123 @@
+#include "engine/audio/CaptureAudioDevice.h"
+
+#include "engine/audio/OpenAlMixer.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <sndfile.h>
+
+#include <cmath>
+
+namespace bl {
+namespace {
+
+/// Frames rendered per loopback call; longer frames are rendered in several calls.
+constexpr int ChunkFrames = 4096;
+
+struct Loopback {
+    LPALCLOOPBACKOPENDEVICESOFT open = nullptr;
+    LPALCISRENDERFORMATSUPPORTEDSOFT supported = nullptr;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+};
+
+bool LoadLoopback(Loopback& loopback) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+        return false;
+    loopback.open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    loopback.supported =
+        reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    loopback.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    return loopback.open && loopback.supported && loopback.render;
+}
+
+Loopback& LoopbackFunctions() {
+    static Loopback loopback;
+    return loopback;
+}
+
+void RenderThrough(void* device, void* buffer, int frames) {
+    LoopbackFunctions().render(static_cast<ALCdevice*>(device), buffer, frames);
+}
+
+} // namespace
+
+std::unique_ptr<CaptureAudioDevice> CaptureAudioDevice::Open(const Options& options, std::string& error) {
+    Loopback& loopback = LoopbackFunctions();
+    if (!loopback.render && !LoadLoopback(loopback)) {
+        error = "audio capture needs OpenAL Soft's loopback device (ALC_SOFT_loopback), which is missing";
+        return nullptr;
+    }
+    const int frequency = options.frequency > 0 ? options.frequency : 48000;
+    ALCdevice* device = loopback.open(nullptr);
+    if (!device) {
+        error = "cannot open OpenAL Soft's loopback device";
+        return nullptr;
+    }
+    if (!loopback.supported(device, frequency, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+        alcCloseDevice(device);
+        error = "OpenAL Soft cannot render stereo float samples at " + std::to_string(frequency) + " Hz";
+        return nullptr;
+    }
+    // Plain stereo panning and no limiter, so levels in the file follow the sources' volumes.
+    const ALCint attributes[] = {ALC_FREQUENCY,     frequency,   ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,   ALC_FORMAT_TYPE_SOFT,  ALC_FLOAT_SOFT,
+                                 ALC_HRTF_SOFT,     ALC_FALSE,   ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+                                 ALC_MAX_AUXILIARY_SENDS, 1, 0};
+    std::unique_ptr<CaptureAudioDevice> capture(new CaptureAudioDevice());
+    capture->device_ = device;
+    capture->frequency_ = frequency;
+    capture->keepInMemory_ = options.keepInMemory;
+    capture->mixer_ = OpenAlMixer::Create(device, attributes, error);
+    if (!capture->mixer_)
+        return nullptr; // the destructor closes the device
+    if (!options.path.empty()) {
+        SF_INFO info{};
+        info.samplerate = frequency;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(options.path.c_str(), SFM_WRITE, &info);
+        if (!file) {
+            error = "cannot write the audio capture file '" + options.path + "': " + sf_strerror(nullptr);
+            return nullptr;
+        }
+        // Loud mixes clip at full scale instead of wrapping round.
+        sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        capture->file_ = file;
+    }
+    capture->chunk_.resize(static_cast<std::size_t>(ChunkFrames) * 2);
+    return capture;
+}
+
+CaptureAudioDevice::~CaptureAudioDevice() {
+    mixer_.reset();
+    if (file_)
+        sf_close(static_cast<SNDFILE*>(file_));
+    if (device_)
+        alcCloseDevice(static_cast<ALCdevice*>(device_));
+}
+
+void CaptureAudioDevice::Render(const AudioWorld& world, float deltaTime) {
+    mixer_->Sync(world);
+    if (deltaTime <= 0)
+        return;
+    pendingFrames_ += static_cast<double>(deltaTime) * frequency_;
+    const double whole = std::floor(pendingFrames_);
+    pendingFrames_ -= whole;
+    RenderFrames(static_cast<int>(whole));
+}
+
+void CaptureAudioDevice::RenderFrames(int frames) {
+    while (frames > 0) {
+        const int count = frames < ChunkFrames ? frames : ChunkFrames;
+        RenderThrough(device_, chunk_.data(), count);
+        if (file_)
+            sf_writef_float(static_cast<SNDFILE*>(file_), chunk_.data(), count);
+        if (keepInMemory_)
+            memory_.insert(memory_.end(), chunk_.begin(), chunk_.begin() + static_cast<std::ptrdiff_t>(count) * 2);
+        framesRendered_ += count;
+        frames -= count;
+    }
+}
+
+} // namespace bl

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Makes the game's sound files in assets/audio/ from noise, tones and envelopes (sox) and a
+# synthetic voice (espeak-ng). The files are committed, so a build or a run needs neither program;
+# run this only to change a sound. Needs: sox, libsox-fmt-all (Ogg Vorbis), espeak-ng.
+set -euo pipefail
+
+out="$(cd "$(dirname "$0")/.." && pwd)/assets/audio"
+mkdir -p "$out"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+for tool in sox espeak-ng; do
+  command -v "$tool" >/dev/null || { echo "make-sounds: $tool is not installed" >&2; exit 1; }
+done
+
+# Every file is mono. Short sounds are 48 kHz WAV; longer ones Ogg Vorbis to keep the folder small.
+# -R seeds the noise generators and -D leaves out dither, so the WAV files come out the same each run.
+sox_() { sox -R -D -V1 "$@"; }
+
+# Torch switch: two tiny clicks of a plastic switch, 60 ms.
+sox_ -n -r 48000 -c 1 "$work/click-a.wav" synth 0.012 square 2600 highpass 1200 fade 0 0.012 0.010 gain -6
+sox_ -n -r 48000 -c 1 "$work/click-b.wav" synth 0.020 noise highpass 3000 fade 0 0.020 0.018 gain -10
+sox_ "$work/click-a.wav" -p pad 0 0.028 | sox_ - "$work/click-b.wav" "$out/torch-click.wav" pad 0 0.01
+
+# Ceiling monster's bone crack: a run of sharp noise snaps over a low knock, 0.7 s.
+parts=()
+for i in 0 1 2 3 4 5; do
+  start=$(awk -v i="$i" 'BEGIN { printf "%.3f", i * 0.07 + (i % 2) * 0.013 }')
+  sox_ -n -r 48000 -c 1 "$work/snap-$i.wav" synth 0.035 whitenoise bandpass $((1800 + i * 350)) 600 \
+    fade 0 0.035 0.032 gain -$((3 + i)) pad "$start" 0
+  parts+=("$work/snap-$i.wav")
+done
+sox_ -n -r 48000 -c 1 "$work/knock.wav" synth 0.25 brownnoise lowpass 300 fade 0 0.25 0.22 gain 2
+sox_ -m "${parts[@]}" "$work/knock.wav" "$work/crack.wav"
+sox_ "$work/crack.wav" "$out/bone-crack.wav" pad 0 0.25 norm -1
+
+# UV reveal stinger: a swelling dissonant cluster with a shimmer, 2.5 s.
+sox_ -n -r 48000 -c 1 "$work/cluster.wav" synth 2.5 sine 220 sine 233 sine 311 sine 466 remix - \
+  tremolo 7 40 fade q 0.6 2.5 1.2 norm -3
+sox_ -n -r 48000 -c 1 "$work/shimmer.wav" synth 2.5 pinknoise highpass 5000 fade q 1.0 2.5 1.0 gain -24
+sox_ -m "$work/cluster.wav" "$work/shimmer.wav" -C 4 "$out/uv-reveal-stinger.ogg" reverb 60 norm -2
+
+# Footsteps: one heavy step (a thud and a scuff), and a loop of four uneven steps, 2 s.
+sox_ -n -r 48000 -c 1 "$work/thud.wav" synth 0.18 brownnoise lowpass 400 fade 0.003 0.18 0.16
+sox_ -n -r 48000 -c 1 "$work/scuff.wav" synth 0.12 pinknoise bandpass 2500 1500 fade 0.01 0.12 0.1 gain -14 pad 0.03 0
+sox_ -m "$work/thud.wav" "$work/scuff.wav" "$out/footstep.wav" pad 0 0.05 norm -3
+steps=()
+for i in 0 1 2 3; do
+  start=$(awk -v i="$i" 'BEGIN { printf "%.3f", i * 0.5 + (i % 2) * 0.04 }')
+  sox_ "$out/footstep.wav" "$work/step-$i.wav" pitch $(( (i % 2) * 80 - 40 )) gain -$(( i % 3 )) pad "$start" 0
+  steps+=("$work/step-$i.wav")
+done
+sox_ -m "${steps[@]}" -C 3 "$out/footsteps-loop.ogg" pad 0 0.5 trim 0 2.0 norm -3
+
+# Behind-you stinger: a rising shriek over a hit, with a whispered "behind you", 1.8 s.
+sox_ -n -r 48000 -c 1 "$work/shriek.wav" synth 1.8 sawtooth 300-1400 sawtooth 317-1480 remix - \
+  lowpass 4000 fade 0.02 1.8 0.9 norm -4
+sox_ -n -r 48000 -c 1 "$work/hit.wav" synth 0.5 brownnoise lowpass 250 fade 0 0.5 0.45 norm -2
+espeak-ng -v en+whisper -s 120 -p 20 -w "$work/whisper-22k.wav" "behind you"
+sox_ "$work/whisper-22k.wav" -r 48000 "$work/whisper.wav" gain -4 pad 0.9 0
+sox_ -m "$work/shriek.wav" "$work/hit.wav" "$work/whisper.wav" -C 4 "$out/behind-you-stinger.ogg" \
+  trim 0 1.8 norm -1
+
+# Note slide: paper drawn over wood, 0.75 s.
+sox_ -n -r 48000 -c 1 "$out/note-slide.wav" synth 0.75 pinknoise bandpass 3200 2400 tremolo 23 30 \
+  fade q 0.08 0.75 0.3 norm -8
+
+# Thunder: a crack and a long rolling rumble, 5 s.
+sox_ -n -r 48000 -c 1 "$work/rumble.wav" synth 5 brownnoise lowpass 180 tremolo 1.3 60 fade q 0.05 5 3.5 norm -2
+sox_ -n -r 48000 -c 1 "$work/crack-t.wav" synth 0.4 whitenoise lowpass 2500 fade 0 0.4 0.38 gain -8
+sox_ -m "$work/rumble.wav" "$work/crack-t.wav" -C 3 "$out/thunder.ogg" reverb 40 norm -1
+
+# Rain on the window: soft noise, 4 s, its ends cross-faded so it loops without a click.
+sox_ -n -r 48000 -c 1 "$work/rain.wav" synth 4.5 pinknoise lowpass 6000 highpass 300 norm -14
+sox_ "$work/rain.wav" "$work/rain-head.wav" trim 0 0.5 fade t 0.5 0 0
+sox_ "$work/rain.wav" "$work/rain-body.wav" trim 0.5 4.0
+sox_ "$work/rain-body.wav" "$work/rain-tail.wav" trim 3.5 0.5 fade t 0 0.5 0.5
+sox_ "$work/rain-body.wav" "$work/rain-main.wav" trim 0 3.5
+sox_ -m "$work/rain-tail.wav" "$work/rain-head.wav" "$work/rain-seam.wav"
+sox_ "$work/rain-main.wav" "$work/rain-seam.wav" -C 2 "$out/rain-loop.ogg"
+
+ls -l "$out"
+du -ch "$out"/* | tail -1
