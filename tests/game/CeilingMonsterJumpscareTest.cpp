@@ -497,3 +497,69 @@ TEST(CeilingMonsterJumpscare, GameplaySceneHangsTheMonsterHiddenAndWired) {
     EXPECT_NE(scare->GetTransform().Find("Ceiling Monster_UvRevealAudio"), nullptr);
     EXPECT_NE(scare->GetTransform().Find("Ceiling Monster_FootstepAudio"), nullptr);
 }
+
+TEST(CeilingMonsterJumpscare, FootstepsLoopOrRepeatAsSingleStepsDuringTheCrawl) {
+    for (bool loop : {true, false}) {
+        CeilingFixture f;
+        f.steps = bl::testing::ToneClip(5.0f, 8000, 120.0f, 0.5f, "steps");
+        CeilingMonsterJumpscare& scare = f.AddScare([&](CeilingMonsterJumpscare& s) {
+            s.footstepSound = f.steps;
+            s.loopFootsteps = loop;
+            s.footstepVolume = 0.6f;
+            s.disappearWhenOutOfSight = false;
+            s.crawlMoveSpeed = 0.5f;
+            s.forcedDisappearAfter = 1.2f;
+            s.headSpinDuration = 0.01f;
+        });
+        f.SwitchTorchOn();
+        f.LightTheMark();
+        f.LookAt(f.headBone.GetTransform().Position());
+        f.FramesUntilStateLeaves(State::WaitingForLook);
+        f.FramesUntilStateLeaves(State::SpinningHead);
+        AudioSource* footsteps = f.Source("FootstepAudio");
+        ASSERT_NE(footsteps, nullptr);
+        f.w.StepSeconds(0.9);
+        ASSERT_EQ(scare.State(), State::CrawlingAway);
+        EXPECT_FLOAT_EQ(footsteps->volume, 0.6f);
+        if (loop) {
+            EXPECT_TRUE(footsteps->IsPlaying());
+            EXPECT_EQ(footsteps->clip, f.steps);
+            EXPECT_EQ(f.OneShotsOf(footsteps, *f.steps), 0u);
+        } else {
+            // A step in the first crawl frame, then every 0.35 s: 3 within 0.9 s.
+            EXPECT_FALSE(footsteps->IsPlaying());
+            EXPECT_EQ(f.OneShotsOf(footsteps, *f.steps), 3u);
+        }
+        f.FramesUntilStateLeaves(State::CrawlingAway);
+        EXPECT_EQ(scare.State(), State::Finished);
+        EXPECT_FALSE(footsteps->IsPlaying());
+    }
+}
+
+TEST(CeilingMonsterJumpscare, CrawlSpeedGoesToTheFloatParameterOrElseThePlaybackSpeed) {
+    for (const char* floatName : {"CrawlSpeed", "", "Missing"}) {
+        CeilingFixture f;
+        f.animator.speed = 0.8f;
+        CeilingMonsterJumpscare& scare = f.AddScare([&](CeilingMonsterJumpscare& s) {
+            s.crawlSpeedFloatName = floatName;
+            s.crawlAnimationSpeed = 2.0f;
+            s.headSpinDuration = 0.01f;
+            s.disappearWhenOutOfSight = false;
+        });
+        const bool viaParameter = std::string(floatName) == "CrawlSpeed";
+        f.SwitchTorchOn();
+        f.LightTheMark();
+        f.LookAt(f.headBone.GetTransform().Position());
+        f.FramesUntilStateLeaves(State::WaitingForLook);
+        f.FramesUntilStateLeaves(State::SpinningHead);
+        f.w.Step();
+        EXPECT_TRUE(f.animator.IsInState("Crawling")) << floatName;
+        EXPECT_FLOAT_EQ(f.animator.speed, viaParameter ? 0.8f : 2.0f) << floatName;
+        EXPECT_FLOAT_EQ(f.animator.GetFloat("CrawlSpeed"), viaParameter ? 2.0f : 0.0f) << floatName;
+        scare.ResetJumpscare();
+        EXPECT_FLOAT_EQ(f.animator.speed, 0.8f) << floatName;
+        EXPECT_FLOAT_EQ(f.animator.GetFloat("CrawlSpeed"), 0.0f) << floatName;
+        // Names the animator lacks are skipped without a word.
+        EXPECT_EQ(f.w.log().Count(LogLevel::Warning), 0) << floatName;
+    }
+}
