@@ -317,7 +317,7 @@ void CeilingMonsterJumpscare::UpdateFootsteps() {
 }
 
 void CeilingMonsterJumpscare::StopFootsteps() {
-    if (AudioSource* source = footstepAudioSource.Get(); source && source->IsPlaying())
+    if (AudioSource* source = footstepAudioSource.Get(); source && EncounterSupport::IsSounding(*source))
         source->Stop();
 }
 

@@ -118,6 +118,9 @@ public:
     /// A new object named `objectName` under `parent` with an identity local pose (it sits at the
     /// parent's origin), carrying a new audio source that does not play by itself.
     static AudioSource& CreateChildAudioSource(Transform& parent, const std::string& objectName);
+    /// Whether the source is playing anything: its main clip or a one-shot still sounding. The
+    /// encounters' "stop if playing" steps mean both, so that a reset also silences a one-shot.
+    static bool IsSounding(const AudioSource& source) { return source.IsPlaying() || !source.OneShots().empty(); }
     /// Writes the spatial settings into `source` (the rest is left alone).
     static void ApplySpatialSettings(AudioSource& source, const SourceSettings& settings);
     /// Reverb preparation: `filter` becomes the reverb filter on `source`'s object when it is

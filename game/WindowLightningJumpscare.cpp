@@ -269,7 +269,7 @@ void WindowLightningJumpscare::PlayThunder() {
 
 void WindowLightningJumpscare::StopThunder() {
     AudioSource* source = thunderAudioSource.Get();
-    if (source && source->IsPlaying())
+    if (source && EncounterSupport::IsSounding(*source))
         source->Stop();
 }
 

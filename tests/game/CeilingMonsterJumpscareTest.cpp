@@ -533,6 +533,7 @@ TEST(CeilingMonsterJumpscare, FootstepsLoopOrRepeatAsSingleStepsDuringTheCrawl) 
         f.FramesUntilStateLeaves(State::CrawlingAway);
         EXPECT_EQ(scare.State(), State::Finished);
         EXPECT_FALSE(footsteps->IsPlaying());
+        EXPECT_EQ(f.OneShotsOf(footsteps, *f.steps), 0u); // a step still sounding is cut off
     }
 }
 

@@ -312,7 +312,9 @@ TEST(WindowLightningJumpscare, ResetRelightsListedLightsAndAllowsAnotherRun) {
     EXPECT_EQ(lampLight.intensity, 0.0f);
     f.PickUpKey();
     f.w.Step(5);
+    ASSERT_EQ(f.Thunder()->OneShots().size(), 1u);
     f.window->ResetSequence();
+    EXPECT_EQ(f.Thunder()->OneShots().size(), 0u); // the thunder is cut off too
     EXPECT_FALSE(f.window->IsSequenceRunning());
     EXPECT_FALSE(f.window->HasTriggeredSequence());
     EXPECT_TRUE(lampLight.Enabled());
