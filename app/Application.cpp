@@ -64,7 +64,8 @@ int Application::RunWorld() {
     InstallSceneFiles(world, assets);
 
     std::string error;
-    if (!options_.audioCapture.empty() && !world.System<AudioWorld>().UseCaptureDevice(options_.audioCapture, error)) {
+    if (!options_.audioCapture.empty() &&
+        !world.System<AudioWorld>().UseCaptureDevice(options_.audioCapture, error)) {
         Log::Error(error);
         return 1;
     }

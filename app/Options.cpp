@@ -77,9 +77,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             continue;
         }
 
-        static const char* const valued[] = {"--fixed-dt", "--seconds", "--frames", "--scene", "--seed",
-                                             "--prefs",    "--trace",   "--replay", "--assets",
-                                             "--audio-capture"};
+        static const char* const valued[] = {"--fixed-dt", "--seconds",      "--frames", "--scene",
+                                             "--seed",     "--prefs",        "--trace",  "--replay",
+                                             "--assets",   "--audio-capture"};
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
             return fail("unknown option '" + arguments[i] + "'");
         std::string value;

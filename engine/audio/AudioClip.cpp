@@ -22,7 +22,8 @@ ClipCache& Cache() {
     return cache;
 }
 
-std::shared_ptr<const AudioClip> Decode(const std::string& relative, const std::string& file, std::string& error) {
+std::shared_ptr<const AudioClip> Decode(const std::string& relative, const std::string& file,
+                                        std::string& error) {
     SF_INFO info{};
     SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
     if (!sound) {
@@ -34,7 +35,8 @@ std::shared_ptr<const AudioClip> Decode(const std::string& relative, const std::
         error = "cannot decode audio clip '" + relative + "': no channels or no sample rate";
         return nullptr;
     }
-    std::vector<float> samples(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    std::vector<float> samples(static_cast<std::size_t>(info.frames) *
+                               static_cast<std::size_t>(info.channels));
     const sf_count_t read = sf_readf_float(sound, samples.data(), info.frames);
     sf_close(sound);
     // Some encoders announce more frames than they hold; keep what decoded.
@@ -80,7 +82,8 @@ std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name, int fr
     if (frequency < 1)
         frequency = 1;
     // A partial last frame cannot be played; drop it so that every frame has all its channels.
-    interleaved.resize(interleaved.size() / static_cast<std::size_t>(channels) * static_cast<std::size_t>(channels));
+    interleaved.resize(interleaved.size() / static_cast<std::size_t>(channels) *
+                       static_cast<std::size_t>(channels));
     return std::make_shared<const AudioClip>(std::move(name), frequency, channels, std::move(interleaved));
 }
 

@@ -3,10 +3,10 @@
 namespace bl {
 namespace {
 constexpr const char* Names[AudioReverbPresetCount] = {
-    "Off",         "Generic",   "PaddedCell", "Room",      "Bathroom",      "Livingroom",    "Stoneroom",
-    "Auditorium",  "Concerthall", "Cave",     "Arena",     "Hangar",        "CarpetedHallway", "Hallway",
-    "StoneCorridor", "Alley",   "Forest",     "City",      "Mountains",     "Quarry",        "Plain",
-    "ParkingLot",  "SewerPipe", "Underwater", "Drugged",   "Dizzy",         "Psychotic",
+    "Off",           "Generic",     "PaddedCell", "Room",    "Bathroom",  "Livingroom",      "Stoneroom",
+    "Auditorium",    "Concerthall", "Cave",       "Arena",   "Hangar",    "CarpetedHallway", "Hallway",
+    "StoneCorridor", "Alley",       "Forest",     "City",    "Mountains", "Quarry",          "Plain",
+    "ParkingLot",    "SewerPipe",   "Underwater", "Drugged", "Dizzy",     "Psychotic",
 };
 } // namespace
 

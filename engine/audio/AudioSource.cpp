@@ -154,10 +154,14 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& type) {
         .Field("pitch", &AudioSource::pitch, {.limit = FieldLimit::Range(-3, 3)})
         .Field("loop", &AudioSource::loop)
         .Field("playOnAwake", &AudioSource::playOnAwake)
-        .Field("spatialBlend", &AudioSource::spatialBlend, {.group = "3D Sound Settings", .limit = FieldLimit::Range(0, 1)})
-        .Field("dopplerLevel", &AudioSource::dopplerLevel, {.group = "3D Sound Settings", .limit = FieldLimit::Range(0, 5)})
-        .Field("minDistance", &AudioSource::minDistance, {.group = "3D Sound Settings", .limit = FieldLimit::Min(0)})
-        .Field("maxDistance", &AudioSource::maxDistance, {.group = "3D Sound Settings", .limit = FieldLimit::Min(0)})
+        .Field("spatialBlend", &AudioSource::spatialBlend,
+               {.group = "3D Sound Settings", .limit = FieldLimit::Range(0, 1)})
+        .Field("dopplerLevel", &AudioSource::dopplerLevel,
+               {.group = "3D Sound Settings", .limit = FieldLimit::Range(0, 5)})
+        .Field("minDistance", &AudioSource::minDistance,
+               {.group = "3D Sound Settings", .limit = FieldLimit::Min(0)})
+        .Field("maxDistance", &AudioSource::maxDistance,
+               {.group = "3D Sound Settings", .limit = FieldLimit::Min(0)})
         .EnumField("rolloffMode", &AudioSource::rolloffMode, {{"Logarithmic", 0}, {"Linear", 1}},
                    {.group = "3D Sound Settings"})
         .Field("mute", &AudioSource::mute)

@@ -6,8 +6,8 @@
 #include "engine/audio/CaptureAudioDevice.h"
 #include "engine/audio/NoneAudioDevice.h"
 #include "engine/audio/OpenAlAudioDevice.h"
-#include "engine/core/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 #include <algorithm>

@@ -24,10 +24,12 @@ struct Loopback {
 bool LoadLoopback(Loopback& loopback) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
         return false;
-    loopback.open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    loopback.supported =
-        reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-    loopback.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    loopback.open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    loopback.supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    loopback.render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     return loopback.open && loopback.supported && loopback.render;
 }
 
@@ -60,10 +62,16 @@ std::unique_ptr<CaptureAudioDevice> CaptureAudioDevice::Open(const Options& opti
         return nullptr;
     }
     // Plain stereo panning and no limiter, so levels in the file follow the sources' volumes.
-    const ALCint attributes[] = {ALC_FREQUENCY,     frequency,   ALC_FORMAT_CHANNELS_SOFT,
-                                 ALC_STEREO_SOFT,   ALC_FORMAT_TYPE_SOFT,  ALC_FLOAT_SOFT,
-                                 ALC_HRTF_SOFT,     ALC_FALSE,   ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
-                                 ALC_MAX_AUXILIARY_SENDS, 1, 0};
+    // clang-format off
+    const ALCint attributes[] = {
+        ALC_FREQUENCY, frequency,
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+        ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+        ALC_HRTF_SOFT, ALC_FALSE,
+        ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+        ALC_MAX_AUXILIARY_SENDS, 1,
+        0};
+    // clang-format on
     std::unique_ptr<CaptureAudioDevice> capture(new CaptureAudioDevice());
     capture->device_ = device;
     capture->frequency_ = frequency;
@@ -114,7 +122,8 @@ void CaptureAudioDevice::RenderFrames(int frames) {
         if (file_)
             sf_writef_float(static_cast<SNDFILE*>(file_), chunk_.data(), count);
         if (keepInMemory_)
-            memory_.insert(memory_.end(), chunk_.begin(), chunk_.begin() + static_cast<std::ptrdiff_t>(count) * 2);
+            memory_.insert(memory_.end(), chunk_.begin(),
+                           chunk_.begin() + static_cast<std::ptrdiff_t>(count) * 2);
         framesRendered_ += count;
         frames -= count;
     }

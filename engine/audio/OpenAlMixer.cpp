@@ -37,11 +37,13 @@ struct Efx {
         effecti = reinterpret_cast<LPALEFFECTI>(alGetProcAddress("alEffecti"));
         effectf = reinterpret_cast<LPALEFFECTF>(alGetProcAddress("alEffectf"));
         effectfv = reinterpret_cast<LPALEFFECTFV>(alGetProcAddress("alEffectfv"));
-        genSlots = reinterpret_cast<LPALGENAUXILIARYEFFECTSLOTS>(alGetProcAddress("alGenAuxiliaryEffectSlots"));
-        deleteSlots =
-            reinterpret_cast<LPALDELETEAUXILIARYEFFECTSLOTS>(alGetProcAddress("alDeleteAuxiliaryEffectSlots"));
+        genSlots =
+            reinterpret_cast<LPALGENAUXILIARYEFFECTSLOTS>(alGetProcAddress("alGenAuxiliaryEffectSlots"));
+        deleteSlots = reinterpret_cast<LPALDELETEAUXILIARYEFFECTSLOTS>(
+            alGetProcAddress("alDeleteAuxiliaryEffectSlots"));
         sloti = reinterpret_cast<LPALAUXILIARYEFFECTSLOTI>(alGetProcAddress("alAuxiliaryEffectSloti"));
-        return genEffects && deleteEffects && effecti && effectf && effectfv && genSlots && deleteSlots && sloti;
+        return genEffects && deleteEffects && effecti && effectf && effectfv && genSlots && deleteSlots &&
+               sloti;
     }
 };
 Efx& EfxFunctions() {
@@ -53,32 +55,15 @@ Efx& EfxFunctions() {
 const EFXEAXREVERBPROPERTIES& PresetProperties(AudioReverbPreset preset) {
     static const EFXEAXREVERBPROPERTIES table[AudioReverbPresetCount] = {
         EFX_REVERB_PRESET_GENERIC, // Off: never used
-        EFX_REVERB_PRESET_GENERIC,
-        EFX_REVERB_PRESET_PADDEDCELL,
-        EFX_REVERB_PRESET_ROOM,
-        EFX_REVERB_PRESET_BATHROOM,
-        EFX_REVERB_PRESET_LIVINGROOM,
-        EFX_REVERB_PRESET_STONEROOM,
-        EFX_REVERB_PRESET_AUDITORIUM,
-        EFX_REVERB_PRESET_CONCERTHALL,
-        EFX_REVERB_PRESET_CAVE,
-        EFX_REVERB_PRESET_ARENA,
-        EFX_REVERB_PRESET_HANGAR,
-        EFX_REVERB_PRESET_CARPETEDHALLWAY,
-        EFX_REVERB_PRESET_HALLWAY,
-        EFX_REVERB_PRESET_STONECORRIDOR,
-        EFX_REVERB_PRESET_ALLEY,
-        EFX_REVERB_PRESET_FOREST,
-        EFX_REVERB_PRESET_CITY,
-        EFX_REVERB_PRESET_MOUNTAINS,
-        EFX_REVERB_PRESET_QUARRY,
-        EFX_REVERB_PRESET_PLAIN,
-        EFX_REVERB_PRESET_PARKINGLOT,
-        EFX_REVERB_PRESET_SEWERPIPE,
-        EFX_REVERB_PRESET_UNDERWATER,
-        EFX_REVERB_PRESET_DRUGGED,
-        EFX_REVERB_PRESET_DIZZY,
-        EFX_REVERB_PRESET_PSYCHOTIC,
+        EFX_REVERB_PRESET_GENERIC,    EFX_REVERB_PRESET_PADDEDCELL,    EFX_REVERB_PRESET_ROOM,
+        EFX_REVERB_PRESET_BATHROOM,   EFX_REVERB_PRESET_LIVINGROOM,    EFX_REVERB_PRESET_STONEROOM,
+        EFX_REVERB_PRESET_AUDITORIUM, EFX_REVERB_PRESET_CONCERTHALL,   EFX_REVERB_PRESET_CAVE,
+        EFX_REVERB_PRESET_ARENA,      EFX_REVERB_PRESET_HANGAR,        EFX_REVERB_PRESET_CARPETEDHALLWAY,
+        EFX_REVERB_PRESET_HALLWAY,    EFX_REVERB_PRESET_STONECORRIDOR, EFX_REVERB_PRESET_ALLEY,
+        EFX_REVERB_PRESET_FOREST,     EFX_REVERB_PRESET_CITY,          EFX_REVERB_PRESET_MOUNTAINS,
+        EFX_REVERB_PRESET_QUARRY,     EFX_REVERB_PRESET_PLAIN,         EFX_REVERB_PRESET_PARKINGLOT,
+        EFX_REVERB_PRESET_SEWERPIPE,  EFX_REVERB_PRESET_UNDERWATER,    EFX_REVERB_PRESET_DRUGGED,
+        EFX_REVERB_PRESET_DIZZY,      EFX_REVERB_PRESET_PSYCHOTIC,
     };
     return table[static_cast<int>(preset)];
 }
@@ -275,7 +260,8 @@ unsigned int OpenAlMixer::EffectSlotFor(AudioReverbPreset preset) {
         efx.genEffects(1, &reverb.effect);
         efx.genSlots(1, &reverb.slot);
         if (alGetError() != AL_NO_ERROR) {
-            Log::Warning("OpenAL: no effect slot left for the reverb preset " + std::string(ToString(preset)));
+            Log::Warning("OpenAL: no effect slot left for the reverb preset " +
+                         std::string(ToString(preset)));
             reverb.slot = AL_EFFECTSLOT_NULL;
             return AL_EFFECTSLOT_NULL;
         }
@@ -356,7 +342,8 @@ void OpenAlMixer::SyncVoice(const AudioSource& source, const AudioVoice& voice, 
                                                                  : AL_INVERSE_DISTANCE_CLAMPED);
     alSourcei(al, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     if (efx_ && slot->sendSlot != static_cast<int>(preset)) {
-        alSource3i(al, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(EffectSlotFor(preset)), 0, AL_FILTER_NULL);
+        alSource3i(al, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(EffectSlotFor(preset)), 0,
+                   AL_FILTER_NULL);
         slot->sendSlot = static_cast<int>(preset);
     }
     const bool wantPlaying = !source.IsPaused() && pitch > 0.0f;

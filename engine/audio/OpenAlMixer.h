@@ -67,8 +67,8 @@ private:
     };
 
     OpenAlMixer() = default;
-    void SyncVoice(const AudioSource& source, const AudioVoice& voice, float pitch, bool loop, const float* position,
-                   AudioReverbPreset preset);
+    void SyncVoice(const AudioSource& source, const AudioVoice& voice, float pitch, bool loop,
+                   const float* position, AudioReverbPreset preset);
     Slot* FindSlot(std::uint64_t voiceId);
     Slot* FreeSlot();
     unsigned int BufferFor(const std::shared_ptr<const AudioClip>& clip);

@@ -38,7 +38,8 @@ TEST(AudioCaptureOption, ParsesTheFileName) {
 }
 
 TEST(AudioCaptureOption, SameRunWritesTheSameMixOfTheRunsGameTime) {
-    const fs::path folder = fs::temp_directory_path() / ("blacklight-capture-app-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("blacklight-capture-app-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path first = folder / "first.wav";

@@ -1,9 +1,9 @@
 #include "engine/audio/AudioSource.h"
 
+#include "AudioTestClips.h"
 #include "engine/audio/AudioWorld.h"
 #include "engine/core/Trace.h"
 #include "support/TestWorld.h"
-#include "AudioTestClips.h"
 
 #include <gtest/gtest.h>
 

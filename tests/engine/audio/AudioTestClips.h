@@ -15,7 +15,8 @@ inline std::shared_ptr<const AudioClip> ToneClip(float seconds, int frequency = 
     std::vector<float> samples(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i)
         samples[static_cast<std::size_t>(i)] =
-            amplitude * std::sin(2.0f * 3.14159265f * hertz * static_cast<float>(i) / static_cast<float>(frequency));
+            amplitude *
+            std::sin(2.0f * 3.14159265f * hertz * static_cast<float>(i) / static_cast<float>(frequency));
     return AudioClip::FromSamples(std::move(name), frequency, 1, std::move(samples));
 }
 

@@ -1,10 +1,10 @@
 #include "engine/audio/AudioWorld.h"
 
+#include "AudioTestClips.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioReverbFilter.h"
 #include "engine/audio/AudioSource.h"
 #include "support/TestWorld.h"
-#include "AudioTestClips.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,8 @@ TEST(AudioWorld, ReverbComesFromALiveFilterOnTheSourcesObject) {
     EXPECT_EQ(filter.reverbPreset, AudioReverbPreset::Generic);
     filter.reverbPreset = AudioReverbPreset::Cave;
     EXPECT_EQ(audio.ReverbPresetOf(roomSource), AudioReverbPreset::Cave);
-    EXPECT_EQ(audio.ReverbPresetOf(childSource), AudioReverbPreset::Off) << "a parent's filter is not the child's";
+    EXPECT_EQ(audio.ReverbPresetOf(childSource), AudioReverbPreset::Off)
+        << "a parent's filter is not the child's";
     filter.SetEnabled(false);
     EXPECT_EQ(audio.ReverbPresetOf(roomSource), AudioReverbPreset::Off);
 }

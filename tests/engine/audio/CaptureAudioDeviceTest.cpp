@@ -1,5 +1,6 @@
 #include "engine/audio/CaptureAudioDevice.h"
 
+#include "AudioTestClips.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioReverbFilter.h"
 #include "engine/audio/AudioSource.h"
@@ -7,7 +8,6 @@
 #include "engine/audio/OpenAlMixer.h"
 #include "engine/core/AssetsFolder.h"
 #include "support/TestWorld.h"
-#include "AudioTestClips.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +227,8 @@ TEST(CaptureAudioDevice, RendersExactlyTheGameTime) {
         f.test.frameTime = c.frameTime;
         f.test.Step(c.frames);
         // Single-precision frame times carry a rounding error of their own.
-        EXPECT_NEAR(static_cast<double>(f.capture->FramesRendered()), static_cast<double>(c.sampleFrames), 1.0);
+        EXPECT_NEAR(static_cast<double>(f.capture->FramesRendered()), static_cast<double>(c.sampleFrames),
+                    1.0);
         EXPECT_EQ(f.capture->Mix().size(), static_cast<std::size_t>(f.capture->FramesRendered()) * 2);
     }
 }

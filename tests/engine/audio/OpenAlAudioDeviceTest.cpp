@@ -1,11 +1,11 @@
 #include "engine/audio/OpenAlAudioDevice.h"
 
+#include "AudioTestClips.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioWorld.h"
 #include "engine/audio/OpenAlMixer.h"
 #include "support/TestWorld.h"
-#include "AudioTestClips.h"
 
 #include <gtest/gtest.h>
 
