@@ -104,7 +104,7 @@ void CeilingMonsterJumpscare::ResolveReferences() {
             headBone = a->GetBoneTransform(HumanBodyBones::Head);
     }
     if (!uvFlashlight)
-        uvFlashlight = World::Current().FindFirstOfType<UVFlashlight>();
+        uvFlashlight = EncounterSupport::FindFirstOnActiveObject<UVFlashlight>();
 }
 
 void CeilingMonsterJumpscare::ResetState() {

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/World.h"
 
 #include <string>
 #include <string_view>
@@ -78,6 +79,29 @@ public:
                 return found;
         }
         return nullptr;
+    }
+
+    /// Whether `object` and every ancestor are active themselves: active in the hierarchy, or
+    /// about to be while the hierarchy is being activated (a scene that is loading).
+    static bool IsActiveUpToRoot(const GameObject& object) {
+        for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
+            if (!t->GetGameObject().ActiveSelf())
+                return false;
+        return true;
+    }
+
+    /// The first T in the loaded scenes, in scene order, on an object that IsActiveUpToRoot, or
+    /// nullptr. Unlike a search of active objects it also finds one that a loading scene lists
+    /// after the caller and has not activated yet.
+    template <class T> static T* FindFirstOnActiveObject() {
+        T* found = nullptr;
+        World::Current().ForEachObject(
+            [&](GameObject& object) {
+                if (!found && IsActiveUpToRoot(object))
+                    found = object.GetComponent<T>();
+            },
+            true);
+        return found;
     }
 
     /// Replaces `out` with every renderer (collider) on `root`'s object and below it, inactive

@@ -55,7 +55,7 @@ void WindowLightningJumpscare::ResetSequence() {
 
 void WindowLightningJumpscare::ResolveReferences() {
     if (!secondJumpscare)
-        secondJumpscare = World::Current().FindFirstOfType<BehindYouMonsterJumpscare>();
+        secondJumpscare = EncounterSupport::FindFirstOnActiveObject<BehindYouMonsterJumpscare>();
     if (!triggerKey && keyRoot)
         triggerKey = keyRoot->GetComponentInChildren<XRGrabInteractable>(true);
     if (!keyRoot && triggerKey)

@@ -154,6 +154,24 @@ TEST(WindowLightningJumpscare, KeyAndHintAppearWhenTheSecondScareHasFinished) {
     EXPECT_FALSE(f.hint.ActiveSelf());
 }
 
+TEST(WindowLightningJumpscare, FindsASecondScareActivatedAfterItInTheSameLoad) {
+    // As a loading scene does: one activation brings up the window first, then the second scare.
+    WindowFixture f(false);
+    GameObject& level = f.w.Create("Level");
+    level.SetActive(false);
+    GameObject& windowObject = f.w.CreateChild(level, "Window Lightning");
+    auto& window = windowObject.AddComponent<WindowLightningJumpscare>();
+    window.keyRoot = &f.key;
+    auto& second = f.w.CreateChild(level, "Behind You").AddComponent<EndableSecondScare>();
+    level.SetActive(true);
+    EXPECT_EQ(window.secondJumpscare.Get(), &second);
+    f.w.Step(2);
+    EXPECT_FALSE(f.key.ActiveSelf());
+    second.Finish();
+    f.w.Step();
+    EXPECT_TRUE(f.key.ActiveSelf());
+}
+
 TEST(WindowLightningJumpscare, KeyGateOpensAtOnceWithoutASecondScareOrWhenNotHidden) {
     struct Case {
         const char* name;
