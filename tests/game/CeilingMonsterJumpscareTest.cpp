@@ -6,7 +6,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioTestClips.h"
 #include "engine/core/SceneFile.h"
+#include "engine/input/TrackedPoseDriver.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
@@ -563,4 +565,59 @@ TEST(CeilingMonsterJumpscare, CrawlSpeedGoesToTheFloatParameterOrElseThePlayback
         // Names the animator lacks are skipped without a word.
         EXPECT_EQ(f.w.log().Count(LogLevel::Warning), 0) << floatName;
     }
+}
+
+TEST(CeilingMonsterJumpscare, GameplaySceneTorchOnTheCeilingMarkSetsTheMonsterOff) {
+    const char* assets = std::getenv("BLACKLIGHT_ASSETS");
+    ASSERT_NE(assets, nullptr) << "BLACKLIGHT_ASSETS is not set";
+    TestWorld test;
+    InstallSceneFiles(test.world(), assets);
+    std::string error;
+    ASSERT_TRUE(test.world().Scenes().LoadSceneNow("EscapeRoom", &error)) << error;
+    test.Step();
+    World& world = test.world();
+    auto* scare = world.FindFirstOfType<CeilingMonsterJumpscare>();
+    GameObject* torchObject = world.Find("UV Torch");
+    GameObject* mark = world.Find("Ceiling Mark");
+    GameObject* head = world.Find("Player/Camera Offset/Main Camera");
+    GameObject* handObject = world.Find("Player/Camera Offset/Right Hand");
+    auto* manager = world.FindFirstOfType<XRInteractionManager>();
+    ASSERT_TRUE(scare && torchObject && mark && head && handObject && manager);
+    auto* torch = torchObject->GetComponent<UVFlashlight>();
+    auto* grab = torchObject->GetComponent<XRGrabInteractable>();
+    auto* hand = handObject->GetComponent<XRBaseInteractor>();
+    ASSERT_TRUE(torch && grab && hand);
+    EXPECT_EQ(scare->uvFlashlight.Get(), torch);
+
+    // The player holds the torch at chest height and switches it on; the head is posed by hand.
+    if (auto* body = torchObject->GetComponent<Rigidbody>())
+        body->SetKinematic(true);
+    if (auto* driver = head->GetComponent<TrackedPoseDriver>())
+        driver->SetEnabled(false);
+    head->GetTransform().SetPosition({0, 1.6f, 0});
+    manager->SelectEnter(*hand, *grab);
+    manager->ActivateEnter(*hand, *grab);
+    manager->ActivateExit(*hand, *grab);
+    manager->SelectExit(*hand, *grab);
+    ASSERT_TRUE(torch->IsOn());
+    const Vector3 markAt = mark->GetTransform().Position();
+    Transform& torchPose = torchObject->GetTransform();
+    torchPose.SetPosition(head->GetTransform().Position() + Vector3(0.2f, -0.4f, 0.2f));
+    torchPose.SetRotation(math::LookRotation(markAt - torchPose.Position()));
+    ASSERT_TRUE(scare->headBone);
+    Transform& view = head->GetTransform();
+    view.SetRotation(math::LookRotation(scare->headBone->Position() - view.Position()));
+
+    bool shownBeforeSpin = false, spun = false, crawled = false;
+    for (int frame = 0; frame < 10 * 72 && !scare->HasFinished(); ++frame) {
+        test.Step();
+        shownBeforeSpin = shownBeforeSpin || (scare->State() == State::WaitingForLook && scare->IsMonsterVisible());
+        spun = spun || scare->State() == State::SpinningHead;
+        crawled = crawled || scare->State() == State::CrawlingAway;
+    }
+    EXPECT_TRUE(shownBeforeSpin);
+    EXPECT_TRUE(spun);
+    EXPECT_TRUE(crawled);
+    EXPECT_TRUE(scare->HasFinished());
+    EXPECT_FALSE(scare->IsMonsterVisible());
 }
