@@ -18,6 +18,9 @@ template <class F> void Notify(GameObject* object, F&& call) {
     if (!object || object->IsDestroyed() || !object->ActiveInHierarchy())
         return;
     for (std::size_t i = 0; i < object->Components().size(); ++i) {
+        // An earlier component's hook may have destroyed or deactivated the object itself.
+        if (object->IsDestroyed() || !object->ActiveInHierarchy())
+            return;
         Component* component = object->Components()[i].get();
         if (!component->IsDestroyed() && component->Enabled())
             call(*component);

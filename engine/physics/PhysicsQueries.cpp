@@ -10,27 +10,22 @@ namespace bl::physics {
 
 namespace {
 
-/// Sets up Bullet's ray callback for a segment (its constructor leaves that to the caller).
-struct SegmentRayCallback : btBroadphaseRayCallback {
-    SegmentRayCallback(const btVector3& from, const btVector3& to) {
-        const btVector3 direction = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] =
-                direction[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = direction.dot(to - from);
+/// The distance at which a ray (origin, inverse direction) enters a box, or a negative value when
+/// it misses the box or enters it beyond `reach`.
+float RayEntry(const btVector3& origin, const btVector3& inverse, const btDbvtVolume& box, float reach) {
+    float near = 0.0f, far = reach;
+    for (int axis = 0; axis < 3; ++axis) {
+        float t0 = (box.Mins()[axis] - origin[axis]) * inverse[axis];
+        float t1 = (box.Maxs()[axis] - origin[axis]) * inverse[axis];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        near = std::max(near, t0);
+        far = std::min(far, t1);
+        if (near > far)
+            return -1.0f;
     }
-};
-
-template <class F> struct RayVisitor : SegmentRayCallback {
-    RayVisitor(const btVector3& from, const btVector3& to, F& f) : SegmentRayCallback(from, to), visit(f) {}
-    bool process(const btBroadphaseProxy* proxy) override {
-        visit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return true;
-    }
-    F& visit;
-};
+    return near;
+}
 
 struct MeshRayCallback : btTriangleRaycastCallback {
     MeshRayCallback(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
@@ -138,10 +133,43 @@ bool PhysicsQueries::Raycast(const Vector3& origin, const Vector3& unitDirection
             hit.normal = normal;
         }
     };
-    auto visit = [&](const btCollisionObject* object) { ForEachCollider(object, test); };
-    const btVector3 from = ToBullet(origin), to = ToBullet(origin + unitDirection * maxDistance);
-    RayVisitor<decltype(visit)> callback(from, to, visit);
-    state_.broadphase.rayTest(from, to, callback);
+    // Walk both broadphase trees nearest node first, skipping every node that the ray enters
+    // beyond the nearest hit so far: the cost is the nodes near the ray's start, not the ray's
+    // whole length (Bullet's own walk visits every node along it).
+    const btVector3 from = ToBullet(origin);
+    btVector3 inverse;
+    for (int axis = 0; axis < 3; ++axis)
+        inverse[axis] = unitDirection[axis] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / unitDirection[axis];
+    std::vector<PhysicsState::RayNode>& stack = state_.rayStack;
+    stack.clear();
+    for (const btDbvt& tree : state_.broadphase.m_sets)
+        if (tree.m_root)
+            if (const float entry = RayEntry(from, inverse, tree.m_root->volume, best); entry >= 0.0f)
+                stack.push_back({tree.m_root, entry});
+    while (!stack.empty()) {
+        const PhysicsState::RayNode next = stack.back();
+        stack.pop_back();
+        if (next.entry > best)
+            continue;
+        if (next.node->isleaf()) {
+            const auto* proxy = static_cast<const btDbvtProxy*>(next.node->data);
+            ForEachCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject), test);
+            continue;
+        }
+        const btDbvtNode* first = next.node->childs[0];
+        const btDbvtNode* second = next.node->childs[1];
+        float firstEntry = RayEntry(from, inverse, first->volume, best);
+        float secondEntry = RayEntry(from, inverse, second->volume, best);
+        // The nearer child goes on top, so that it is visited first.
+        if (firstEntry >= 0.0f && secondEntry >= 0.0f && firstEntry < secondEntry) {
+            std::swap(first, second);
+            std::swap(firstEntry, secondEntry);
+        }
+        if (firstEntry >= 0.0f)
+            stack.push_back({first, firstEntry});
+        if (secondEntry >= 0.0f)
+            stack.push_back({second, secondEntry});
+    }
     return found;
 }
 

@@ -15,6 +15,7 @@ PhysicsState::PhysicsState(PhysicsWorld& world_) : owner(world_) {
     changedColliders.reserve(16);
     freshColliders.reserve(64);
     dirtyBodies.reserve(16);
+    rayStack.reserve(128);
 }
 
 PhysicsState::~PhysicsState() {

@@ -56,6 +56,13 @@ public:
     std::vector<std::unique_ptr<BulletShape>> retired;
     /// The stack of the overlap query's tree walk, kept so that a query allocates nothing.
     btNodeStack nodeStack;
+    /// A tree node the ray query has yet to visit, with the distance at which the ray enters it.
+    struct RayNode {
+        const btDbvtNode* node = nullptr;
+        float entry = 0.0f;
+    };
+    /// The stack of the ray query's tree walk, kept for the same reason.
+    std::vector<RayNode> rayStack;
 
     /// Whether a collider is registered here, in that slot.
     bool Registered(const Collider* collider, int slot) const;
