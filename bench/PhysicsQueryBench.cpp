@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
@@ -237,6 +238,32 @@ void BM_OverlapSphereRawBullet(benchmark::State& state) {
     ReportAllocations(state, before);
     state.counters["found_per_query"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
+
+/// A body of three boxes whose object moves each frame, asked for its centre of mass (as a stored
+/// drawer item is, every frame).
+void BM_CenterOfMass(benchmark::State& state) {
+    World world;
+    world.Scenes().CreateScene("Bench");
+    GameObject& item = world.CreateObject("Item");
+    item.AddComponent<Rigidbody>().SetKinematic(true);
+    for (int i = 0; i < 3; ++i) {
+        GameObject& part = world.CreateObject("Part");
+        part.GetTransform().SetParent(&item.GetTransform(), false);
+        part.GetTransform().SetLocalPosition({0.1f * static_cast<float>(i), 0.0f, 0.0f});
+        part.AddComponent<BoxCollider>().SetSize(Vector3(0.1f));
+    }
+    world.StepFrames(2, 1.0f / 72.0f);
+    Rigidbody& body = *item.GetComponent<Rigidbody>();
+    int flip = 0;
+    (void)body.CenterOfMass();
+    const long long before = bench::AllocationCount();
+    for (auto _ : state) {
+        item.GetTransform().SetPosition({0.0f, 0.0f, (++flip & 1) ? 0.1f : 0.0f});
+        benchmark::DoNotOptimize(body.CenterOfMass());
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_CenterOfMass);
 
 BENCHMARK(BM_LinecastEngine)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_LinecastRawBullet)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);

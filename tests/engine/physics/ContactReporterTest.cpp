@@ -35,12 +35,13 @@ struct Destroyer : Component {
     Hook hook = Hook::TriggerEnter;
     bool destroyOther = false;
     std::vector<std::string>* log = nullptr;
-    bool done = false;
+    /// Outlives the destroyer, whose memory goes with its object at the end of the frame.
+    bool* done = nullptr;
 
     void Fire(Hook reached, Collider& other) {
-        if (reached != hook || done)
+        if (reached != hook || *done)
             return;
-        done = true;
+        *done = true;
         GameObject& target = destroyOther ? other.GetGameObject() : GetGameObject();
         log->push_back("destroyed " + target.Name());
         World::Current().Destroy(&target);
@@ -104,24 +105,28 @@ TEST(ContactReporter, DestroyingFromInsideAReportIsSafeAndSilencesTheDestroyed) 
         TwoBoxScene s(IsTriggerHook(c.hook));
         GameObject& holder = c.onProbe ? *s.probe : *s.left;
         // Before the recorders, so that a destroyed holder's own recorder must be skipped too.
+        bool fired = false;
         auto& destroyer = holder.AddComponent<Destroyer>();
         destroyer.hook = c.hook;
         destroyer.destroyOther = c.destroyOther;
         destroyer.log = &s.log;
+        destroyer.done = &fired;
         for (GameObject* object : {s.probe, s.left, s.right})
             s.Record(*object);
 
+        const Ref<GameObject> probe(s.probe);
         s.t.Step(2); // enter, then stay
-        s.probe->GetTransform().SetPosition({10, 0, 0});
+        if (probe)   // gone when destroyed at its enter or stay
+            probe->GetTransform().SetPosition({10, 0, 0});
         s.t.Step(3); // exit, then nothing
 
-        ASSERT_TRUE(destroyer.done) << "the hook was never reached";
-        const auto fired = std::find_if(s.log.begin(), s.log.end(), [](const std::string& line) {
+        ASSERT_TRUE(fired) << "the hook was never reached";
+        const auto marker = std::find_if(s.log.begin(), s.log.end(), [](const std::string& line) {
             return line.starts_with("destroyed ");
         });
-        ASSERT_NE(fired, s.log.end());
-        const std::string destroyed = fired->substr(std::string("destroyed ").size());
-        for (auto line = fired + 1; line != s.log.end(); ++line)
+        ASSERT_NE(marker, s.log.end());
+        const std::string destroyed = marker->substr(std::string("destroyed ").size());
+        for (auto line = marker + 1; line != s.log.end(); ++line)
             EXPECT_FALSE(line->starts_with(destroyed + " ")) << "reported to the destroyed object: " << *line;
         EXPECT_EQ(s.t.world().Find(destroyed), nullptr);
     }
