@@ -18,11 +18,31 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace bl {
 namespace {
+
+// Bullet allocates through its own allocator (malloc), which the operator new counter does not
+// see: count those too, on both sides.
+long long bulletAllocations = 0;
+void* CountedBulletAlloc(std::size_t size) {
+    ++bulletAllocations;
+    return std::malloc(size);
+}
+void BulletFree(void* memory) {
+    std::free(memory);
+}
+const bool bulletCounterInstalled = [] {
+    btAlignedAllocSetCustom(CountedBulletAlloc, BulletFree);
+    return true;
+}();
+
+long long Allocations() {
+    return bench::AllocationCount() + bulletAllocations;
+}
 
 constexpr float Spacing = 0.5f;
 constexpr float BoxSize = 0.2f;
@@ -98,7 +118,9 @@ struct RawScene {
         for (const BoxSpec& spec : spec.boxes)
             Add(spec.position, spec.layer, spec.trigger);
         mover = Add(spec.moverA, 0, false);
-        world.updateAabbs();
+        // As the engine's world has stepped, let the broadphase settle and balance its trees.
+        world.performDiscreteCollisionDetection();
+        world.performDiscreteCollisionDetection();
     }
     ~RawScene() {
         for (auto& object : objects)
@@ -158,8 +180,9 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 };
 
 void ReportAllocations(benchmark::State& state, long long before) {
+    (void)bulletCounterInstalled;
     state.counters["allocs_per_query"] =
-        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(Allocations() - before) / static_cast<double>(state.iterations());
 }
 
 void BM_LinecastEngine(benchmark::State& state) {
@@ -169,7 +192,7 @@ void BM_LinecastEngine(benchmark::State& state) {
     int hits = 0, flip = 0;
     // Warm-up: the query's own buffers reach their size here.
     Physics::Linecast(spec.lineStart, spec.lineEnd, hit, 1u);
-    const long long before = bench::AllocationCount();
+    const long long before = Allocations();
     for (auto _ : state) {
         scene.mover->SetPosition((++flip & 1) ? spec.moverB : spec.moverA);
         hits += Physics::Linecast(spec.lineStart, spec.lineEnd, hit, 1u) ? 1 : 0;
@@ -186,7 +209,7 @@ void BM_LinecastRawBullet(benchmark::State& state) {
     const btVector3 from(spec.lineStart.x, spec.lineStart.y, spec.lineStart.z);
     const btVector3 to(spec.lineEnd.x, spec.lineEnd.y, spec.lineEnd.z);
     int hits = 0, flip = 0;
-    const long long before = bench::AllocationCount();
+    const long long before = Allocations();
     for (auto _ : state) {
         scene.Move((++flip & 1) ? spec.moverB : spec.moverA);
         SolidRayCallback callback(from, to, 1);
@@ -206,7 +229,7 @@ void BM_OverlapSphereEngine(benchmark::State& state) {
     int found = 0, flip = 0;
     Physics::OverlapSphere(spec.sphereCenter, spec.sphereRadius, results, 1u,
                            QueryTriggerInteraction::UseGlobal);
-    const long long before = bench::AllocationCount();
+    const long long before = Allocations();
     for (auto _ : state) {
         scene.mover->SetPosition((++flip & 1) ? spec.moverB : spec.moverA);
         found += Physics::OverlapSphere(spec.sphereCenter, spec.sphereRadius, results, 1u,
@@ -226,7 +249,7 @@ void BM_OverlapSphereRawBullet(benchmark::State& state) {
     query.setWorldTransform(btTransform(btQuaternion::getIdentity(),
                                         {spec.sphereCenter.x, spec.sphereCenter.y, spec.sphereCenter.z}));
     int found = 0, flip = 0;
-    const long long before = bench::AllocationCount();
+    const long long before = Allocations();
     for (auto _ : state) {
         scene.Move((++flip & 1) ? spec.moverB : spec.moverA);
         OverlapCallback callback(1);
@@ -256,7 +279,7 @@ void BM_CenterOfMass(benchmark::State& state) {
     Rigidbody& body = *item.GetComponent<Rigidbody>();
     int flip = 0;
     (void)body.CenterOfMass();
-    const long long before = bench::AllocationCount();
+    const long long before = Allocations();
     for (auto _ : state) {
         item.GetTransform().SetPosition({0.0f, 0.0f, (++flip & 1) ? 0.1f : 0.0f});
         benchmark::DoNotOptimize(body.CenterOfMass());
