@@ -179,9 +179,9 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     int count = 0;
 };
 
-void ReportAllocations(benchmark::State& state, long long before) {
+void ReportAllocations(benchmark::State& state, long long before, const char* name = "allocs_per_query") {
     (void)bulletCounterInstalled;
-    state.counters["allocs_per_query"] =
+    state.counters[name] =
         static_cast<double>(Allocations() - before) / static_cast<double>(state.iterations());
 }
 
@@ -287,6 +287,22 @@ void BM_CenterOfMass(benchmark::State& state) {
     ReportAllocations(state, before);
 }
 BENCHMARK(BM_CenterOfMass);
+
+/// One frame with one physics step of the query scene (statics only, one of them moved): the
+/// per-step cost that grows with the number of colliders (the world's own object walks, Bullet's
+/// walks over its objects, and the physics world's sweep for plain field writes and destruction).
+void BM_FixedStepOfStaticScene(benchmark::State& state) {
+    const SceneSpec spec(static_cast<int>(state.range(0)));
+    EngineScene scene(spec);
+    int flip = 0;
+    const long long before = Allocations();
+    for (auto _ : state) {
+        scene.mover->SetPosition((++flip & 1) ? spec.moverB : spec.moverA);
+        scene.world.StepFrames(1, 1.0f / 72.0f);
+    }
+    ReportAllocations(state, before, "allocs_per_frame");
+}
+BENCHMARK(BM_FixedStepOfStaticScene)->Arg(1)->Arg(1000)->Arg(10000);
 
 BENCHMARK(BM_LinecastEngine)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_LinecastRawBullet)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
