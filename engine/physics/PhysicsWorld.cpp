@@ -298,9 +298,6 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
     // one of the step; the reports come from the contacts it found.
     state.world.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
     parts.tracker.WriteBack();
-    // The broadphase alone (no narrowphase) catches up with the bodies' new bounds, so that
-    // queries until the next step walk current trees, in the order its sets have settled to.
-    state.broadphase.calculateOverlappingPairs(&state.dispatcher);
     parts.reports.CollectContacts();
     parts.reports.BuildReports();
     parts.reports.Deliver();
