@@ -28,10 +28,9 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = parent;
-    ++poseVersion_;
-    ++localVersion_;
     if (parent_)
         parent_->children_.push_back(this);
+    LocalPoseWritten();
 
     if (object.world_ && object.inWorld_) {
         if (!parent_)
@@ -46,6 +45,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
         for (int axis = 0; axis < 3; ++axis)
             localScale_[axis] =
                 parentScale[axis] != 0.0f ? worldScale[axis] / parentScale[axis] : worldScale[axis];
+        LocalPoseWritten();
     }
     if (object.inWorld_)
         object.RefreshActiveInHierarchy(parent_ ? parent_->GetGameObject().ActiveInHierarchy() : true);
@@ -85,30 +85,57 @@ Transform* Transform::Find(std::string_view path) const {
     return const_cast<Transform*>(current);
 }
 
-Matrix4 Transform::LocalToWorldMatrix() const {
-    Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(Matrix4(1.0f), localScale_);
-    return parent_ ? parent_->LocalToWorldMatrix() * local : local;
+void Transform::MarkDirty() {
+    if (dirty_)
+        return;
+    dirty_ = true;
+    inverseDirty_ = true;
+    ++changeVersion_;
+    if (listener_)
+        listener_->WorldPoseChanged(*this, listenerTag_);
+    // A listener that reads this transform back cleans it while its children are still clean;
+    // they are marked all the same, and a dirty child under a clean parent keeps the invariant.
+    for (Transform* child : children_)
+        child->MarkDirty();
 }
 
-Vector3 Transform::Position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+void Transform::UpdateWorld() const {
+    const Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                          glm::scale(Matrix4(1.0f), localScale_);
+    if (parent_) {
+        if (parent_->dirty_)
+            parent_->UpdateWorld();
+        localToWorld_ = parent_->localToWorld_ * local;
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        lossyScale_ = parent_->lossyScale_ * localScale_;
+    } else {
+        localToWorld_ = local;
+        worldRotation_ = localRotation_;
+        lossyScale_ = localScale_;
+    }
+    worldPosition_ = parent_ ? Vector3(parent_->localToWorld_ * Vector4(localPosition_, 1.0f)) : localPosition_;
+    dirty_ = false;
+    inverseDirty_ = true;
+}
+
+Matrix4 Transform::WorldToLocalMatrix() const {
+    if (dirty_)
+        UpdateWorld();
+    if (inverseDirty_) {
+        worldToLocal_ = glm::inverse(localToWorld_);
+        inverseDirty_ = false;
+    }
+    return worldToLocal_;
 }
 
 void Transform::SetPosition(const Vector3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-    ++poseVersion_;
-    ++localVersion_;
-}
-
-Quaternion Transform::Rotation() const {
-    return parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
+    LocalPoseWritten();
 }
 
 void Transform::SetRotation(const Quaternion& world) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * world : world);
-    ++poseVersion_;
-    ++localVersion_;
+    LocalPoseWritten();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
@@ -116,12 +143,10 @@ void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion
     SetRotation(rotation);
 }
 
-Vector3 Transform::LossyScale() const {
-    return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
-}
-
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    return Vector3(LocalToWorldMatrix() * Vector4(local, 1.0f));
+    if (dirty_)
+        UpdateWorld();
+    return Vector3(localToWorld_ * Vector4(local, 1.0f));
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
@@ -134,18 +159,6 @@ Vector3 Transform::TransformVector(const Vector3& local) const {
 
 Vector3 Transform::InverseTransformVector(const Vector3& world) const {
     return Vector3(WorldToLocalMatrix() * Vector4(world, 0.0f));
-}
-
-} // namespace bl
-
-namespace bl {
-
-std::uint64_t Transform::ChangeVersion() const {
-    // Every write of any transform on the chain grows one of these counters, so their sum grows too.
-    std::uint64_t version = 0;
-    for (const Transform* t = this; t; t = t->parent_)
-        version += t->localVersion_ + 1;
-    return version;
 }
 
 } // namespace bl

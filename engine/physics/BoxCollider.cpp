@@ -11,4 +11,14 @@ void BoxCollider::Reflect(TypeBuilder<BoxCollider>& type) {
     type.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
 }
 
+void BoxCollider::SetCenter(const Vector3& value) {
+    center = value;
+    ShapeChanged();
+}
+
+void BoxCollider::SetSize(const Vector3& value) {
+    size = value;
+    ShapeChanged();
+}
+
 } // namespace bl

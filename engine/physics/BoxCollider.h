@@ -11,6 +11,10 @@ public:
     /// Edge lengths along the local axes, metres before scale. Default 1.
     Vector3 size{1.0f};
 
+    /// Setters that the next query sees at once (see Collider::ShapeChanged).
+    void SetCenter(const Vector3& value);
+    void SetSize(const Vector3& value);
+
     ColliderShape Shape() const override { return ColliderShape::Box; }
     Bounds LocalBounds() const override;
 

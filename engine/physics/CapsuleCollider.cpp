@@ -26,4 +26,24 @@ void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& type) {
                {.tooltip = "Axis of the capsule: 0 x, 1 y, 2 z", .limit = FieldLimit::Range(0, 2)});
 }
 
+void CapsuleCollider::SetCenter(const Vector3& value) {
+    center = value;
+    ShapeChanged();
+}
+
+void CapsuleCollider::SetRadius(float value) {
+    radius = value;
+    ShapeChanged();
+}
+
+void CapsuleCollider::SetHeight(float value) {
+    height = value;
+    ShapeChanged();
+}
+
+void CapsuleCollider::SetDirection(int axis) {
+    direction = axis;
+    ShapeChanged();
+}
+
 } // namespace bl

@@ -18,6 +18,12 @@ public:
     /// Axis of the capsule: 0 x, 1 y (default), 2 z.
     int direction = 1;
 
+    /// Setters that the next query sees at once (see Collider::ShapeChanged).
+    void SetCenter(const Vector3& value);
+    void SetRadius(float value);
+    void SetHeight(float value);
+    void SetDirection(int axis);
+
     ColliderShape Shape() const override { return ColliderShape::Capsule; }
     Bounds LocalBounds() const override;
     /// World end points of the core segment and the world radius at the object's current pose.

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/BodyLookup.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/ShapeGeometry.h"
@@ -24,15 +25,17 @@ Vector3 Collider::ClosestPoint(const Vector3& worldPoint) const {
     return ShapeGeometry::Of(*this).ClosestPoint(worldPoint);
 }
 
+void Collider::ShapeChanged() {
+    ++shapeVersion_;
+    if (physicsWorld_)
+        physicsWorld_->ColliderChanged(*this);
+}
+
 Rigidbody* Collider::AttachedRigidbody() const {
     if (physicsWorld_)
         return physicsWorld_->BodyOf(*this);
-    for (const Transform* t = &GetTransform(); t; t = t->Parent())
-        for (const auto& component : t->GetGameObject().Components())
-            if (auto* body = dynamic_cast<Rigidbody*>(component.get());
-                body && !body->IsDestroyed() && body->Enabled())
-                return body;
-    return nullptr;
+    return physics::FindBodyAbove(
+        GetTransform(), [](const Rigidbody& body) { return !body.IsDestroyed() && body.Enabled(); });
 }
 
 void Collider::OnEnable() {

@@ -8,6 +8,13 @@ namespace bl {
 
 class Rigidbody;
 class PhysicsWorld;
+namespace physics {
+class PhysicsState;
+class BodyAssembly;
+class ChangeTracker;
+class ContactReporter;
+class PhysicsQueries;
+} // namespace physics
 
 /// The kind of volume a collider describes; the physics world builds its collision shape from it.
 enum class ColliderShape { Box, Sphere, Capsule, Mesh };
@@ -22,7 +29,8 @@ public:
     bool isTrigger = false;
 
     bool IsTrigger() const { return isTrigger; }
-    /// Makes the collider a trigger volume or a solid one; takes effect at once.
+    /// Makes the collider a trigger volume or a solid one; the next query sees it. (A plain write
+    /// to `isTrigger` takes effect as a shape field's does, see ShapeChanged.)
     void SetTrigger(bool trigger);
 
     /// World-space axis-aligned box around the volume at the object's current pose.
@@ -37,9 +45,11 @@ public:
     virtual ColliderShape Shape() const = 0;
     /// Box around the volume in the object's local space (scale not applied).
     virtual Bounds LocalBounds() const = 0;
-    /// Tells the physics world that the shape's values changed; primitive shapes notice changes to
-    /// their public fields by themselves, a mesh needs this after its lists were edited in place.
-    void ShapeChanged() { ++shapeVersion_; }
+    /// Tells the physics world that the shape's values changed, so that the next query sees them.
+    /// The setters of the concrete types call it; a plain write to a public field is seen when the
+    /// collider was added since the last physics step, and otherwise at the next step. A mesh needs
+    /// this after its lists were edited in place.
+    void ShapeChanged();
     std::uint32_t ShapeVersion() const { return shapeVersion_; }
 
     /// The physics world the collider is registered with (enabled on an active object), or nullptr.
@@ -56,6 +66,11 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class physics::PhysicsState;
+    friend class physics::BodyAssembly;
+    friend class physics::ChangeTracker;
+    friend class physics::ContactReporter;
+    friend class physics::PhysicsQueries;
     /// The physics world it is registered with and its slot there, while registered.
     PhysicsWorld* physicsWorld_ = nullptr;
     int physicsSlot_ = -1;

@@ -22,7 +22,10 @@ struct RaycastHit {
 };
 
 /// Queries on the current world's physics. They see the objects' current poses, including those
-/// moved by code since the last physics step. A collider counts when (1 << its object's layer) &
+/// moved by code since the last physics step, and collider values set through their setters (a
+/// plain write to a collider's public field is seen once the next physics step has run, or at
+/// once for a collider added since the last step). A query costs the broadphase walk and the
+/// exact tests of its candidates, not a pass over every collider. A collider counts when (1 << its object's layer) &
 /// mask is non-zero. A ray that starts inside a collider does not hit that collider.
 class Physics {
 public:

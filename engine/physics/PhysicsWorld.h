@@ -10,6 +10,9 @@ namespace bl {
 
 class Collider;
 class Rigidbody;
+namespace physics {
+struct PhysicsInternals;
+}
 
 /// The world's physics simulation (reached through World::Current().System<PhysicsWorld>()).
 /// Colliders and bodies register themselves while enabled on active objects. Each fixed step it
@@ -35,11 +38,13 @@ public:
     /// Steps the simulation by `fixedDeltaTime` seconds and delivers the reports.
     void FixedStep(float fixedDeltaTime) override;
 
-    /// Brings the simulation's poses, shapes and flags up to date with the objects. Queries call
-    /// it; it costs little when nothing changed.
+    /// Brings the simulation up to date with what changed since the last sync: moved transforms,
+    /// shapes and trigger flags set through the colliders' setters, colliders added since the
+    /// last step. Queries call it; its cost is the number of changes, not of colliders.
     void SyncTransforms();
 
-    /// The queries behind Physics (see there); each brings the simulation up to date first.
+    /// The queries behind Physics (see there); each brings the simulation up to date first. A query
+    /// costs the broadphase walk and the exact tests of its candidates.
     bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, LayerMask mask);
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                  LayerMask mask, QueryTriggerInteraction queryTriggers);
@@ -66,27 +71,31 @@ public:
     void RemoveBody(Rigidbody& body);
     /// A body's flags, mass or velocity changed: apply before the next step or query.
     void BodyChanged(Rigidbody& body);
-    /// A collider's trigger flag changed.
+    /// A collider's trigger flag or shape values changed (applied at the next sync).
     void ColliderChanged(Collider& collider);
     /// The body a registered collider belongs to, or nullptr when it is static.
     Rigidbody* BodyOf(const Collider& collider) const;
     /// A registered body's centre of mass relative to its object (local space), with its
-    /// colliders' current shapes and places.
+    /// colliders' current shapes and places. Allocates nothing unless a part changed shape.
     Vector3 CenterOfMassOf(const Rigidbody& body);
+    /// Whether the simulation has put a registered dynamic body to rest (it then moves its
+    /// object no more until something wakes it).
+    bool IsSleeping(const Rigidbody& body) const;
+    /// Wakes a registered body.
+    void WakeUp(Rigidbody& body);
     /// Closest point on a registered mesh collider through its acceleration structure; false when
     /// the collider has none (the caller then walks the triangles).
     bool MeshClosestPoint(const Collider& collider, const Vector3& worldPoint, Vector3& out);
 
 private:
-    struct Impl;
-    struct Ops;
-    struct Queries;
-    /// Calls `sink(collider)` for each collider overlapping the sphere until it returns false.
-    template <class Sink>
-    void Overlap(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction queryTriggers,
-                 Sink&& sink);
+    /// Ends a collider's part in the simulation at once, with exit reports (see the class).
+    void RemoveColliderAt(int slot, bool selfHears);
+    /// Once per fixed step: removes what was destroyed and compares the fields that plain writes
+    /// may have changed.
+    void SweepForStep();
+    bool QueryHitsTriggers(QueryTriggerInteraction queryTriggers) const;
 
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<physics::PhysicsInternals> internals_;
     bool queriesHitTriggers_ = true;
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
 };

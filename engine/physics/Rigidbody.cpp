@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/BodyLookup.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/ShapeGeometry.h"
@@ -44,17 +45,14 @@ void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
         physicsWorld_->BodyChanged(*this);
 }
 
-namespace {
-
-/// The nearest body on the collider's object or above, enabled or not.
-const Rigidbody* NearestBodyAbove(const Collider& collider) {
-    for (const Transform* t = &collider.GetTransform(); t; t = t->Parent())
-        if (const Rigidbody* body = t->GetGameObject().GetComponent<Rigidbody>())
-            return body;
-    return nullptr;
+bool Rigidbody::IsSleeping() const {
+    return physicsWorld_ && physicsWorld_->IsSleeping(*this);
 }
 
-} // namespace
+void Rigidbody::WakeUp() {
+    if (physicsWorld_)
+        physicsWorld_->WakeUp(*this);
+}
 
 Vector3 Rigidbody::CenterOfMass() const {
     if (physicsWorld_)
@@ -66,7 +64,10 @@ Vector3 Rigidbody::CenterOfMass() const {
     Vector3 sum(0.0f);
     float volume = 0.0f;
     for (Collider* collider : colliders) {
-        if (collider->isTrigger || !collider->Enabled() || NearestBodyAbove(*collider) != this)
+        // The nearest body above, enabled or not, owns the collider.
+        const Rigidbody* owner = physics::FindBodyAbove(
+            collider->GetTransform(), [](const Rigidbody& body) { return !body.IsDestroyed(); });
+        if (collider->isTrigger || !collider->Enabled() || owner != this)
             continue;
         ShapeGeometry g = ShapeGeometry::Of(*collider);
         Vector3 center = collider->Shape() == ColliderShape::Mesh ? collider->WorldBounds().center : g.center;

@@ -6,6 +6,11 @@
 namespace bl {
 
 class PhysicsWorld;
+namespace physics {
+class PhysicsState;
+class BodyAssembly;
+class ChangeTracker;
+} // namespace physics
 
 /// How AddForce applies its vector: Force (newtons, over the next physics step, mass applies),
 /// Acceleration (m/s², over the next step, mass ignored), Impulse (N·s, at once, mass applies),
@@ -56,6 +61,13 @@ public:
     /// The mass the simulation uses: `mass`, at least 1e-3 kg.
     float EffectiveMass() const { return std::max(mass, 1e-3f); }
 
+    /// Whether the simulation has put this dynamic body to rest: below 0.05 m/s and 0.05 rad/s for
+    /// two seconds. A sleeping body leaves its object alone until a force, a velocity, a move of
+    /// its object, a touching body or a change of a static volume under it wakes it.
+    bool IsSleeping() const;
+    /// Wakes the body if it sleeps.
+    void WakeUp();
+
     /// Applies `force` through the centre of mass (see ForceMode). Ignored on kinematic bodies.
     void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
 
@@ -66,6 +78,9 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class physics::PhysicsState;
+    friend class physics::BodyAssembly;
+    friend class physics::ChangeTracker;
     /// The physics world it is registered with and its slot there, while registered.
     PhysicsWorld* physicsWorld_ = nullptr;
     int physicsSlot_ = -1;

@@ -20,4 +20,14 @@ void SphereCollider::Reflect(TypeBuilder<SphereCollider>& type) {
         .Field("radius", &SphereCollider::radius, {.limit = FieldLimit::Min(0)});
 }
 
+void SphereCollider::SetCenter(const Vector3& value) {
+    center = value;
+    ShapeChanged();
+}
+
+void SphereCollider::SetRadius(float value) {
+    radius = value;
+    ShapeChanged();
+}
+
 } // namespace bl

@@ -12,6 +12,10 @@ public:
     /// Metres before scale. Default 0.5.
     float radius = 0.5f;
 
+    /// Setters that the next query sees at once (see Collider::ShapeChanged).
+    void SetCenter(const Vector3& value);
+    void SetRadius(float value);
+
     ColliderShape Shape() const override { return ColliderShape::Sphere; }
     Bounds LocalBounds() const override;
     /// World centre and radius at the object's current pose.

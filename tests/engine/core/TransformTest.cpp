@@ -237,3 +237,112 @@ TEST(Transform, EveryPoseChangeAdvancesThePoseVersion) {
 
 } // namespace
 } // namespace bl
+
+namespace bl {
+namespace {
+
+/// A three-level chain Root → Middle → Leaf, with a sibling of Middle.
+struct Chain {
+    testing::TestWorld t;
+    Transform& root = t.Create("Root").GetTransform();
+    Transform& middle = t.CreateChild(root.GetGameObject(), "Middle").GetTransform();
+    Transform& leaf = t.CreateChild(middle.GetGameObject(), "Leaf").GetTransform();
+    Transform& sibling = t.CreateChild(root.GetGameObject(), "Sibling").GetTransform();
+};
+
+/// Counts the notifications of each transform it listens to.
+struct CountingListener : Transform::ChangeListener {
+    std::vector<int> told = std::vector<int>(4, 0);
+    void WorldPoseChanged(Transform&, int tag) override { ++told[tag]; }
+};
+
+Matrix4 ComposedMatrix(const Transform& t) {
+    const Matrix4 local = glm::translate(Matrix4(1.0f), t.LocalPosition()) * glm::mat4_cast(t.LocalRotation()) *
+                          glm::scale(Matrix4(1.0f), t.LocalScale());
+    return t.Parent() ? ComposedMatrix(*t.Parent()) * local : local;
+}
+
+TEST(Transform, ChangeVersionGrowsForEveryWriteThatCanMoveTheTransform) {
+    Chain c;
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"own local position", [&] { c.leaf.SetLocalPosition({1, 2, 3}); }},
+        {"own world rotation", [&] { c.leaf.SetRotation(math::Euler(0, 45, 0)); }},
+        {"parent's scale", [&] { c.middle.SetLocalScale({2, 1, 1}); }},
+        {"root's position", [&] { c.root.SetPosition({0, 5, 0}); }},
+        {"root's Euler angles", [&] { c.root.SetLocalEulerAngles({0, 30, 0}); }},
+        {"re-parented", [&] { c.leaf.SetParent(c.leaf.Parent() == &c.sibling ? &c.middle : &c.sibling); }},
+        {"parent re-parented",
+         [&] { c.sibling.SetParent(c.sibling.Parent() == &c.root ? &c.middle : &c.root, false); }},
+    };
+    for (const auto& [what, write] : writes) {
+        const std::uint64_t before = c.leaf.ChangeVersion();
+        write();
+        const std::uint64_t once = c.leaf.ChangeVersion();
+        EXPECT_GT(once, before) << what;
+        // Written again with no read in between the leaf stays dirty: the version must still move
+        // past the value last handed out.
+        write();
+        write();
+        EXPECT_GT(c.leaf.ChangeVersion(), once) << what << " (repeated)";
+    }
+}
+
+TEST(Transform, ChangeVersionIgnoresReadsAndUnrelatedWrites) {
+    Chain c;
+    const std::uint64_t leafVersion = c.leaf.ChangeVersion();
+    const std::uint64_t middleVersion = c.middle.ChangeVersion();
+    (void)c.leaf.Position();
+    (void)c.leaf.LocalToWorldMatrix();
+    (void)c.middle.WorldToLocalMatrix();
+    c.sibling.SetLocalPosition({4, 0, 0});
+    c.leaf.SetLocalPosition({0, 1, 0}); // below the middle: the middle does not move
+    EXPECT_EQ(c.middle.ChangeVersion(), middleVersion);
+    EXPECT_GT(c.leaf.ChangeVersion(), leafVersion);
+}
+
+TEST(Transform, CachedWorldValuesFollowEveryWriteOnTheChain) {
+    Chain c;
+    // Interleave writes and reads at different depths so that some reads find a dirty ancestor
+    // and some writes find an already dirty subtree.
+    c.root.SetPosition({1, 0, 0});
+    (void)c.middle.Position();
+    c.middle.SetLocalRotation(math::Euler(0, 90, 0));
+    c.root.SetLocalScale({2, 2, 2});
+    (void)c.root.Rotation();
+    c.root.SetLocalRotation(math::Euler(10, 0, 0));
+    c.leaf.SetLocalPosition({0, 0, 1});
+    c.middle.SetLocalPosition({0, 1, 0});
+    const Transform* all[] = {&c.root, &c.middle, &c.leaf, &c.sibling};
+    for (const Transform* t : all) {
+        const Matrix4 expected = ComposedMatrix(*t);
+        for (int column = 0; column < 4; ++column)
+            EXPECT_LT(glm::length(t->LocalToWorldMatrix()[column] - expected[column]), 1e-5f) << t->ObjectName();
+        EXPECT_LT(glm::length(t->Position() - Vector3(expected[3])), 1e-5f) << t->ObjectName();
+        EXPECT_LT(glm::length(t->InverseTransformPoint(t->Position())), 1e-4f) << t->ObjectName();
+    }
+    EXPECT_LT(glm::length(c.leaf.LossyScale() - Vector3(2, 2, 2)), 1e-5f);
+}
+
+TEST(Transform, ListenerHearsEachChangeFromCleanToDirtyOnce) {
+    Chain c;
+    CountingListener listener;
+    c.root.SetChangeListener(&listener, 0);
+    c.middle.SetChangeListener(&listener, 1);
+    c.leaf.SetChangeListener(&listener, 2);
+    c.sibling.SetChangeListener(&listener, 3);
+    (void)c.leaf.Position();
+    (void)c.sibling.Position();
+    c.middle.SetLocalPosition({1, 0, 0});
+    c.middle.SetLocalPosition({2, 0, 0}); // already dirty: nobody is told again
+    EXPECT_EQ(listener.told, (std::vector<int>{0, 1, 1, 0}));
+    (void)c.leaf.ChangeVersion(); // a read cleans the leaf and its ancestors
+    c.root.SetLocalPosition({0, 1, 0});
+    EXPECT_EQ(listener.told, (std::vector<int>{1, 2, 2, 1}));
+    c.leaf.SetChangeListener(nullptr);
+    (void)c.leaf.Position();
+    c.middle.SetLocalScale({3, 3, 3});
+    EXPECT_EQ(listener.told, (std::vector<int>{1, 3, 2, 1}));
+}
+
+} // namespace
+} // namespace bl

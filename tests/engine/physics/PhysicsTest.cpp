@@ -332,7 +332,7 @@ TEST(Physics, QueriesSeeObjectsMovedEnabledOrDestroyedSinceTheLastStep) {
     box.GetTransform().SetPosition({10, 0, 0});
     ASSERT_TRUE(Physics::Linecast(start, end, hit));
     EXPECT_NEAR(hit.distance, 4.5f, Tolerance);
-    box.size = Vector3(3);
+    box.SetSize(Vector3(3));
     ASSERT_TRUE(Physics::Linecast(start, end, hit));
     EXPECT_NEAR(hit.distance, 3.5f, Tolerance);
     box.SetEnabled(false);
@@ -341,7 +341,8 @@ TEST(Physics, QueriesSeeObjectsMovedEnabledOrDestroyedSinceTheLastStep) {
     EXPECT_TRUE(Physics::Linecast(start, end, hit));
     box.SetTrigger(true);
     EXPECT_FALSE(Physics::Linecast(start, end, hit));
-    box.isTrigger = false; // a plain field write counts as well
+    box.isTrigger = false; // a plain field write counts from the next step on
+    t.Step();
     EXPECT_TRUE(Physics::Linecast(start, end, hit));
     t.world().Destroy(&box.GetGameObject());
     EXPECT_FALSE(Physics::Linecast(start, end, hit));

@@ -1,0 +1,313 @@
+// The physics queries against raw Bullet on the same scene, at N = 10, 100, 1,000 and 10,000
+// colliders: boxes on a grid, half of them on a layer the queries skip, every fifth a trigger
+// volume. Before each query one unrelated collider's transform moves (as objects move between
+// queries in a frame). "allocs_per_query" counts heap allocations per query (the goal is 0).
+//
+// The raw side is the fair equivalent of what the engine does: Bullet's own ray test and contact
+// test on a collision world holding the same boxes, with the layer mask and (for the line cast)
+// the trigger filter in the callback's needsCollision, and the moved object's bounds updated.
+#include "bench/AllocationCounter.h"
+
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace bl {
+namespace {
+
+// Bullet allocates through its own allocator (malloc), which the operator new counter does not
+// see: count those too, on both sides.
+long long bulletAllocations = 0;
+void* CountedBulletAlloc(std::size_t size) {
+    ++bulletAllocations;
+    return std::malloc(size);
+}
+void BulletFree(void* memory) {
+    std::free(memory);
+}
+const bool bulletCounterInstalled = [] {
+    btAlignedAllocSetCustom(CountedBulletAlloc, BulletFree);
+    return true;
+}();
+
+long long Allocations() {
+    return bench::AllocationCount() + bulletAllocations;
+}
+
+constexpr float Spacing = 0.5f;
+constexpr float BoxSize = 0.2f;
+
+/// One box of the scene: grid place, layer, trigger or not.
+struct BoxSpec {
+    Vector3 position;
+    int layer = 0;
+    bool trigger = false;
+};
+
+struct SceneSpec {
+    std::vector<BoxSpec> boxes;
+    int side = 1;
+    /// The line cast: across the grid's diagonal, hitting the first solid box on layer 0.
+    Vector3 lineStart{-1.0f, 1.0f, -1.0f};
+    Vector3 lineEnd{0.0f};
+    /// The overlap sphere: over a few boxes near the grid's centre.
+    Vector3 sphereCenter{0.0f};
+    float sphereRadius = 0.6f;
+    /// The moved collider sits below the grid, away from both queries.
+    Vector3 moverA{0.0f, -20.0f, 0.0f}, moverB{0.0f, -20.0f, 1.0f};
+
+    explicit SceneSpec(int count) {
+        side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+        for (int i = 0; i < count; ++i)
+            boxes.push_back(
+                {{static_cast<float>(i % side) * Spacing, 1.0f, static_cast<float>(i / side) * Spacing},
+                 i % 2,
+                 i % 5 == 4});
+        const float far = static_cast<float>(side) * Spacing;
+        lineEnd = {far, 1.0f, far};
+        const float middle = static_cast<float>(side / 2) * Spacing;
+        sphereCenter = {middle, 1.0f, middle};
+    }
+};
+
+/// The scene as engine objects.
+struct EngineScene {
+    World world;
+    Transform* mover = nullptr;
+
+    explicit EngineScene(const SceneSpec& spec) {
+        world.Scenes().CreateScene("Bench");
+        for (const BoxSpec& box : spec.boxes) {
+            GameObject& object = world.CreateObject("Box");
+            object.SetLayer(box.layer);
+            object.GetTransform().SetPosition(box.position);
+            auto& collider = object.AddComponent<BoxCollider>();
+            collider.size = Vector3(BoxSize);
+            collider.isTrigger = box.trigger;
+        }
+        GameObject& moved = world.CreateObject("Mover");
+        moved.GetTransform().SetPosition(spec.moverA);
+        moved.AddComponent<BoxCollider>().size = Vector3(BoxSize);
+        mover = &moved.GetTransform();
+        world.StepFrames(2, 1.0f / 72.0f);
+    }
+};
+
+/// The same scene in a bare Bullet collision world.
+struct RawScene {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+    btBoxShape box{btVector3(BoxSize, BoxSize, BoxSize) * 0.5f};
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    btCollisionObject* mover = nullptr;
+
+    explicit RawScene(const SceneSpec& spec) {
+        box.setMargin(0.0f);
+        for (const BoxSpec& spec : spec.boxes)
+            Add(spec.position, spec.layer, spec.trigger);
+        mover = Add(spec.moverA, 0, false);
+        // As the engine's world has stepped, let the broadphase settle and balance its trees.
+        world.performDiscreteCollisionDetection();
+        world.performDiscreteCollisionDetection();
+    }
+    ~RawScene() {
+        for (auto& object : objects)
+            world.removeCollisionObject(object.get());
+    }
+    btCollisionObject* Add(const Vector3& position, int layer, bool trigger) {
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(&box);
+        object->setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), {position.x, position.y, position.z}));
+        object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                  (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+        // The layer travels as the broadphase group, as a mask test on it is what the engine does.
+        world.addCollisionObject(object.get(), 1 << layer, -1);
+        objects.push_back(std::move(object));
+        return objects.back().get();
+    }
+    void Move(const Vector3& position) {
+        mover->setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), {position.x, position.y, position.z}));
+        world.updateSingleAabb(mover);
+    }
+};
+
+/// The nearest solid hit in the mask.
+struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
+    SolidRayCallback(const btVector3& from, const btVector3& to, int layerMask)
+        : ClosestRayResultCallback(from, to), mask(layerMask) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return (proxy->m_collisionFilterGroup & mask) != 0 && object->hasContactResponse();
+    }
+    int mask;
+};
+
+/// Every object in the mask touching the query object, into a fixed buffer.
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    explicit OverlapCallback(int layerMask) : mask(layerMask) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return (proxy->m_collisionFilterGroup & mask) != 0;
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        if (point.getDistance() > 0 || count >= static_cast<int>(found.size()))
+            return 0;
+        const btCollisionObject* other = b->getCollisionObject();
+        if (other == query)
+            other = a->getCollisionObject();
+        if (count == 0 || found[count - 1] != other)
+            found[count++] = other;
+        return 0;
+    }
+    int mask;
+    const btCollisionObject* query = nullptr;
+    std::array<const btCollisionObject*, 64> found{};
+    int count = 0;
+};
+
+void ReportAllocations(benchmark::State& state, long long before, const char* name = "allocs_per_query") {
+    (void)bulletCounterInstalled;
+    state.counters[name] =
+        static_cast<double>(Allocations() - before) / static_cast<double>(state.iterations());
+}
+
+void BM_LinecastEngine(benchmark::State& state) {
+    const SceneSpec spec(static_cast<int>(state.range(0)));
+    EngineScene scene(spec);
+    RaycastHit hit;
+    int hits = 0, flip = 0;
+    // Warm-up: the query's own buffers reach their size here.
+    Physics::Linecast(spec.lineStart, spec.lineEnd, hit, 1u);
+    const long long before = Allocations();
+    for (auto _ : state) {
+        scene.mover->SetPosition((++flip & 1) ? spec.moverB : spec.moverA);
+        hits += Physics::Linecast(spec.lineStart, spec.lineEnd, hit, 1u) ? 1 : 0;
+        benchmark::DoNotOptimize(hit);
+    }
+    ReportAllocations(state, before);
+    if (hits == 0)
+        state.SkipWithError("the cast hits nothing");
+}
+
+void BM_LinecastRawBullet(benchmark::State& state) {
+    const SceneSpec spec(static_cast<int>(state.range(0)));
+    RawScene scene(spec);
+    const btVector3 from(spec.lineStart.x, spec.lineStart.y, spec.lineStart.z);
+    const btVector3 to(spec.lineEnd.x, spec.lineEnd.y, spec.lineEnd.z);
+    int hits = 0, flip = 0;
+    const long long before = Allocations();
+    for (auto _ : state) {
+        scene.Move((++flip & 1) ? spec.moverB : spec.moverA);
+        SolidRayCallback callback(from, to, 1);
+        scene.world.rayTest(from, to, callback);
+        hits += callback.hasHit() ? 1 : 0;
+        benchmark::DoNotOptimize(callback.m_hitPointWorld);
+    }
+    ReportAllocations(state, before);
+    if (hits == 0)
+        state.SkipWithError("the cast hits nothing");
+}
+
+void BM_OverlapSphereEngine(benchmark::State& state) {
+    const SceneSpec spec(static_cast<int>(state.range(0)));
+    EngineScene scene(spec);
+    std::array<Collider*, 64> results{};
+    int found = 0, flip = 0;
+    Physics::OverlapSphere(spec.sphereCenter, spec.sphereRadius, results, 1u,
+                           QueryTriggerInteraction::UseGlobal);
+    const long long before = Allocations();
+    for (auto _ : state) {
+        scene.mover->SetPosition((++flip & 1) ? spec.moverB : spec.moverA);
+        found += Physics::OverlapSphere(spec.sphereCenter, spec.sphereRadius, results, 1u,
+                                        QueryTriggerInteraction::UseGlobal);
+        benchmark::DoNotOptimize(results);
+    }
+    ReportAllocations(state, before);
+    state.counters["found_per_query"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+
+void BM_OverlapSphereRawBullet(benchmark::State& state) {
+    const SceneSpec spec(static_cast<int>(state.range(0)));
+    RawScene scene(spec);
+    btSphereShape sphere(spec.sphereRadius);
+    btCollisionObject query;
+    query.setCollisionShape(&sphere);
+    query.setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                        {spec.sphereCenter.x, spec.sphereCenter.y, spec.sphereCenter.z}));
+    int found = 0, flip = 0;
+    const long long before = Allocations();
+    for (auto _ : state) {
+        scene.Move((++flip & 1) ? spec.moverB : spec.moverA);
+        OverlapCallback callback(1);
+        callback.query = &query;
+        scene.world.contactTest(&query, callback);
+        found += callback.count;
+        benchmark::DoNotOptimize(callback.found);
+    }
+    ReportAllocations(state, before);
+    state.counters["found_per_query"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+
+/// A body of three boxes whose object moves each frame, asked for its centre of mass (as a stored
+/// drawer item is, every frame).
+void BM_CenterOfMass(benchmark::State& state) {
+    World world;
+    world.Scenes().CreateScene("Bench");
+    GameObject& item = world.CreateObject("Item");
+    item.AddComponent<Rigidbody>().SetKinematic(true);
+    for (int i = 0; i < 3; ++i) {
+        GameObject& part = world.CreateObject("Part");
+        part.GetTransform().SetParent(&item.GetTransform(), false);
+        part.GetTransform().SetLocalPosition({0.1f * static_cast<float>(i), 0.0f, 0.0f});
+        part.AddComponent<BoxCollider>().SetSize(Vector3(0.1f));
+    }
+    world.StepFrames(2, 1.0f / 72.0f);
+    Rigidbody& body = *item.GetComponent<Rigidbody>();
+    int flip = 0;
+    (void)body.CenterOfMass();
+    const long long before = Allocations();
+    for (auto _ : state) {
+        item.GetTransform().SetPosition({0.0f, 0.0f, (++flip & 1) ? 0.1f : 0.0f});
+        benchmark::DoNotOptimize(body.CenterOfMass());
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_CenterOfMass);
+
+/// One frame with one physics step of the query scene (statics only, one of them moved): the
+/// per-step cost that grows with the number of colliders (the world's own object walks, Bullet's
+/// walks over its objects, and the physics world's sweep for plain field writes and destruction).
+void BM_FixedStepOfStaticScene(benchmark::State& state) {
+    const SceneSpec spec(static_cast<int>(state.range(0)));
+    EngineScene scene(spec);
+    int flip = 0;
+    const long long before = Allocations();
+    for (auto _ : state) {
+        scene.mover->SetPosition((++flip & 1) ? spec.moverB : spec.moverA);
+        scene.world.StepFrames(1, 1.0f / 72.0f);
+    }
+    ReportAllocations(state, before, "allocs_per_frame");
+}
+BENCHMARK(BM_FixedStepOfStaticScene)->Arg(1)->Arg(1000)->Arg(10000);
+
+BENCHMARK(BM_LinecastEngine)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_LinecastRawBullet)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_OverlapSphereEngine)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_OverlapSphereRawBullet)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+} // namespace
+} // namespace bl

@@ -1,0 +1,55 @@
+#pragma once
+#include "engine/physics/PhysicsState.h"
+
+namespace bl::physics {
+
+/// Gives each registered collider its role in the Bullet world (a solid part of a body's shape, a
+/// trigger riding on a body, or a static volume) and builds each body from its solid parts:
+/// centre of mass, compound or single convex shape, mass properties and flags.
+class BodyAssembly {
+public:
+    explicit BodyAssembly(PhysicsState& state) : state_(state) {}
+
+    /// Slot of the body a collider belongs to (registered here, on its object or the nearest
+    /// ancestor with one), or -1.
+    int FindBody(const Collider& collider) const;
+
+    /// Gives a registered collider its role under `body` (-1: static) and builds its shape.
+    void Attach(int colliderSlot, int body);
+    /// Takes a collider out of its role (its body is then rebuilt).
+    void Detach(int colliderSlot);
+
+    /// Reads a collider's world pose into its record; returns the lossy scale.
+    Vector3 ReadPose(ColliderRecord& record) const;
+    void ReadBodyPose(BodyRecord& record) const;
+    static btTransform ColliderFrame(const ColliderRecord& record);
+    /// The body's frame: its centre of mass, turned as its object.
+    static btTransform BodyFrame(const BodyRecord& record);
+    /// Where the Bullet body stands for the object's pose.
+    static btTransform RigidFrame(const BodyRecord& record) { return BodyFrame(record) * record.offset; }
+
+    /// Puts a static or trigger collider's own object into the Bullet world.
+    void AddObject(ColliderRecord& record, int colliderSlot);
+    void AddBodyToWorld(BodyRecord& record);
+    void RemoveBodyFromWorld(BodyRecord& record);
+
+    /// Queues a body for rebuilding (its parts or their places changed).
+    void MarkDirty(int body);
+    /// Rebuilds the queued bodies and lets go of the shapes they no longer use.
+    void FlushDirtyBodies();
+    void RebuildBody(int body);
+
+    /// Applies the component's mass, kinematic, gravity and detection values when they changed.
+    void ApplyBodyState(int body);
+    /// Gives a dynamic body the component's velocities.
+    void ApplyVelocity(BodyRecord& record);
+    /// Wakes the sleeping bodies whose bounds touch the box (a static volume moved or went).
+    void WakeBodiesTouching(const btVector3& min, const btVector3& max);
+
+private:
+    void ConfigureRigid(BodyRecord& record);
+
+    PhysicsState& state_;
+};
+
+} // namespace bl::physics

@@ -1,0 +1,81 @@
+#pragma once
+#include "engine/physics/BodyRecord.h"
+#include "engine/physics/BroadphaseFilter.h"
+#include "engine/physics/ColliderRecord.h"
+#include "engine/physics/TransformWatch.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+namespace bl {
+class PhysicsWorld;
+class GameObject;
+} // namespace bl
+
+namespace bl::physics {
+
+/// The private state of a PhysicsWorld: the Bullet world, the tables of registered colliders,
+/// bodies and watched transforms (slots are reused), and the lists of what changed since the last
+/// sync. Lookups that several parts share live here.
+class PhysicsState {
+public:
+    explicit PhysicsState(PhysicsWorld& owner);
+    ~PhysicsState();
+
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    BroadphaseFilter filter;
+    /// Metres per second squared.
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
+
+    std::vector<ColliderRecord> colliders;
+    std::vector<int> freeColliders;
+    int colliderCount = 0;
+    std::vector<BodyRecord> bodies;
+    std::vector<int> freeBodies;
+    int bodyCount = 0;
+    std::vector<TransformWatch> watches;
+    std::vector<int> freeWatches;
+
+    /// Watches told of a move since the last sync.
+    std::vector<int> movedWatches;
+    /// Colliders whose shape or trigger flag was set through their setters since the last sync.
+    std::vector<int> changedColliders;
+    /// Colliders registered since the last step: each sync compares their fields, since code
+    /// often writes a new collider's fields right after adding it.
+    std::vector<int> freshColliders;
+    /// Bodies whose shape needs rebuilding.
+    std::vector<int> dirtyBodies;
+    /// Shapes replaced during a sync, kept until the compounds that used them are rebuilt.
+    std::vector<std::unique_ptr<BulletShape>> retired;
+    /// The stack of the overlap query's tree walk, kept so that a query allocates nothing.
+    btNodeStack nodeStack;
+    /// A tree node the ray query has yet to visit, with the distance at which the ray enters it.
+    struct RayNode {
+        const btDbvtNode* node = nullptr;
+        float entry = 0.0f;
+    };
+    /// The stack of the ray query's tree walk, kept for the same reason.
+    std::vector<RayNode> rayStack;
+
+    /// Whether a collider is registered here, in that slot.
+    bool Registered(const Collider* collider, int slot) const;
+    /// The rigid body a registered collider belongs to (nullptr: static).
+    Rigidbody* RigidbodyOf(int colliderSlot) const;
+    /// The object of that body, or nullptr.
+    GameObject* BodyObjectOf(int colliderSlot) const;
+    /// Belongs to a dynamic (not kinematic) body.
+    bool IsDynamic(int colliderSlot) const;
+    /// Linear velocity of the collider's body (zero when static), metres per second.
+    Vector3 VelocityOf(int colliderSlot) const;
+    /// The same as the step's contacts saw it: a dynamic body's velocity before the step.
+    Vector3 ContactVelocityOf(int colliderSlot) const;
+};
+
+} // namespace bl::physics
