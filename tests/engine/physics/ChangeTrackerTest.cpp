@@ -98,12 +98,14 @@ TEST(ChangeTracker, QueriesSeeChangesWithoutAnyExplicitSync) {
         ASSERT_NEAR(TargetScene::CastAt(0), 4.5f, 1e-4f);
         c.change(s);
         const float distance = TargetScene::CastAt(c.height);
-        if (c.distance < 0.0f)
+        if (c.distance < 0.0f) {
             EXPECT_EQ(distance, -1.0f);
-        else
+        } else {
             EXPECT_NEAR(distance, c.distance, 1e-4f);
-        if (c.height != 0.0f)
+        }
+        if (c.height != 0.0f) {
             EXPECT_EQ(TargetScene::CastAt(0), -1.0f) << "the old place still answers";
+        }
     }
 }
 
