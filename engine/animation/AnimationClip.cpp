@@ -122,23 +122,9 @@ AnimationClip::AnimationClip(std::string path, float length, bool loop, std::vec
     : path_(std::move(path)), length_(length > 0 ? length : 1.0f), loop_(loop), tracks_(std::move(tracks)) {}
 
 std::shared_ptr<const AnimationClip> AnimationClip::Load(const std::string& path, std::string& error) {
-    const std::string full = AssetPath(path);
-    if (full.empty()) {
-        error = path + ": not a path below the assets folder";
-        return nullptr;
-    }
-    auto& cache = Cache();
-    if (auto found = cache.find(full); found != cache.end())
-        return found->second;
-    AnimationFileReader reader(path);
-    try {
-        auto clip = ReadClip(reader, reader.ReadFile(full));
-        cache.emplace(full, clip);
-        return clip;
-    } catch (const AnimationFileReader::Failure& failure) {
-        error = failure.message;
-        return nullptr;
-    }
+    return LoadAnimationAsset<AnimationClip>(path, error, Cache(), [](const AnimationFileReader& reader, const auto& json) {
+        return ReadClip(reader, json);
+    });
 }
 
 std::shared_ptr<const AnimationClip> AnimationClip::Parse(const std::string& text, const std::string& path,

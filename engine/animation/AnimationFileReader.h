@@ -1,4 +1,8 @@
 #pragma once
+#include "engine/core/AssetsFolder.h"
+
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include <initializer_list>
@@ -62,5 +66,29 @@ public:
 private:
     std::string label_;
 };
+
+/// The asset at `path` below the assets folder, read once: later calls return the cached one.
+/// `read(reader, json)` builds it; a fault anywhere comes back in `error` with a null result.
+template <class T, class Read>
+std::shared_ptr<const T> LoadAnimationAsset(const std::string& path, std::string& error,
+                                            std::map<std::string, std::shared_ptr<const T>, std::less<>>& cache,
+                                            Read read) {
+    const std::string full = AssetPath(path);
+    if (full.empty()) {
+        error = path + ": not a path below the assets folder";
+        return nullptr;
+    }
+    if (auto found = cache.find(full); found != cache.end())
+        return found->second;
+    AnimationFileReader reader(path);
+    try {
+        std::shared_ptr<const T> asset = read(reader, reader.ReadFile(full));
+        cache.emplace(full, asset);
+        return asset;
+    } catch (const AnimationFileReader::Failure& failure) {
+        error = failure.message;
+        return nullptr;
+    }
+}
 
 } // namespace bl

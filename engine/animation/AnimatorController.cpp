@@ -344,25 +344,10 @@ AnimatorController::AnimatorController(std::string path, std::vector<AnimatorCon
     }
 }
 
-std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& path,
-                                                                   std::string& error) {
-    const std::string full = AssetPath(path);
-    if (full.empty()) {
-        error = path + ": not a path below the assets folder";
-        return nullptr;
-    }
-    auto& cache = Cache();
-    if (auto found = cache.find(full); found != cache.end())
-        return found->second;
-    Reader reader(path);
-    try {
-        auto controller = ReadController(reader, reader.ReadFile(full));
-        cache.emplace(full, controller);
-        return controller;
-    } catch (const Reader::Failure& failure) {
-        error = failure.message;
-        return nullptr;
-    }
+std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& path, std::string& error) {
+    return LoadAnimationAsset<AnimatorController>(path, error, Cache(), [](const AnimationFileReader& reader, const auto& json) {
+        return ReadController(reader, json);
+    });
 }
 
 std::shared_ptr<const AnimatorController>
