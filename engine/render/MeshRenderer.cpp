@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/RenderAsset.h"
 
 namespace bl {
 
@@ -22,6 +23,20 @@ Bounds MeshRenderer::WorldBounds() const {
     return Bounds::FromMinMax(lo, hi);
 }
 
+void MeshRenderer::OnCreate() {
+    if (material && SharedMaterials().empty()) {
+        Material* made = material->CreateMaterial();
+        fileMaterial_ = made;
+        SetSharedMaterial(made);
+    }
+}
+
+void MeshRenderer::OnDestroy() {
+    if (Material* made = fileMaterial_.Get())
+        RenderAsset::Destroy(made);
+    Renderer::OnDestroy();
+}
+
 void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& type) {
     type.EnumField("shadowCastingMode", &MeshRenderer::shadowCastingMode,
                    {{"Off", 0}, {"On", 1}, {"TwoSided", 2}, {"ShadowsOnly", 3}})
@@ -32,6 +47,7 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& type) {
         .EnumField("motionVectorGenerationMode", &MeshRenderer::motionVectorGenerationMode,
                    {{"Camera", 0}, {"Object", 1}, {"ForceNoMotion", 2}})
         .Field("allowOcclusionWhenDynamic", &MeshRenderer::allowOcclusionWhenDynamic)
+        .AssetField<MaterialFile>("material", &MeshRenderer::material, &MaterialFile::Load)
         .SinglePerObject();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
+#include "engine/render/MaterialFile.h"
 #include "engine/render/Renderer.h"
+
+#include <memory>
 
 namespace bl {
 
@@ -27,12 +30,22 @@ public:
     MotionVectorGenerationMode motionVectorGenerationMode = MotionVectorGenerationMode::Object;
     /// = true. Whether occlusion culling may hide the renderer while it moves.
     bool allowOcclusionWhenDynamic = true;
+    /// = none. A material file that scenes name ("materials/Plaster.json"): at creation a renderer
+    /// without shared materials gets its own material made from it in the first slot.
+    std::shared_ptr<const MaterialFile> material;
 
     /// The mesh filter's mesh bounds carried through the object's transform (the box around the
     /// eight transformed corners); without a mesh, a zero-sized box at the object's position.
     Bounds WorldBounds() const override;
 
+    void OnCreate() override;
+    void OnDestroy() override;
+
     static void Reflect(TypeBuilder<MeshRenderer>& type);
+
+private:
+    /// The material made from `material`, which goes with the renderer.
+    Ref<Material> fileMaterial_;
 };
 
 } // namespace bl

@@ -1,5 +1,6 @@
 #include "engine/EngineTypes.h"
 
+#include "engine/animation/AnimationTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/audio/AudioWorld.h"
 #include "engine/core/StateTracer.h"
@@ -29,6 +30,7 @@ void RegisterEngineTypes() {
     RegisterInputTypes();
     RegisterXrTypes();
     RegisterAudioTypes();
+    RegisterAnimationTypes();
 }
 
 } // namespace bl

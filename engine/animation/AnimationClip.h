@@ -1,0 +1,60 @@
+#pragma once
+#include "engine/animation/AnimationTrack.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bl {
+
+/// An immutable animation: keyframe tracks on transforms below the animated object, over a length
+/// in seconds, played once (holding its last pose) or looped.
+///
+/// Clip files (assets/animation/*.clip.json):
+///   { "length": 1.2, "loop": false,
+///     "tracks": [ { "path": "Hinge", "property": "rotation",
+///                   "keys": [ { "time": 0, "value": [0, 0, 0] }, { "time": 1.2, "value": [0, 100, 0] } ] } ]
+///                   }
+/// "path" is the transform below the animated object ("" or absent for the object itself);
+/// "property" is "position", "rotation" (Euler degrees in the file, turned the short way between
+/// keys, so keys more than 180 degrees apart need one in between), "scale" or "active" (values
+/// true or false, held until the next key). Key times ascend and lie within 0..length.
+class AnimationClip {
+public:
+    /// = 3600 s. Longest clip accepted.
+    static constexpr float MaxLength = 3600.0f;
+    /// Most tracks per clip and keys per track accepted.
+    static constexpr std::size_t MaxTracks = 4096;
+    static constexpr std::size_t MaxKeys = 100000;
+
+    /// A clip made in code (tests, generated motion). `tracks` must be well formed.
+    AnimationClip(std::string path, float length, bool loop, std::vector<AnimationTrack> tracks);
+
+    /// The clip file at `path` below the assets folder ("animation/door-open.clip.json"), read once
+    /// and cached by path. Null, with one error naming the file and the field, when the file is
+    /// missing or faulty.
+    static std::shared_ptr<const AnimationClip> Load(const std::string& path, std::string& error);
+    /// A clip from the text of a clip file; `path` names it in errors and as its Path(). Not cached.
+    static std::shared_ptr<const AnimationClip> Parse(const std::string& text, const std::string& path,
+                                                      std::string& error);
+
+    const std::string& Path() const { return path_; }
+    /// Seconds, above 0.
+    float Length() const { return length_; }
+    bool Loop() const { return loop_; }
+    const std::vector<AnimationTrack>& Tracks() const { return tracks_; }
+
+    /// Clip time for `time` seconds of play: wrapped into 0..length for a looping clip, held at
+    /// the ends otherwise.
+    float WrapTime(float time) const;
+    /// The value of track `track` after `time` seconds of play.
+    PoseValue Sample(std::size_t track, float time) const { return tracks_[track].Sample(WrapTime(time)); }
+
+private:
+    std::string path_;
+    float length_ = 1;
+    bool loop_ = false;
+    std::vector<AnimationTrack> tracks_;
+};
+
+} // namespace bl

@@ -1,0 +1,77 @@
+#pragma once
+#include "engine/animation/AnimatorControllerParameter.h"
+#include "engine/animation/AnimatorState.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bl {
+
+/// An immutable state machine that animators run: parameters, states that play clips, and
+/// transitions between them on parameter conditions, with cross-fades.
+///
+/// Controller files (assets/animation/*.controller.json):
+///   { "parameters": [ { "name": "Open", "type": "trigger" }, { "name": "Speed", "type": "float", "default":
+///   1 } ],
+///     "entry": "Closed",
+///     "states": [ { "name": "Closed", "clip": "animation/door-closed.clip.json",
+///                   "transitions": [ { "to": "Open", "conditions": [ { "parameter": "Open" } ], "duration":
+///                   0.1 } ] },
+///                 { "name": "Open", "clip": "animation/door-open.clip.json", "speed": 1, "speedParameter":
+///                 "Speed" } ],
+///     "anyState": [ ...transitions... ] }
+/// Parameter types: "trigger", "float", "bool", "int", each with an optional "default". A
+/// condition names a parameter and, except for triggers, a "mode": "true"/"false" for bools,
+/// "greater"/"less" for floats, "greater"/"less"/"equals"/"notEqual" for ints, with a "threshold".
+/// A transition has "to", "conditions", an optional "exitTime" (normalised) and "duration"
+/// (cross-fade, seconds); it needs conditions or an exit time. "entry" defaults to the first state.
+class AnimatorController {
+public:
+    /// Most parameters, states, transitions per state and conditions per transition accepted.
+    static constexpr std::size_t MaxParameters = 256;
+    static constexpr std::size_t MaxStates = 256;
+    static constexpr std::size_t MaxTransitions = 64;
+    static constexpr std::size_t MaxConditions = 16;
+
+    /// A controller made in code (tests, generated controllers). Indices must be in range;
+    /// `trackChannels` of the states is filled in here.
+    AnimatorController(std::string path, std::vector<AnimatorControllerParameter> parameters,
+                       std::vector<AnimatorState> states, std::vector<AnimatorStateTransition> anyState,
+                       int entryState = 0);
+
+    /// The controller file at `path` below the assets folder, with the clips it names, read once
+    /// and cached by path. Null, with one error naming the file and the field, when the file or a
+    /// clip is missing or faulty.
+    static std::shared_ptr<const AnimatorController> Load(const std::string& path, std::string& error);
+    /// A controller from the text of a controller file; `path` names it in errors and as its
+    /// Path(). Its clips are loaded (cached) from the assets folder. Not cached itself.
+    static std::shared_ptr<const AnimatorController> Parse(const std::string& text, const std::string& path,
+                                                           std::string& error);
+
+    const std::string& Path() const { return path_; }
+    const std::vector<AnimatorControllerParameter>& Parameters() const { return parameters_; }
+    const std::vector<AnimatorState>& States() const { return states_; }
+    /// Transitions that may leave whichever state plays; they are checked before the state's own.
+    const std::vector<AnimatorStateTransition>& AnyStateTransitions() const { return anyState_; }
+    /// The state an animator starts in (-1 when there are no states).
+    int EntryState() const { return states_.empty() ? -1 : entryState_; }
+    /// Every (path, property) that some clip animates, once each.
+    const std::vector<AnimatorChannel>& Channels() const { return channels_; }
+
+    /// Index of the parameter with exactly that name, or -1.
+    int FindParameter(std::string_view name) const;
+    /// Index of the state with exactly that name, or -1.
+    int FindState(std::string_view name) const;
+
+private:
+    std::string path_;
+    std::vector<AnimatorControllerParameter> parameters_;
+    std::vector<AnimatorState> states_;
+    std::vector<AnimatorStateTransition> anyState_;
+    int entryState_ = 0;
+    std::vector<AnimatorChannel> channels_;
+};
+
+} // namespace bl

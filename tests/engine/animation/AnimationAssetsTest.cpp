@@ -1,0 +1,150 @@
+// The animation files and character templates the game ships: every one loads, and each
+// character answers the parameters the game drives it with.
+#include "engine/animation/AnimationClip.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/core/SceneFile.h"
+#include "support/TestWorld.h"
+
+#include "AnimationTestData.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace bl;
+using namespace bl::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Type = AnimatorControllerParameterType;
+
+bool Has(const Animator& animator, std::string_view name, Type type) {
+    for (const auto& parameter : animator.Parameters())
+        if (parameter.name == name && parameter.type == type)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(AnimationAssets, EveryShippedClipAndControllerLoads) {
+    const fs::path folder = fs::path(UseShippedAssets()) / "animation";
+    int clips = 0, controllers = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const std::string relative = "animation/" + name;
+        SCOPED_TRACE(relative);
+        std::string error;
+        if (name.ends_with(".clip.json")) {
+            EXPECT_NE(AnimationClip::Load(relative, error), nullptr) << error;
+            ++clips;
+        } else if (name.ends_with(".controller.json")) {
+            EXPECT_NE(AnimatorController::Load(relative, error), nullptr) << error;
+            ++controllers;
+        } else {
+            ADD_FAILURE() << "neither a clip (.clip.json) nor a controller (.controller.json)";
+        }
+    }
+    EXPECT_GE(clips, 9);
+    EXPECT_GE(controllers, 5);
+}
+
+TEST(AnimationAssets, EveryTemplateInstantiatesAndItsAnimatorsPoseTheirRigs) {
+    const std::string assets = UseShippedAssets();
+    TestWorld test;
+    InstallSceneFiles(test.world(), assets);
+    for (const auto& entry : fs::directory_iterator(fs::path(assets) / "templates")) {
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        GameObject* root = Instantiate(name);
+        ASSERT_NE(root, nullptr) << (test.log().Messages().empty() ? "" : test.log().Messages().back().text);
+        std::vector<Animator*> animators;
+        root->GetComponentsInChildren(animators);
+        for (Animator* animator : animators) {
+            ASSERT_NE(animator->runtimeAnimatorController, nullptr);
+            test.Step(3);
+            EXPECT_FALSE(animator->CurrentStateName().empty());
+        }
+    }
+    EXPECT_EQ(test.log().Count(LogLevel::Error), 0);
+    EXPECT_EQ(test.log().Count(LogLevel::Warning), 0);
+}
+
+TEST(AnimationAssets, CharactersHaveAHumanoidBoneMapAndTheParametersTheGameDrives) {
+    struct Character {
+        const char* templateName;
+        std::vector<const char*> triggers;
+        /// The trigger that leads on, and the state it reaches.
+        const char* firstTrigger;
+        const char* stateAfter;
+    };
+    const Character characters[] = {
+        {"CeilingMonster", {"Crawl"}, "Crawl", "Crawl"},
+        {"BehindYouMonster", {"Jumpscare", "Jump"}, "Jumpscare", "Jumpscare"},
+        {"WindowMonster", {"Appear"}, "Appear", "Appear"},
+        {"EndingCharacter", {"Dragged"}, "Dragged", "Dragged"},
+    };
+    const std::string assets = UseShippedAssets();
+    for (const Character& character : characters) {
+        SCOPED_TRACE(character.templateName);
+        TestWorld test;
+        InstallSceneFiles(test.world(), assets);
+        GameObject* root = Instantiate(character.templateName);
+        ASSERT_NE(root, nullptr);
+        Animator* animator = root->GetComponent<Animator>();
+        ASSERT_NE(animator, nullptr);
+        for (int bone = 0; bone < HumanBoneCount; ++bone) {
+            Transform* transform = animator->GetBoneTransform(static_cast<HumanBodyBones>(bone));
+            ASSERT_NE(transform, nullptr) << ToString(static_cast<HumanBodyBones>(bone));
+            EXPECT_EQ(transform->GetGameObject().Name(), ToString(static_cast<HumanBodyBones>(bone)));
+            EXPECT_TRUE(transform->IsChildOf(root->GetTransform()));
+        }
+        for (const char* trigger : character.triggers)
+            EXPECT_TRUE(Has(*animator, trigger, Type::Trigger)) << trigger;
+        EXPECT_FALSE(animator->applyRootMotion) << "the game moves its characters itself";
+
+        test.Step(2);
+        std::vector<Quaternion> before;
+        for (int bone = 0; bone < HumanBoneCount; ++bone)
+            before.push_back(animator->GetBoneTransform(static_cast<HumanBodyBones>(bone))->LocalRotation());
+        animator->ResetTrigger(character.firstTrigger);
+        animator->SetTrigger(character.firstTrigger);
+        test.StepSeconds(0.5);
+        EXPECT_TRUE(animator->IsInState(character.stateAfter)) << animator->CurrentStateName();
+        // The new state changes the pose: some bone turns by more than 10 degrees.
+        float largestTurn = 0;
+        for (int bone = 0; bone < HumanBoneCount; ++bone) {
+            const Quaternion now =
+                animator->GetBoneTransform(static_cast<HumanBodyBones>(bone))->LocalRotation();
+            const float dot = std::min(1.0f, std::abs(glm::dot(now, before[static_cast<std::size_t>(bone)])));
+            largestTurn = std::max(largestTurn, 2.0f * std::acos(dot) * Rad2Deg);
+        }
+        EXPECT_GT(largestTurn, 10.0f);
+    }
+}
+
+TEST(AnimationAssets, TheDoorSwingsItsLeafAHundredDegreesAboutTheHinge) {
+    const std::string assets = UseShippedAssets();
+    TestWorld test;
+    InstallSceneFiles(test.world(), assets);
+    GameObject* door = Instantiate("Door");
+    ASSERT_NE(door, nullptr);
+    Animator* animator = door->GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    Transform* hinge = door->GetTransform().Find("Hinge");
+    ASSERT_NE(hinge, nullptr);
+    test.Step(10);
+    EXPECT_NEAR(std::abs(glm::dot(hinge->LocalRotation(), math::Identity())), 1.0f, 1e-6f);
+
+    animator->ResetTrigger("Open");
+    animator->SetTrigger("Open");
+    test.StepSeconds(0.6);
+    const float halfway = math::EulerAngles(hinge->LocalRotation()).y;
+    EXPECT_GT(halfway, 30.0f);
+    EXPECT_LT(halfway, 80.0f);
+    test.StepSeconds(1.0);
+    EXPECT_NEAR(math::EulerAngles(hinge->LocalRotation()).y, 100.0f, 0.01f);
+    EXPECT_TRUE(animator->IsInState("Open"));
+}

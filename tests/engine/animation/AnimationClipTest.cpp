@@ -1,0 +1,92 @@
+#include "engine/animation/AnimationClip.h"
+
+#include "AnimationTestData.h"
+
+#include <gtest/gtest.h>
+
+using namespace bl;
+using namespace bl::testing;
+
+namespace {
+
+void ExpectNear(const Vector3& actual, const Vector3& expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+} // namespace
+
+TEST(AnimationClip, VectorKeysInterpolateLinearlyAndHoldBeyondTheEnds) {
+    const AnimationClip clip(
+        "move", 2.0f, false,
+        {VectorTrack("Arm", AnimationProperty::Position,
+                     {{0.5f, Vector3(0, 0, 0)}, {1.0f, Vector3(2, 0, 0)}, {2.0f, Vector3(2, 4, 0)}})});
+    const std::pair<float, Vector3> cases[] = {
+        {0.0f, {0, 0, 0}},  {0.5f, {0, 0, 0}}, {0.625f, {0.5f, 0, 0}}, {1.0f, {2, 0, 0}},
+        {1.25f, {2, 1, 0}}, {2.0f, {2, 4, 0}}, {5.0f, {2, 4, 0}},      {-1.0f, {0, 0, 0}},
+    };
+    for (const auto& [time, expected] : cases) {
+        SCOPED_TRACE(time);
+        ExpectNear(clip.Sample(0, time).vector, expected);
+    }
+}
+
+TEST(AnimationClip, RotationKeysTurnSphericallyTheShortWay) {
+    const AnimationClip clip(
+        "turn", 1.0f, false,
+        {RotationTrack("", {{0.0f, Vector3(0, 0, 0)}, {1.0f, Vector3(0, 90, 0)}}),
+         RotationTrack("Head", {{0.0f, Vector3(0, 10, 0)}, {1.0f, Vector3(0, 350, 0)}})});
+    // Halfway through a 90 degree turn about y the forward points 45 degrees to the right.
+    ExpectNear(clip.Sample(0, 0.5f).rotation * math::Forward(), {std::sqrt(0.5f), 0, std::sqrt(0.5f)});
+    // A third of the way: 30 degrees, which a linear blend of the quaternions would miss.
+    ExpectNear(clip.Sample(0, 1.0f / 3.0f).rotation * math::Forward(), {0.5f, 0, std::sqrt(0.75f)});
+    // From 10 to 350 degrees the short way passes through 0, not 180.
+    EXPECT_NEAR(math::EulerAngles(clip.Sample(1, 0.5f).rotation).y, 0.0f, 1e-3f);
+    EXPECT_NEAR(math::EulerAngles(clip.Sample(1, 0.25f).rotation).y, 5.0f, 1e-3f);
+}
+
+TEST(AnimationClip, ActiveFlagStepsAtItsKeys) {
+    AnimationTrack flag;
+    flag.path = "Eyes";
+    flag.property = AnimationProperty::Active;
+    flag.times = {0.0f, 0.5f, 0.75f};
+    flag.values = {PoseValue{}, PoseValue{}, PoseValue{}};
+    flag.values[1].active = false;
+    const AnimationClip clip("blink", 1.0f, false, {flag});
+    const std::pair<float, bool> cases[] = {{0.0f, true},   {0.49f, true}, {0.5f, false},
+                                            {0.74f, false}, {0.75f, true}, {1.0f, true}};
+    for (const auto& [time, expected] : cases)
+        EXPECT_EQ(clip.Sample(0, time).active, expected) << time;
+}
+
+TEST(AnimationClip, LoopingClipsWrapAndOthersHoldTheirEnds) {
+    const auto track = VectorTrack("", AnimationProperty::Scale, {{0.0f, Vector3(1)}, {1.0f, Vector3(3)}});
+    const AnimationClip looping("loop", 1.0f, true, {track});
+    const AnimationClip once("once", 1.0f, false, {track});
+    EXPECT_FLOAT_EQ(looping.WrapTime(2.25f), 0.25f);
+    EXPECT_FLOAT_EQ(looping.WrapTime(1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(looping.WrapTime(-0.25f), 0.75f);
+    EXPECT_FLOAT_EQ(once.WrapTime(2.25f), 1.0f);
+    ExpectNear(looping.Sample(0, 3.5f).vector, Vector3(2));
+    ExpectNear(once.Sample(0, 3.5f).vector, Vector3(3));
+}
+
+TEST(AnimationClip, ParsesTracksFromAFileWithEulerDegrees) {
+    std::string error;
+    auto clip = AnimationClip::Parse(R"({ "length": 1.2, "loop": true, "tracks": [
+        { "path": "Hinge", "property": "rotation", "keys": [ { "time": 0, "value": [0, 0, 0] },
+                                                            { "time": 1.2, "value": [0, 100, 0] } ] },
+        { "property": "active", "keys": [ { "time": 0, "value": false } ] } ] })",
+                                     "animation/test.clip.json", error);
+    ASSERT_NE(clip, nullptr) << error;
+    EXPECT_EQ(clip->Path(), "animation/test.clip.json");
+    EXPECT_FLOAT_EQ(clip->Length(), 1.2f);
+    EXPECT_TRUE(clip->Loop());
+    ASSERT_EQ(clip->Tracks().size(), 2u);
+    EXPECT_EQ(clip->Tracks()[0].path, "Hinge");
+    const Quaternion end = clip->Tracks()[0].values[1].rotation;
+    EXPECT_NEAR(std::abs(glm::dot(end, math::Euler(0, 100, 0))), 1.0f, 1e-6f);
+    EXPECT_EQ(clip->Tracks()[1].path, "");
+    EXPECT_FALSE(clip->Tracks()[1].values[0].active);
+}

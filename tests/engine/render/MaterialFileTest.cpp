@@ -1,0 +1,168 @@
+#include "engine/render/MaterialFile.h"
+
+#include "engine/core/AssetsFolder.h"
+#include "engine/core/SceneFile.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderAssets.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace bl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestWorld;
+
+/// An assets folder of the test's own, with scenes/ and materials/; restores the folder after.
+struct MaterialAssets {
+    fs::path root;
+    std::string previous = AssetsFolder();
+    MaterialAssets() {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::temp_directory_path() /
+               ("blacklight-material-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "scenes");
+        fs::create_directories(root / "materials");
+        SetAssetsFolder(root.string());
+        MaterialFile::ClearCache();
+    }
+    ~MaterialAssets() {
+        SetAssetsFolder(previous);
+        MaterialFile::ClearCache();
+        fs::remove_all(root);
+    }
+    void Write(const std::string& relative, const std::string& text) const {
+        std::ofstream(root / relative, std::ios::binary) << text;
+    }
+};
+
+TEST(MaterialFile, LoadsOnceAndMakesAMaterialPerCall) {
+    MaterialAssets assets;
+    assets.Write("materials/Plaster.json", R"({ "shader": "Blacklight/Lit",
+        "colors": { "_BaseColor": [0.8, 0.7, 0.6], "_EmissionColor": [0, 0, 0, 0.5] },
+        "floats": { "_Smoothness": 0.2 } })");
+    std::string error;
+    auto plaster = MaterialFile::Load("materials/Plaster.json", error);
+    ASSERT_NE(plaster, nullptr) << error;
+    EXPECT_EQ(plaster->Path(), "materials/Plaster.json");
+    EXPECT_EQ(plaster->Name(), "Plaster") << "named after the file without a name field";
+    EXPECT_EQ(plaster->ShaderName(), "Blacklight/Lit");
+    EXPECT_EQ(MaterialFile::Load("materials/./Plaster.json", error), plaster) << "read once and shared";
+
+    TestWorld test;
+    Material* a = plaster->CreateMaterial();
+    Material* b = plaster->CreateMaterial();
+    ASSERT_NE(a, b);
+    EXPECT_EQ(a->Name(), "Plaster");
+    EXPECT_EQ(a->GetShader(), Shader::Find(shaders::Lit));
+    EXPECT_EQ(a->GetColor(Shader::PropertyToId("_BaseColor")), Color(0.8f, 0.7f, 0.6f, 1.0f));
+    EXPECT_EQ(a->GetColor(Shader::PropertyToId("_EmissionColor")), Color(0, 0, 0, 0.5f));
+    EXPECT_FLOAT_EQ(a->GetFloat(Shader::PropertyToId("_Smoothness")), 0.2f);
+    EXPECT_FLOAT_EQ(a->GetFloat(Shader::PropertyToId("_Metallic")), 0.0f) << "the rest at the shader's defaults";
+}
+
+TEST(MaterialFile, RefusesBadFilesNamingTheFileAndTheField) {
+    MaterialAssets assets;
+    struct Case {
+        const char* text; // nullptr: no file
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {nullptr, "material file 'materials/Case.json' is missing"},
+        {"{ not json", "is not valid JSON"},
+        {"[1, 2]", "a material file is an object"},
+        {R"({ "colors": {} })", "field 'shader': expected the name of a shader"},
+        {R"({ "shader": "Nowhere/Shader" })", "field 'shader': no shader is named 'Nowhere/Shader'"},
+        {R"({ "shader": "Blacklight/Lit", "colour": {} })", "field 'colour': unknown field"},
+        {R"({ "shader": "Blacklight/Lit", "name": 3 })", "field 'name': expected a string"},
+        {R"({ "shader": "Blacklight/Lit", "colors": { "_Glow": [1, 1, 1] } })",
+         "field 'colors._Glow': the shader 'Blacklight/Lit' has no colour property of that name"},
+        {R"({ "shader": "Blacklight/Lit", "colors": { "_Smoothness": [1, 1, 1] } })",
+         "field 'colors._Smoothness': the shader 'Blacklight/Lit' has no colour property"},
+        {R"({ "shader": "Blacklight/Lit", "colors": { "_BaseColor": [1, 1] } })",
+         "field 'colors._BaseColor': expected [r, g, b] or [r, g, b, a] numbers"},
+        {R"({ "shader": "Blacklight/Lit", "floats": { "_BaseColor": 1 } })",
+         "field 'floats._BaseColor': the shader 'Blacklight/Lit' has no float property"},
+        {R"({ "shader": "Blacklight/Lit", "floats": { "_Smoothness": "shiny" } })",
+         "field 'floats._Smoothness': expected a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        MaterialFile::ClearCache();
+        fs::remove(assets.root / "materials" / "Case.json");
+        if (c.text)
+            assets.Write("materials/Case.json", c.text);
+        std::string error;
+        EXPECT_EQ(MaterialFile::Load("materials/Case.json", error), nullptr);
+        EXPECT_NE(error.find("materials/Case.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_EQ(MaterialFile::Load("../outside.json", error), nullptr);
+    EXPECT_NE(error.find("not a path below the assets folder"), std::string::npos) << error;
+}
+
+TEST(MaterialFile, SceneRenderersGetTheirOwnMaterialAndFiltersTheirPrimitive) {
+    MaterialAssets assets;
+    assets.Write("materials/Chalk.json", R"({ "name": "Chalk", "shader": "Blacklight/Sprite",
+        "colors": { "_Color": [0.9, 0.9, 0.9, 1] } })");
+    assets.Write("scenes/Room.json", R"({ "objects": [
+        { "name": "A", "transform": { "position": [1, 2, 3], "scale": [2, 2, 2] }, "components": [
+            { "type": "MeshFilter", "fields": { "primitive": "Quad" } },
+            { "type": "MeshRenderer", "fields": { "material": "materials/Chalk.json" } } ] },
+        { "name": "B", "components": [
+            { "type": "MeshFilter" },
+            { "type": "MeshRenderer", "fields": { "material": "materials/Chalk.json" } } ] } ] })");
+    TestWorld test;
+    InstallSceneFiles(test.world(), assets.root.string());
+    std::string error;
+    ASSERT_TRUE(test.world().Scenes().LoadSceneNow("Room", &error)) << error;
+    GameObject* a = test.world().Find("A");
+    GameObject* b = test.world().Find("B");
+    ASSERT_TRUE(a && b);
+    auto* rendererA = a->GetComponent<MeshRenderer>();
+    auto* rendererB = b->GetComponent<MeshRenderer>();
+    ASSERT_NE(rendererA->SharedMaterial(), nullptr);
+    ASSERT_NE(rendererB->SharedMaterial(), nullptr);
+    EXPECT_NE(rendererA->SharedMaterial(), rendererB->SharedMaterial()) << "each renderer its own";
+    EXPECT_EQ(rendererA->SharedMaterial()->Name(), "Chalk");
+    EXPECT_EQ(rendererA->SharedMaterial()->GetColor(), Color(0.9f, 0.9f, 0.9f, 1.0f));
+    EXPECT_EQ(rendererA->material, rendererB->material);
+    EXPECT_EQ(TypeRegistry::Get().TypeOf(*rendererA)->FindField("material")->getJson(*rendererA),
+              "materials/Chalk.json");
+
+    EXPECT_EQ(a->GetComponent<MeshFilter>()->mesh.Get(), &RenderAssets::Current().PrimitiveMesh(PrimitiveType::Quad));
+    EXPECT_EQ(b->GetComponent<MeshFilter>()->mesh.Get(), nullptr);
+    EXPECT_EQ(rendererA->WorldBounds().center, Vector3(1, 2, 3));
+    EXPECT_EQ(rendererA->WorldBounds().extents, Vector3(1, 1, 0));
+
+    const Ref<Material> made = rendererA->SharedMaterial();
+    test.world().Destroy(a);
+    test.Step();
+    EXPECT_FALSE(made) << "the material made for a renderer goes with it";
+}
+
+TEST(MaterialFile, SceneNamingABadMaterialDoesNotLoad) {
+    MaterialAssets assets;
+    assets.Write("scenes/Room.json", R"({ "objects": [ { "name": "Wall", "components": [
+        { "type": "MeshRenderer", "fields": { "material": "materials/Missing.json" } } ] } ] })");
+    TestWorld test;
+    InstallSceneFiles(test.world(), assets.root.string());
+    std::string error;
+    EXPECT_FALSE(test.world().Scenes().LoadSceneNow("Room", &error));
+    EXPECT_NE(error.find("Wall"), std::string::npos) << error;
+    EXPECT_NE(error.find("material"), std::string::npos) << error;
+    EXPECT_NE(error.find("materials/Missing.json"), std::string::npos) << error;
+    EXPECT_EQ(test.world().Find("Wall"), nullptr);
+}
+
+} // namespace
+} // namespace bl
