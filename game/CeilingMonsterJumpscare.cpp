@@ -98,7 +98,7 @@ void CeilingMonsterJumpscare::OnLateUpdate() {
 void CeilingMonsterJumpscare::ResolveReferences() {
     ResolvePlayerViewIfNeeded();
     if (!animator)
-        animator = GetGameObject().GetComponentInChildren<Animator>(false);
+        animator = EncounterSupport::FindInActiveDescendants<Animator>(GetGameObject());
     if (!headBone) {
         if (Animator* a = animator.Get())
             headBone = a->GetBoneTransform(HumanBodyBones::Head);

@@ -2,6 +2,7 @@
 #include "engine/animation/AnimatorControllerParameter.h"
 #include "engine/audio/AudioReverbPreset.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -62,6 +63,22 @@ public:
     /// The centre of the smallest box around the world bounds of the present renderers of the
     /// list; false (and `center` untouched) when the list is empty or its first entry is none.
     static bool CombinedBoundsCenter(const std::vector<Ref<Renderer>>& renderers, Vector3& center);
+
+    /// The first T on `root`'s object or below it, depth first, skipping objects that are
+    /// inactive themselves (and what lies under them). Unlike a search by active-in-hierarchy it
+    /// also finds children while the hierarchy is still being activated, as during creation.
+    template <class T> static T* FindInActiveDescendants(const GameObject& root) {
+        if (T* own = root.GetComponent<T>())
+            return own;
+        for (const Transform* child : root.GetTransform().Children()) {
+            const GameObject& object = child->GetGameObject();
+            if (!object.ActiveSelf())
+                continue;
+            if (T* found = FindInActiveDescendants<T>(object))
+                return found;
+        }
+        return nullptr;
+    }
 
     /// Replaces `out` with every renderer (collider) on `root`'s object and below it, inactive
     /// objects included.

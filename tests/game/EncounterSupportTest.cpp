@@ -320,3 +320,18 @@ TEST(EncounterSupport, ChildSourcesSitAtTheParentAndReverbFollowsItsSource) {
     EncounterSupport::EnsureReverb(nullptr, none, AudioReverbPreset::Cave);
     EXPECT_FALSE(none);
 }
+
+TEST(EncounterSupport, ActiveDescendantSearchSkipsInactiveBranchesEvenDuringActivation) {
+    TestWorld w;
+    GameObject& root = w.Create("Monster");
+    root.SetActive(false);
+    GameObject& off = w.CreateChild(root, "Off");
+    off.AddComponent<Animator>();
+    off.SetActive(false);
+    GameObject& rig = w.CreateChild(root, "Rig");
+    Animator& wanted = w.CreateChild(rig, "Armature").AddComponent<Animator>();
+    // The root is inactive, so nothing below is active in the hierarchy; active itself counts.
+    EXPECT_EQ(EncounterSupport::FindInActiveDescendants<Animator>(root), &wanted);
+    Animator& own = root.AddComponent<Animator>();
+    EXPECT_EQ(EncounterSupport::FindInActiveDescendants<Animator>(root), &own);
+}
