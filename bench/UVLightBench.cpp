@@ -51,7 +51,8 @@ struct LitWall {
         Shader* lit = Shader::Find(shaders::Lit);
         for (int i = 0; i < count; ++i) {
             // Points of a sunflower disc: evenly spread.
-            const float radius = 0.75f * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(count));
+            const float radius =
+                0.75f * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(count));
             const float turn = 2.399963f * static_cast<float>(i);
             GameObject& mark = world.CreateObject("Mark");
             mark.GetTransform().SetPosition({radius * std::cos(turn), 1.2f + radius * std::sin(turn), 3.0f});

@@ -104,7 +104,7 @@ void CeilingMonsterJumpscare::ResolveReferences() {
             headBone = a->GetBoneTransform(HumanBodyBones::Head);
     }
     if (!uvFlashlight)
-        uvFlashlight = World::Current().FindFirstOfType<UVFlashlight>();
+        uvFlashlight = EncounterSupport::FindFirstOnActiveObject<UVFlashlight>();
 }
 
 void CeilingMonsterJumpscare::ResetState() {
@@ -317,7 +317,7 @@ void CeilingMonsterJumpscare::UpdateFootsteps() {
 }
 
 void CeilingMonsterJumpscare::StopFootsteps() {
-    if (AudioSource* source = footstepAudioSource.Get(); source && source->IsPlaying())
+    if (AudioSource* source = footstepAudioSource.Get(); source && EncounterSupport::IsSounding(*source))
         source->Stop();
 }
 

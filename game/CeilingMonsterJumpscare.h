@@ -28,6 +28,7 @@ class UVFlashlight;
 /// and moves that object.
 class CeilingMonsterJumpscare : public Component {
 public:
+    /// The encounter's states, in the order it walks through them.
     enum class JumpscareState {
         /// Hidden or revealed by the UV light, waiting for the player's look.
         WaitingForLook = 0,
@@ -167,10 +168,15 @@ public:
 
     /// The state is Finished; read every frame by the second scare while it waits.
     bool HasFinished() const { return state == JumpscareState::Finished; }
-    /// Returns to WaitingForLook (see the reset in OnEnable); for event hooks.
+    /// The reset that every enable runs: WaitingForLook, timers and path cleared, head pose and
+    /// animator speed restored, footsteps stopped, the reveal object off, the monster hidden
+    /// while the UV reveal is required; it stays where it is. Also stops a running head spin,
+    /// whose end would otherwise begin a crawl. For event hooks; nothing in the game calls it.
     void ResetJumpscare();
 
+    /// The current state.
     JumpscareState State() const { return state; }
+    /// Whether the monster is shown (as the last show or hide left it).
     bool IsMonsterVisible() const { return isMonsterVisible; }
     /// Continuous look time, seconds.
     float LookTimer() const { return lookTimer; }
@@ -178,9 +184,11 @@ public:
     float CrawlTimer() const { return crawlTimer; }
     /// The escape path built when the crawl began, and the index of its next point.
     const std::vector<Vector3>& RuntimePath() const { return runtimePath; }
+    /// Index into RuntimePath of the point crawled towards.
     int PathIndex() const { return pathIndex; }
     /// Spin angle applied after each frame's animation, degrees.
     float CurrentHeadSpinAngle() const { return currentHeadSpinAngle; }
+    /// Whether the spin is turning the head bone now.
     bool HeadSpinOverrideActive() const { return headSpinOverrideActive; }
     /// The mark has been lit since the reset.
     bool UvRevealUnlocked() const { return uvRevealUnlocked; }

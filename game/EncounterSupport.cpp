@@ -81,10 +81,19 @@ bool EncounterSupport::CombinedBoundsCenter(const std::vector<Ref<Renderer>>& re
 }
 
 namespace {
+// Straight into the caller's list, so that a list refilled again and again (a monster without
+// renderers is searched on every show and hide) reuses its storage instead of allocating.
+template <class T> void AppendAll(const GameObject& object, std::vector<Ref<T>>& out) {
+    for (const auto& component : object.Components())
+        if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->IsDestroyed())
+            out.emplace_back(typed);
+    for (const Transform* child : object.GetTransform().Children())
+        if (!child->GetGameObject().IsDestroyed())
+            AppendAll(child->GetGameObject(), out);
+}
 template <class T> void CollectAll(const GameObject& root, std::vector<Ref<T>>& out) {
-    std::vector<T*> found;
-    root.GetComponentsInChildren(found, true);
-    out.assign(found.begin(), found.end());
+    out.clear();
+    AppendAll(root, out);
 }
 } // namespace
 

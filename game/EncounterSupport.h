@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/World.h"
 
 #include <string>
 #include <string_view>
@@ -80,6 +81,29 @@ public:
         return nullptr;
     }
 
+    /// Whether `object` and every ancestor are active themselves: active in the hierarchy, or
+    /// about to be while the hierarchy is being activated (a scene that is loading).
+    static bool IsActiveUpToRoot(const GameObject& object) {
+        for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
+            if (!t->GetGameObject().ActiveSelf())
+                return false;
+        return true;
+    }
+
+    /// The first T in the loaded scenes, in scene order, on an object that IsActiveUpToRoot, or
+    /// nullptr. Unlike a search of active objects it also finds one that a loading scene lists
+    /// after the caller and has not activated yet.
+    template <class T> static T* FindFirstOnActiveObject() {
+        T* found = nullptr;
+        World::Current().ForEachObject(
+            [&](GameObject& object) {
+                if (!found && IsActiveUpToRoot(object))
+                    found = object.GetComponent<T>();
+            },
+            true);
+        return found;
+    }
+
     /// Replaces `out` with every renderer (collider) on `root`'s object and below it, inactive
     /// objects included.
     static void CollectRenderers(const GameObject& root, std::vector<Ref<Renderer>>& out);
@@ -118,6 +142,9 @@ public:
     /// A new object named `objectName` under `parent` with an identity local pose (it sits at the
     /// parent's origin), carrying a new audio source that does not play by itself.
     static AudioSource& CreateChildAudioSource(Transform& parent, const std::string& objectName);
+    /// Whether the source is playing anything: its main clip or a one-shot still sounding. The
+    /// encounters' "stop if playing" steps mean both, so that a reset also silences a one-shot.
+    static bool IsSounding(const AudioSource& source) { return source.IsPlaying() || !source.OneShots().empty(); }
     /// Writes the spatial settings into `source` (the rest is left alone).
     static void ApplySpatialSettings(AudioSource& source, const SourceSettings& settings);
     /// Reverb preparation: `filter` becomes the reverb filter on `source`'s object when it is

@@ -98,7 +98,8 @@ void UVReactive::OnLateUpdate() {
 
 void UVReactive::Register() {
     std::vector<Ref<UVReactive>>& all = Registry();
-    const bool listed = std::any_of(all.begin(), all.end(), [&](const Ref<UVReactive>& r) { return r.Id() == Id(); });
+    const bool listed =
+        std::any_of(all.begin(), all.end(), [&](const Ref<UVReactive>& r) { return r.Id() == Id(); });
     if (!listed)
         all.emplace_back(this);
 }
@@ -137,10 +138,11 @@ void UVReactive::InitializeRevealMaterials() {
     RestoreOriginalMaterials();
     Shader* revealShader = ResolveRevealShader();
     if (!revealShader) {
-        Log::Error("UVReactive on '" + ObjectName() + "' could not load the shader '" +
-                       std::string(RevealShaderName) +
-                       "'. The object will keep its original material, so UV reveal will not animate smoothly.",
-                   this);
+        Log::Error(
+            "UVReactive on '" + ObjectName() + "' could not load the shader '" +
+                std::string(RevealShaderName) +
+                "'. The object will keep its original material, so UV reveal will not animate smoothly.",
+            this);
         return;
     }
     for (const Ref<bl::Renderer>& reference : renderers_) {
@@ -167,8 +169,8 @@ Shader* UVReactive::ResolveRevealShader() const {
 }
 
 Material* UVReactive::CreateRuntimeRevealMaterial(const Material* source, Shader* revealShader) const {
-    Material* material = Material::Create(
-        revealShader, source ? source->Name() + " (UV Reveal Runtime)" : std::string("UV Reveal Runtime"));
+    Material* material = Material::Create(revealShader, source ? source->Name() + " (UV Reveal Runtime)"
+                                                               : std::string("UV Reveal Runtime"));
     // Made at run time for this surface alone: it must never end up in a saved scene or asset.
     material->SetDontSave(true);
     CopyBaseAppearance(source, *material);

@@ -55,7 +55,7 @@ void WindowLightningJumpscare::ResetSequence() {
 
 void WindowLightningJumpscare::ResolveReferences() {
     if (!secondJumpscare)
-        secondJumpscare = World::Current().FindFirstOfType<BehindYouMonsterJumpscare>();
+        secondJumpscare = EncounterSupport::FindFirstOnActiveObject<BehindYouMonsterJumpscare>();
     if (!triggerKey && keyRoot)
         triggerKey = keyRoot->GetComponentInChildren<XRGrabInteractable>(true);
     if (!keyRoot && triggerKey)
@@ -269,7 +269,7 @@ void WindowLightningJumpscare::PlayThunder() {
 
 void WindowLightningJumpscare::StopThunder() {
     AudioSource* source = thunderAudioSource.Get();
-    if (source && source->IsPlaying())
+    if (source && EncounterSupport::IsSounding(*source))
         source->Stop();
 }
 

@@ -173,7 +173,6 @@ void Animator::Restart() {
     nextTime_ = 0;
     transitionElapsed_ = 0;
     transitionDuration_ = 0;
-    haveRootSample_ = false;
 }
 
 int Animator::FindParameterOfType(std::string_view name, AnimatorControllerParameterType type) const {
@@ -381,9 +380,17 @@ void Animator::Evaluate(float deltaTime) {
     if (current_ < 0)
         EnterState(bound_->EntryState());
     const float step = deltaTime * speed;
+    const int state = current_, nextState = next_;
+    const float from = currentTime_, nextFrom = nextTime_;
     currentTime_ += step * StateSpeed(current_);
-    if (next_ >= 0) {
+    if (next_ >= 0)
         nextTime_ += step * StateSpeed(next_);
+    if (applyRootMotion)
+        ApplyRootMotion(state, from, currentTime_, nextState, nextFrom, nextTime_,
+                        nextState >= 0 && transitionDuration_ > 0
+                            ? std::clamp((transitionElapsed_ + step) / transitionDuration_, 0.0f, 1.0f)
+                            : 0.0f);
+    if (next_ >= 0) {
         transitionElapsed_ += step;
         if (transitionElapsed_ >= transitionDuration_) {
             current_ = next_;
@@ -420,9 +427,6 @@ void Animator::ApplyPose(float weight) {
     if (blending)
         SamplePose(next_, nextTime_, poseB_, writtenB_);
     const auto& channels = bound_->Channels();
-    bool rootMoved = false;
-    PoseValue rootPosition, rootRotation;
-    bool haveRootPosition = false, haveRootRotation = false;
     for (std::size_t c = 0; c < bindings_.size(); ++c) {
         const bool a = writtenA_[c] != 0;
         const bool b = blending && writtenB_[c] != 0;
@@ -432,21 +436,14 @@ void Animator::ApplyPose(float weight) {
         if (!target)
             continue;
         const AnimationProperty property = channels[c].property;
+        // With root motion the root's own position and rotation tracks move it by their change
+        // instead (ApplyRootMotion).
+        if (applyRootMotion && channels[c].path.empty() &&
+            (property == AnimationProperty::Position || property == AnimationProperty::Rotation))
+            continue;
         const PoseValue& from = a ? poseA_[c] : bindings_[c].rest;
         const PoseValue value =
             blending ? Blend(property, from, b ? poseB_[c] : bindings_[c].rest, weight) : from;
-        if (applyRootMotion && channels[c].path.empty() &&
-            (property == AnimationProperty::Position || property == AnimationProperty::Rotation)) {
-            rootMoved = true;
-            if (property == AnimationProperty::Position) {
-                rootPosition = value;
-                haveRootPosition = true;
-            } else {
-                rootRotation = value;
-                haveRootRotation = true;
-            }
-            continue;
-        }
         switch (property) {
         case AnimationProperty::Position:
             if (target->LocalPosition() != value.vector)
@@ -466,27 +463,66 @@ void Animator::ApplyPose(float weight) {
             break;
         }
     }
-    if (!rootMoved)
-        return;
-    // Root motion: the clip's root pose moves the object by its change since the last frame,
-    // turned into the object's current facing, so a looping walk carries on instead of snapping
-    // back. When the state changes or its clip wraps, the sampled root jumps: that frame only
-    // takes a new baseline.
-    const Vector3 position = haveRootPosition ? rootPosition.vector : Vector3(0.0f);
-    const Quaternion rotation = haveRootRotation ? rootRotation.rotation : Quaternion(1, 0, 0, 0);
-    const AnimatorState& state = bound_->States()[static_cast<std::size_t>(current_)];
-    const int loop = state.clip ? static_cast<int>(std::floor(currentTime_ / state.clip->Length())) : 0;
-    if (haveRootSample_ && rootState_ == current_ && rootLoop_ == loop && !blending) {
-        Transform& self = GetTransform();
-        const Quaternion facing = self.LocalRotation() * glm::inverse(lastRootRotation_);
-        self.SetLocalPosition(self.LocalPosition() + facing * (position - lastRootPosition_));
-        self.SetLocalRotation(self.LocalRotation() * (glm::inverse(lastRootRotation_) * rotation));
+}
+
+Animator::RootMotion Animator::RootMotionOf(int state, float from, float to) const {
+    RootMotion motion;
+    const AnimatorState& s = bound_->States()[static_cast<std::size_t>(state)];
+    if (!s.clip || to == from)
+        return motion;
+    const AnimationTrack* position = nullptr;
+    const AnimationTrack* rotation = nullptr;
+    for (const AnimationTrack& track : s.clip->Tracks())
+        if (track.path.empty() && track.property == AnimationProperty::Position)
+            position = &track;
+        else if (track.path.empty() && track.property == AnimationProperty::Rotation)
+            rotation = &track;
+    if (!position && !rotation)
+        return motion;
+    // The motion of the clip from time a to time b, in the root's own frame at a.
+    auto segment = [&](float a, float b) {
+        RootMotion part;
+        const Quaternion start = rotation ? rotation->Sample(a).rotation : Quaternion(1, 0, 0, 0);
+        const Quaternion inverse = glm::inverse(start);
+        if (rotation)
+            part.rotation = inverse * rotation->Sample(b).rotation;
+        if (position)
+            part.position = inverse * (position->Sample(b).vector - position->Sample(a).vector);
+        return part;
+    };
+    auto append = [](RootMotion& total, const RootMotion& next) {
+        total.position += total.rotation * next.position;
+        total.rotation = total.rotation * next.rotation;
+    };
+    const float length = s.clip->Length();
+    if (!s.clip->Loop() || to < from)
+        return segment(s.clip->WrapTime(from), s.clip->WrapTime(to));
+    // A looping clip that wrapped carries on from its end at its start, so a walk keeps going.
+    const float startLoop = std::floor(from / length);
+    const float endLoop = std::floor(to / length);
+    const float wraps = std::min(endLoop - startLoop, 4.0f);
+    if (wraps <= 0)
+        return segment(s.clip->WrapTime(from), s.clip->WrapTime(to));
+    motion = segment(s.clip->WrapTime(from), length);
+    for (float loop = 1; loop < wraps; ++loop)
+        append(motion, segment(0, length));
+    append(motion, segment(0, s.clip->WrapTime(to)));
+    return motion;
+}
+
+void Animator::ApplyRootMotion(int state, float from, float to, int nextState, float nextFrom, float nextTo,
+                               float weight) {
+    RootMotion motion = RootMotionOf(state, from, to);
+    if (nextState >= 0) {
+        const RootMotion next = RootMotionOf(nextState, nextFrom, nextTo);
+        motion.position += (next.position - motion.position) * weight;
+        motion.rotation = glm::normalize(glm::slerp(motion.rotation, next.rotation, weight));
     }
-    lastRootPosition_ = position;
-    lastRootRotation_ = rotation;
-    rootState_ = current_;
-    rootLoop_ = loop;
-    haveRootSample_ = true;
+    if (motion.position == Vector3(0.0f) && motion.rotation == Quaternion(1, 0, 0, 0))
+        return;
+    Transform& self = GetTransform();
+    self.SetLocalPosition(self.LocalPosition() + self.LocalRotation() * motion.position);
+    self.SetLocalRotation(self.LocalRotation() * motion.rotation);
 }
 
 } // namespace bl

@@ -30,7 +30,8 @@ public:
     /// = 1. Playback rate of every state and cross-fade; 0 freezes the pose.
     float speed = 1;
     /// = false. When set, the clips' position and rotation tracks on the animated object itself
-    /// move it by the change since the last frame instead of setting its local pose.
+    /// move it by their change since the last frame (turned by its current facing, carried on
+    /// across loops) instead of setting its local pose.
     bool applyRootMotion = false;
 
     /// The humanoid bone map, one transform per bone.
@@ -106,6 +107,15 @@ private:
     float StateSpeed(int state) const;
     void SamplePose(int state, float time, std::vector<PoseValue>& pose, std::vector<char>& written) const;
     void ApplyPose(float weight);
+    /// A change of the root's pose: a move in the root's own frame, then a turn.
+    struct RootMotion {
+        Vector3 position{0.0f};
+        Quaternion rotation{1, 0, 0, 0};
+    };
+    /// The root motion of a state's clip between two play times (seconds).
+    RootMotion RootMotionOf(int state, float from, float to) const;
+    void ApplyRootMotion(int state, float from, float to, int nextState, float nextFrom, float nextTo,
+                         float weight);
     void SetTriggerOperation(std::string name) { SetTrigger(name); }
     void ResetTriggerOperation(std::string name) { ResetTrigger(name); }
 
@@ -121,12 +131,6 @@ private:
     float nextTime_ = 0;
     float transitionElapsed_ = 0;
     float transitionDuration_ = 0;
-    /// The root's sampled position and rotation last frame, for root motion.
-    bool haveRootSample_ = false;
-    Vector3 lastRootPosition_{0.0f};
-    Quaternion lastRootRotation_{1, 0, 0, 0};
-    int rootState_ = -1;
-    int rootLoop_ = 0;
 };
 
 } // namespace bl

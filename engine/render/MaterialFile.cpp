@@ -37,7 +37,8 @@ std::shared_ptr<const MaterialFile> Parse(const std::string& relative, const nlo
         return nullptr;
     }
     for (auto item = root.begin(); item != root.end(); ++item)
-        if (item.key() != "name" && item.key() != "shader" && item.key() != "colors" && item.key() != "floats") {
+        if (item.key() != "name" && item.key() != "shader" && item.key() != "colors" &&
+            item.key() != "floats") {
             problem = {item.key(), "unknown field (expected name, shader, colors, floats)"};
             return nullptr;
         }
@@ -75,8 +76,9 @@ std::shared_ptr<const MaterialFile> Parse(const std::string& relative, const nlo
                 return nullptr;
             }
             const nlohmann::json& value = item.value();
-            const bool valid = value.is_array() && (value.size() == 3 || value.size() == 4) &&
-                               std::all_of(value.begin(), value.end(), [](const auto& v) { return v.is_number(); });
+            const bool valid =
+                value.is_array() && (value.size() == 3 || value.size() == 4) &&
+                std::all_of(value.begin(), value.end(), [](const auto& v) { return v.is_number(); });
             if (!valid) {
                 problem = {field, "expected [r, g, b] or [r, g, b, a] numbers"};
                 return nullptr;
@@ -116,8 +118,8 @@ std::shared_ptr<const MaterialFile> Parse(const std::string& relative, const nlo
 MaterialFile::MaterialFile(std::string path, std::string name, std::string shaderName,
                            std::vector<std::pair<std::string, Color>> colors,
                            std::vector<std::pair<std::string, float>> floats)
-    : path_(std::move(path)), name_(std::move(name)), shaderName_(std::move(shaderName)), colors_(std::move(colors)),
-      floats_(std::move(floats)) {}
+    : path_(std::move(path)), name_(std::move(name)), shaderName_(std::move(shaderName)),
+      colors_(std::move(colors)), floats_(std::move(floats)) {}
 
 std::shared_ptr<const MaterialFile> MaterialFile::Load(const std::string& path, std::string& error) {
     namespace fs = std::filesystem;
@@ -145,8 +147,8 @@ std::shared_ptr<const MaterialFile> MaterialFile::Load(const std::string& path, 
     Problem problem;
     std::shared_ptr<const MaterialFile> description = Parse(relative, root, problem);
     if (!description) {
-        error = "material file '" + relative + "'" + (problem.field.empty() ? "" : ", field '" + problem.field + "'") +
-                ": " + problem.reason;
+        error = "material file '" + relative + "'" +
+                (problem.field.empty() ? "" : ", field '" + problem.field + "'") + ": " + problem.reason;
         return nullptr;
     }
     cache.emplace(file, description);

@@ -40,7 +40,8 @@ public:
     Material* CreateMaterial() const;
 
     MaterialFile(std::string path, std::string name, std::string shaderName,
-                 std::vector<std::pair<std::string, Color>> colors, std::vector<std::pair<std::string, float>> floats);
+                 std::vector<std::pair<std::string, Color>> colors,
+                 std::vector<std::pair<std::string, float>> floats);
 
 private:
     std::string path_;

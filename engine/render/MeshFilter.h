@@ -21,7 +21,8 @@ public:
 
     void OnCreate() override {
         if (primitive != Primitive::None && !mesh)
-            mesh = &RenderAssets::Current().PrimitiveMesh(static_cast<PrimitiveType>(static_cast<int>(primitive) - 1));
+            mesh = &RenderAssets::Current().PrimitiveMesh(
+                static_cast<PrimitiveType>(static_cast<int>(primitive) - 1));
     }
 
     static void Reflect(TypeBuilder<MeshFilter>& type) {

@@ -6,7 +6,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioTestClips.h"
 #include "engine/core/SceneFile.h"
+#include "engine/input/TrackedPoseDriver.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
@@ -496,4 +498,126 @@ TEST(CeilingMonsterJumpscare, GameplaySceneHangsTheMonsterHiddenAndWired) {
         EXPECT_FALSE(collider->Enabled());
     EXPECT_NE(scare->GetTransform().Find("Ceiling Monster_UvRevealAudio"), nullptr);
     EXPECT_NE(scare->GetTransform().Find("Ceiling Monster_FootstepAudio"), nullptr);
+}
+
+TEST(CeilingMonsterJumpscare, FootstepsLoopOrRepeatAsSingleStepsDuringTheCrawl) {
+    for (bool loop : {true, false}) {
+        CeilingFixture f;
+        f.steps = bl::testing::ToneClip(5.0f, 8000, 120.0f, 0.5f, "steps");
+        CeilingMonsterJumpscare& scare = f.AddScare([&](CeilingMonsterJumpscare& s) {
+            s.footstepSound = f.steps;
+            s.loopFootsteps = loop;
+            s.footstepVolume = 0.6f;
+            s.disappearWhenOutOfSight = false;
+            s.crawlMoveSpeed = 0.5f;
+            s.forcedDisappearAfter = 1.2f;
+            s.headSpinDuration = 0.01f;
+        });
+        f.SwitchTorchOn();
+        f.LightTheMark();
+        f.LookAt(f.headBone.GetTransform().Position());
+        f.FramesUntilStateLeaves(State::WaitingForLook);
+        f.FramesUntilStateLeaves(State::SpinningHead);
+        AudioSource* footsteps = f.Source("FootstepAudio");
+        ASSERT_NE(footsteps, nullptr);
+        f.w.StepSeconds(0.9);
+        ASSERT_EQ(scare.State(), State::CrawlingAway);
+        EXPECT_FLOAT_EQ(footsteps->volume, 0.6f);
+        if (loop) {
+            EXPECT_TRUE(footsteps->IsPlaying());
+            EXPECT_EQ(footsteps->clip, f.steps);
+            EXPECT_EQ(f.OneShotsOf(footsteps, *f.steps), 0u);
+        } else {
+            // A step in the first crawl frame, then every 0.35 s: 3 within 0.9 s.
+            EXPECT_FALSE(footsteps->IsPlaying());
+            EXPECT_EQ(f.OneShotsOf(footsteps, *f.steps), 3u);
+        }
+        f.FramesUntilStateLeaves(State::CrawlingAway);
+        EXPECT_EQ(scare.State(), State::Finished);
+        EXPECT_FALSE(footsteps->IsPlaying());
+        EXPECT_EQ(f.OneShotsOf(footsteps, *f.steps), 0u); // a step still sounding is cut off
+    }
+}
+
+TEST(CeilingMonsterJumpscare, CrawlSpeedGoesToTheFloatParameterOrElseThePlaybackSpeed) {
+    for (const char* floatName : {"CrawlSpeed", "", "Missing"}) {
+        CeilingFixture f;
+        f.animator.speed = 0.8f;
+        CeilingMonsterJumpscare& scare = f.AddScare([&](CeilingMonsterJumpscare& s) {
+            s.crawlSpeedFloatName = floatName;
+            s.crawlAnimationSpeed = 2.0f;
+            s.headSpinDuration = 0.01f;
+            s.disappearWhenOutOfSight = false;
+        });
+        const bool viaParameter = std::string(floatName) == "CrawlSpeed";
+        f.SwitchTorchOn();
+        f.LightTheMark();
+        f.LookAt(f.headBone.GetTransform().Position());
+        f.FramesUntilStateLeaves(State::WaitingForLook);
+        f.FramesUntilStateLeaves(State::SpinningHead);
+        f.w.Step();
+        EXPECT_TRUE(f.animator.IsInState("Crawling")) << floatName;
+        EXPECT_FLOAT_EQ(f.animator.speed, viaParameter ? 0.8f : 2.0f) << floatName;
+        EXPECT_FLOAT_EQ(f.animator.GetFloat("CrawlSpeed"), viaParameter ? 2.0f : 0.0f) << floatName;
+        scare.ResetJumpscare();
+        EXPECT_FLOAT_EQ(f.animator.speed, 0.8f) << floatName;
+        EXPECT_FLOAT_EQ(f.animator.GetFloat("CrawlSpeed"), 0.0f) << floatName;
+        // Names the animator lacks are skipped without a word.
+        EXPECT_EQ(f.w.log().Count(LogLevel::Warning), 0) << floatName;
+    }
+}
+
+TEST(CeilingMonsterJumpscare, GameplaySceneTorchOnTheCeilingMarkSetsTheMonsterOff) {
+    const char* assets = std::getenv("BLACKLIGHT_ASSETS");
+    ASSERT_NE(assets, nullptr) << "BLACKLIGHT_ASSETS is not set";
+    TestWorld test;
+    InstallSceneFiles(test.world(), assets);
+    std::string error;
+    ASSERT_TRUE(test.world().Scenes().LoadSceneNow("EscapeRoom", &error)) << error;
+    test.Step();
+    World& world = test.world();
+    auto* scare = world.FindFirstOfType<CeilingMonsterJumpscare>();
+    GameObject* torchObject = world.Find("UV Torch");
+    GameObject* mark = world.Find("Ceiling Mark");
+    GameObject* head = world.Find("Player/Camera Offset/Main Camera");
+    GameObject* handObject = world.Find("Player/Camera Offset/Right Hand");
+    auto* manager = world.FindFirstOfType<XRInteractionManager>();
+    ASSERT_TRUE(scare && torchObject && mark && head && handObject && manager);
+    auto* torch = torchObject->GetComponent<UVFlashlight>();
+    auto* grab = torchObject->GetComponent<XRGrabInteractable>();
+    auto* hand = handObject->GetComponent<XRBaseInteractor>();
+    ASSERT_TRUE(torch && grab && hand);
+    EXPECT_EQ(scare->uvFlashlight.Get(), torch);
+
+    // The player holds the torch at chest height and switches it on; the head is posed by hand.
+    if (auto* body = torchObject->GetComponent<Rigidbody>())
+        body->SetKinematic(true);
+    if (auto* driver = head->GetComponent<TrackedPoseDriver>())
+        driver->SetEnabled(false);
+    head->GetTransform().SetPosition({0, 1.6f, 0});
+    manager->SelectEnter(*hand, *grab);
+    manager->ActivateEnter(*hand, *grab);
+    manager->ActivateExit(*hand, *grab);
+    manager->SelectExit(*hand, *grab);
+    ASSERT_TRUE(torch->IsOn());
+    const Vector3 markAt = mark->GetTransform().Position();
+    Transform& torchPose = torchObject->GetTransform();
+    torchPose.SetPosition(head->GetTransform().Position() + Vector3(0.2f, -0.4f, 0.2f));
+    torchPose.SetRotation(math::LookRotation(markAt - torchPose.Position()));
+    ASSERT_TRUE(scare->headBone);
+    Transform& view = head->GetTransform();
+    view.SetRotation(math::LookRotation(scare->headBone->Position() - view.Position()));
+
+    bool shownBeforeSpin = false, spun = false, crawled = false;
+    for (int frame = 0; frame < 10 * 72 && !scare->HasFinished(); ++frame) {
+        test.Step();
+        shownBeforeSpin = shownBeforeSpin || (scare->State() == State::WaitingForLook && scare->IsMonsterVisible());
+        spun = spun || scare->State() == State::SpinningHead;
+        crawled = crawled || scare->State() == State::CrawlingAway;
+    }
+    EXPECT_TRUE(shownBeforeSpin);
+    EXPECT_TRUE(spun);
+    EXPECT_TRUE(crawled);
+    EXPECT_TRUE(scare->HasFinished());
+    EXPECT_FALSE(scare->IsMonsterVisible());
 }

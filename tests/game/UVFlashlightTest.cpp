@@ -1,8 +1,10 @@
 #include "game/UVFlashlight.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace bl;
 using bl::testing::TestWorld;
@@ -67,7 +71,8 @@ struct Torch {
     UVReactive& Surface(const std::string& name, const Vector3& position) {
         GameObject& mark = w.Create(name, position);
         mark.AddComponent<MeshFilter>().mesh = &RenderAssets::Current().PrimitiveMesh(PrimitiveType::Quad);
-        mark.AddComponent<MeshRenderer>().SetSharedMaterial(Material::Create(Shader::Find(shaders::Lit), name));
+        mark.AddComponent<MeshRenderer>().SetSharedMaterial(
+            Material::Create(Shader::Find(shaders::Lit), name));
         return mark.AddComponent<UVReactive>();
     }
     int Clicks() const {
@@ -325,4 +330,65 @@ TEST(UVFlashlight, DisablingClearsSurfacesButKeepsTheTorchOnAndItsLightLit) {
     EXPECT_EQ(t.grab.activated.Count(), 1u) << "subscribed once";
     t.Activate();
     EXPECT_FALSE(t.torch->IsOn());
+}
+
+TEST(UVFlashlight, EscapeRoomTorchRevealsTheWritingItPointsAt) {
+    const char* assets = std::getenv("BLACKLIGHT_ASSETS");
+    ASSERT_NE(assets, nullptr) << "BLACKLIGHT_ASSETS is not set";
+    TestWorld w;
+    InstallSceneFiles(w.world(), assets);
+    std::string error;
+    ASSERT_TRUE(w.world().Scenes().LoadSceneNow("EscapeRoom", &error)) << error;
+    w.Step();
+
+    GameObject* torchObject = w.world().Find("UV Torch");
+    ASSERT_NE(torchObject, nullptr);
+    UVFlashlight* torch = torchObject->GetComponent<UVFlashlight>();
+    ASSERT_NE(torch, nullptr);
+    ASSERT_NE(torch->flashlightBeam.Get(), nullptr);
+    EXPECT_EQ(torch->flashlightBeam->type, LightType::Spot);
+    EXPECT_FALSE(torch->flashlightBeam->Enabled()) << "dark until switched on";
+    ASSERT_NE(torch->clickSound, nullptr);
+    ASSERT_NE(torch->GrabInteractable(), nullptr);
+    ASSERT_EQ(torch->GetAudioSource(), torchObject->GetComponent<AudioSource>());
+
+    std::vector<UVReactive*> surfaces;
+    for (const char* path : {"UV Writing/East Wall Writing", "UV Writing/South Wall Writing",
+                             "UV Writing/Desk Arrow", "Ceiling Mark", "Note Mark"}) {
+        SCOPED_TRACE(path);
+        GameObject* object = w.world().Find(path);
+        ASSERT_NE(object, nullptr);
+        UVReactive* surface = object->GetComponent<UVReactive>();
+        ASSERT_NE(surface, nullptr);
+        EXPECT_TRUE(surface->MaterialsInitialized());
+        EXPECT_EQ(std::count_if(UVReactive::All().begin(), UVReactive::All().end(),
+                                [&](const Ref<UVReactive>& r) { return r.Get() == surface; }),
+                  1);
+        surfaces.push_back(surface);
+    }
+
+    // Hold the torch still in the middle of the room, pointing at the east wall's writing.
+    torchObject->GetComponent<Rigidbody>()->isKinematic = true;
+    torchObject->GetTransform().SetPosition({0.5f, 1.4f, 0.3f});
+    // Aimed from the torch's origin: the lens sits on its axis, so the beam's axis meets the point.
+    torchObject->GetTransform().SetRotation(
+        math::LookRotation(surfaces[0]->RevealPoint() - torchObject->GetTransform().Position()));
+    torch->GrabInteractable()->activated.Invoke(ActivateEventArgs{});
+    EXPECT_TRUE(torch->flashlightBeam->Enabled());
+    EXPECT_EQ(torch->GetAudioSource()->OneShots().size(), 1u);
+    w.StepSeconds(0.5);
+    EXPECT_EQ(surfaces[0]->CurrentReveal(), 1.0f);
+    for (std::size_t i = 1; i < surfaces.size(); ++i)
+        EXPECT_EQ(surfaces[i]->CurrentReveal(), 0.0f) << surfaces[i]->ObjectName();
+
+    // Up at the ceiling mark the encounter asks for the strength directly.
+    GameObject* ceilingMark = w.world().Find("Ceiling Mark");
+    torchObject->GetTransform().SetRotation(
+        math::LookRotation(ceilingMark->GetTransform().Position() - torchObject->GetTransform().Position()));
+    EXPECT_GT(torch->GetBeamStrengthAtPoint(ceilingMark->GetTransform().Position(), nullptr), 0.99f);
+    w.StepSeconds(0.6);
+    EXPECT_EQ(surfaces[0]->CurrentReveal(), 0.0f);
+    EXPECT_EQ(surfaces[3]->CurrentReveal(), 1.0f);
+    EXPECT_EQ(w.log().Count(LogLevel::Error), 0);
+    EXPECT_EQ(w.log().Count(LogLevel::Warning), 0);
 }

@@ -59,8 +59,8 @@ struct Room {
 
 bool Listed(const UVReactive& surface) {
     const auto& all = UVReactive::All();
-    return std::count_if(all.begin(), all.end(), [&](const Ref<UVReactive>& r) { return r.Get() == &surface; }) ==
-           1;
+    return std::count_if(all.begin(), all.end(),
+                         [&](const Ref<UVReactive>& r) { return r.Get() == &surface; }) == 1;
 }
 
 } // namespace
@@ -126,9 +126,13 @@ TEST(UVReactive, ReplacesEverySlotOfEveryRendererWithARuntimeRevealCopy) {
 
 TEST(UVReactive, CopiesTheBaseTextureAndColourFromWhicheverPropertyTheOriginalHas) {
     ShaderLibraryScope restore;
-    Shader::Register({"Test/BothTextures", "", true,
-                      {{"_BaseMap", ShaderPropertyKind::Texture}, {"_MainTex", ShaderPropertyKind::Texture},
-                       {"_BaseColor", ShaderPropertyKind::Color}, {"_Color", ShaderPropertyKind::Color}}});
+    Shader::Register({"Test/BothTextures",
+                      "",
+                      true,
+                      {{"_BaseMap", ShaderPropertyKind::Texture},
+                       {"_MainTex", ShaderPropertyKind::Texture},
+                       {"_BaseColor", ShaderPropertyKind::Color},
+                       {"_Color", ShaderPropertyKind::Color}}});
     Shader::Register({"Test/Bare", "", true, {{"_Smoothness", ShaderPropertyKind::Float}}});
     struct Case {
         const char* name;
@@ -171,7 +175,8 @@ TEST(UVReactive, CopiesTheBaseTextureAndColourFromWhicheverPropertyTheOriginalHa
         EXPECT_EQ(copy->GetTextureScale(BaseMap),
                   c.expectTexture ? (fromBaseMap ? Vector2(2, 2) : Vector2(4, 4)) : Vector2(1, 1));
         EXPECT_EQ(copy->GetTextureOffset(BaseMap),
-                  c.expectTexture ? (fromBaseMap ? Vector2(0.5f, 0.5f) : Vector2(0.25f, 0.25f)) : Vector2(0, 0));
+                  c.expectTexture ? (fromBaseMap ? Vector2(0.5f, 0.5f) : Vector2(0.25f, 0.25f))
+                                  : Vector2(0, 0));
         EXPECT_EQ(copy->GetColor(BaseColor), c.expectColor);
         EXPECT_EQ(copy->GetColor(ColorProp), c.expectColor);
     }
@@ -251,7 +256,8 @@ TEST(UVReactive, DisablingRestoresTheOriginalsAndEnablingMakesFreshCopies) {
     Room r;
     UVReactive& surface = r.Surface();
     MeshRenderer& renderer = *surface.GetGameObject().GetComponent<MeshRenderer>();
-    const std::vector<Ref<Material>> originals = surface.RuntimeRendererMaterialsList()[0].OriginalSharedMaterials();
+    const std::vector<Ref<Material>> originals =
+        surface.RuntimeRendererMaterialsList()[0].OriginalSharedMaterials();
     const Ref<Material> firstCopy = renderer.SharedMaterials()[0];
     const std::size_t assetsWithCopy = RenderAssets::Current().Count();
     surface.Reveal();
@@ -355,8 +361,8 @@ TEST(UVReactive, WithoutTheShaderKeepsItsMaterialsLogsAtEachSetUpAndStaysListed)
 TEST(UVReactive, FallsBackToTheShaderAmongTheLoadableResources) {
     ShaderLibraryScope restore;
     Shader::Unregister("Custom/UV Reveal");
-    Shader& resourceOnly = Shader::Register({"Custom/UV Reveal (resource)", "UVReveal", false,
-                                             {{"_Reveal", ShaderPropertyKind::Float}}});
+    Shader& resourceOnly = Shader::Register(
+        {"Custom/UV Reveal (resource)", "UVReveal", false, {{"_Reveal", ShaderPropertyKind::Float}}});
     Room r;
     UVReactive& surface = r.Surface();
     ASSERT_TRUE(surface.MaterialsInitialized());

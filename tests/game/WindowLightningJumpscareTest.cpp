@@ -154,6 +154,24 @@ TEST(WindowLightningJumpscare, KeyAndHintAppearWhenTheSecondScareHasFinished) {
     EXPECT_FALSE(f.hint.ActiveSelf());
 }
 
+TEST(WindowLightningJumpscare, FindsASecondScareActivatedAfterItInTheSameLoad) {
+    // As a loading scene does: one activation brings up the window first, then the second scare.
+    WindowFixture f(false);
+    GameObject& level = f.w.Create("Level");
+    level.SetActive(false);
+    GameObject& windowObject = f.w.CreateChild(level, "Window Lightning");
+    auto& window = windowObject.AddComponent<WindowLightningJumpscare>();
+    window.keyRoot = &f.key;
+    auto& second = f.w.CreateChild(level, "Behind You").AddComponent<EndableSecondScare>();
+    level.SetActive(true);
+    EXPECT_EQ(window.secondJumpscare.Get(), &second);
+    f.w.Step(2);
+    EXPECT_FALSE(f.key.ActiveSelf());
+    second.Finish();
+    f.w.Step();
+    EXPECT_TRUE(f.key.ActiveSelf());
+}
+
 TEST(WindowLightningJumpscare, KeyGateOpensAtOnceWithoutASecondScareOrWhenNotHidden) {
     struct Case {
         const char* name;
@@ -312,7 +330,9 @@ TEST(WindowLightningJumpscare, ResetRelightsListedLightsAndAllowsAnotherRun) {
     EXPECT_EQ(lampLight.intensity, 0.0f);
     f.PickUpKey();
     f.w.Step(5);
+    ASSERT_EQ(f.Thunder()->OneShots().size(), 1u);
     f.window->ResetSequence();
+    EXPECT_EQ(f.Thunder()->OneShots().size(), 0u); // the thunder is cut off too
     EXPECT_FALSE(f.window->IsSequenceRunning());
     EXPECT_FALSE(f.window->HasTriggeredSequence());
     EXPECT_TRUE(lampLight.Enabled());

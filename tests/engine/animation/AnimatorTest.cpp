@@ -355,3 +355,40 @@ TEST(AnimationSystem, RunsEnabledAnimatorsOnlyAndSurvivesOneDisablingAnother) {
     rig.test.Step();
     EXPECT_EQ(system.AnimatorCount(), 0u);
 }
+
+TEST(Animator, RootMotionCarriesTheObjectOnAcrossLoopsInItsOwnFacing) {
+    auto walk = [](std::vector<AnimationTrack> tracks) {
+        return std::make_shared<const AnimatorController>(
+            "walk", std::vector<AnimatorControllerParameter>{},
+            std::vector{
+                State("Walk", std::make_shared<const AnimationClip>("walk", 1.0f, true, std::move(tracks)))},
+            std::vector<AnimatorStateTransition>{});
+    };
+    const auto forward =
+        VectorTrack("", AnimationProperty::Position, {{0.0f, Vector3(0)}, {1.0f, Vector3(0, 0, 1)}});
+    const auto turn =
+        RotationTrack("", {{0.0f, Vector3(0)}, {0.5f, Vector3(0, 45, 0)}, {1.0f, Vector3(0, 90, 0)}});
+
+    {
+        Rig rig;
+        rig.root.GetTransform().SetLocalEulerAngles({0, 90, 0});
+        rig.animator.applyRootMotion = true;
+        rig.Play(walk({forward}));
+        rig.test.Step(20); // 2.5 s: two and a half loops of one metre each
+        ExpectNear(rig.root.GetTransform().LocalPosition(), {2.5f, 0, 0});
+    }
+    {
+        Rig rig;
+        rig.animator.applyRootMotion = true;
+        rig.Play(walk({turn}));
+        rig.test.Step(20);
+        EXPECT_NEAR(rig.root.GetTransform().LocalEulerAngles().y, 225.0f, 1e-2f);
+    }
+    {
+        Rig rig; // without root motion the track simply poses the object
+        rig.root.GetTransform().SetLocalEulerAngles({0, 90, 0});
+        rig.Play(walk({forward}));
+        rig.test.Step(20);
+        ExpectNear(rig.root.GetTransform().LocalPosition(), {0, 0, 0.5f});
+    }
+}

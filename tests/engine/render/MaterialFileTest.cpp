@@ -66,7 +66,8 @@ TEST(MaterialFile, LoadsOnceAndMakesAMaterialPerCall) {
     EXPECT_EQ(a->GetColor(Shader::PropertyToId("_BaseColor")), Color(0.8f, 0.7f, 0.6f, 1.0f));
     EXPECT_EQ(a->GetColor(Shader::PropertyToId("_EmissionColor")), Color(0, 0, 0, 0.5f));
     EXPECT_FLOAT_EQ(a->GetFloat(Shader::PropertyToId("_Smoothness")), 0.2f);
-    EXPECT_FLOAT_EQ(a->GetFloat(Shader::PropertyToId("_Metallic")), 0.0f) << "the rest at the shader's defaults";
+    EXPECT_FLOAT_EQ(a->GetFloat(Shader::PropertyToId("_Metallic")), 0.0f)
+        << "the rest at the shader's defaults";
 }
 
 TEST(MaterialFile, RefusesBadFilesNamingTheFileAndTheField) {
@@ -139,7 +140,8 @@ TEST(MaterialFile, SceneRenderersGetTheirOwnMaterialAndFiltersTheirPrimitive) {
     EXPECT_EQ(TypeRegistry::Get().TypeOf(*rendererA)->FindField("material")->getJson(*rendererA),
               "materials/Chalk.json");
 
-    EXPECT_EQ(a->GetComponent<MeshFilter>()->mesh.Get(), &RenderAssets::Current().PrimitiveMesh(PrimitiveType::Quad));
+    EXPECT_EQ(a->GetComponent<MeshFilter>()->mesh.Get(),
+              &RenderAssets::Current().PrimitiveMesh(PrimitiveType::Quad));
     EXPECT_EQ(b->GetComponent<MeshFilter>()->mesh.Get(), nullptr);
     EXPECT_EQ(rendererA->WorldBounds().center, Vector3(1, 2, 3));
     EXPECT_EQ(rendererA->WorldBounds().extents, Vector3(1, 1, 0));
