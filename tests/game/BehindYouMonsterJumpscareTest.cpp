@@ -582,14 +582,19 @@ TEST(BehindYouMonsterJumpscare, LungeFliesPastThePlayerAtItsHeightPitchingOverAn
         float expectedHeight;
         // The monster already faces its flight at the start, so only the pitch turns it.
         bool facesItsFlight;
+        // Sideways place of the spawn (it faces the player's feet from there).
+        float spawnX;
     };
     const Case cases[] = {
-        {"at its own height", true, 0, 0, true},
-        {"own height plus the offset", true, 0.5f, 0.5f, false},
-        {"at the head's height plus the offset", false, -0.6f, 1.0f, false},
+        {"at its own height", true, 0, 0, true, 0},
+        {"own height plus the offset", true, 0.5f, 0.5f, false, 0},
+        {"at the head's height plus the offset", false, -0.6f, 1.0f, false, 0},
+        {"from the side, at its own height", true, 0, 0, true, 1.2f},
     };
     for (const Case& c : cases) {
         BehindFixture f;
+        const Vector3 spawnAt(c.spawnX, 0, -2);
+        f.monster.GetTransform().SetPositionAndRotation(spawnAt, math::LookRotation(-spawnAt));
         BehindYouMonsterJumpscare& scare = f.AddScare([&](BehindYouMonsterJumpscare& s) {
             s.preserveMonsterHeightDuringJump = c.preserveHeight;
             s.jumpAimHeightOffset = c.aimOffset;
@@ -629,6 +634,10 @@ TEST(BehindYouMonsterJumpscare, LungeFliesPastThePlayerAtItsHeightPitchingOverAn
             if (c.facesItsFlight) {
                 EXPECT_GE(pitch, previousPitch - 1e-3f) << c.name << ", lunge frame " << frames;
             }
+            // Pitching about its own x axis keeps that axis level, across the flight.
+            EXPECT_NEAR(movement.Right().y, 0.0f, 1e-3f) << c.name << ", lunge frame " << frames;
+            EXPECT_NEAR(glm::dot(movement.Right(), math::Normalize(destination - start)), 0.0f, 1e-3f)
+                << c.name << ", lunge frame " << frames;
             previousPitch = pitch;
         }
         EXPECT_EQ(scare.CurrentState(), State::Finished) << c.name;
