@@ -25,12 +25,18 @@ constexpr int BonesPerRig = 20;
 std::vector<std::string> BonePaths() {
     std::vector<std::string> paths;
     std::string spine;
-    for (int i = 0; i < 6; ++i)
-        paths.push_back(spine += (i ? "/" : "") + std::string("Spine") + std::to_string(i));
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0)
+            spine.append("/");
+        spine.append("Spine").append(std::to_string(i));
+        paths.push_back(spine);
+    }
     for (const char* side : {"Left", "Right"}) {
         std::string limb = paths[2];
-        for (int i = 0; i < 7; ++i)
-            paths.push_back(limb += "/" + std::string(side) + std::to_string(i));
+        for (int i = 0; i < 7; ++i) {
+            limb.append("/").append(side).append(std::to_string(i));
+            paths.push_back(limb);
+        }
     }
     return paths;
 }

@@ -38,10 +38,13 @@ public:
     static std::shared_ptr<const AnimationClip> Parse(const std::string& text, const std::string& path,
                                                       std::string& error);
 
+    /// The path it was loaded from below the assets folder (or the name it was made with).
     const std::string& Path() const { return path_; }
     /// Seconds, above 0.
     float Length() const { return length_; }
+    /// Whether play wraps to the start at the end; otherwise the last pose is held.
     bool Loop() const { return loop_; }
+    /// At most one track per (path, property).
     const std::vector<AnimationTrack>& Tracks() const { return tracks_; }
 
     /// Clip time for `time` seconds of play: wrapped into 0..length for a looping clip, held at

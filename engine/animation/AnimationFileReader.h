@@ -29,6 +29,7 @@ public:
     /// `label` names the file in messages (its path below the assets folder).
     explicit AnimationFileReader(std::string label) : label_(std::move(label)) {}
 
+    /// The file's name in messages.
     const std::string& Label() const { return label_; }
 
     /// Reads the file at `fullPath` and parses it; throws Failure naming the label.

@@ -40,9 +40,16 @@ void AnimationSystem::Animation() {
     // By index: an animator enabled during the step (an active track) joins the list, and runs
     // from the next frame on.
     const std::size_t count = animators_.size();
-    for (std::size_t i = 0; i < count; ++i)
-        if (Animator* animator = animators_[i].Get(); animator && animator->IsActiveAndEnabled())
+    for (std::size_t i = 0; i < count; ++i) {
+        Animator* animator = animators_[i].Get();
+        if (!animator) {
+            // Gone without unregistering (destroyed while another world was current): drop it.
+            animators_[i].Reset();
+            holes_ = true;
+        } else if (animator->IsActiveAndEnabled()) {
             animator->Evaluate(deltaTime);
+        }
+    }
     animating_ = false;
     if (holes_) {
         std::erase_if(animators_, [](const Ref<Animator>& entry) { return entry.Id() == ObjectId{}; });

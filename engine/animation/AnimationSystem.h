@@ -22,6 +22,7 @@ public:
     /// Animators registered now.
     std::size_t AnimatorCount() const;
 
+    /// Frame step 7: advances and poses every registered animator by the frame's game time.
     void Animation() override;
 
 private:

@@ -98,9 +98,6 @@ void TraceAnimator(const Animator& animator, const char* kind, std::string_view 
 
 } // namespace
 
-Animator::Animator() = default;
-Animator::~Animator() = default;
-
 void Animator::Reflect(TypeBuilder<Animator>& type) {
     type.AssetField<AnimatorController>("runtimeAnimatorController", &Animator::runtimeAnimatorController,
                                         &AnimatorController::Load);
@@ -410,14 +407,28 @@ void Animator::SamplePose(int state, float time, std::vector<PoseValue>& pose,
                           std::vector<char>& written) const {
     std::fill(written.begin(), written.end(), 0);
     const AnimatorState& s = bound_->States()[static_cast<std::size_t>(state)];
-    if (!s.clip)
-        return;
-    const float clipTime = s.clip->WrapTime(time);
-    const auto& tracks = s.clip->Tracks();
-    for (std::size_t t = 0; t < tracks.size(); ++t) {
-        const auto channel = static_cast<std::size_t>(s.trackChannels[t]);
-        pose[channel] = tracks[t].Sample(clipTime);
-        written[channel] = 1;
+    if (s.clip) {
+        const float clipTime = s.clip->WrapTime(time);
+        const auto& tracks = s.clip->Tracks();
+        for (std::size_t t = 0; t < tracks.size(); ++t) {
+            const auto channel = static_cast<std::size_t>(s.trackChannels[t]);
+            pose[channel] = tracks[t].Sample(clipTime);
+            written[channel] = 1;
+        }
+    }
+    const auto& channels = bound_->Channels();
+    for (const AnimatorBlendMotion& motion : s.blend) {
+        const float weight =
+            std::clamp(values_[static_cast<std::size_t>(motion.parameter)].number, 0.0f, 1.0f);
+        const float clipTime = motion.clip->WrapTime(time);
+        const auto& tracks = motion.clip->Tracks();
+        // Written at every weight, 0 included, so that a value going back to 0 takes the pose back.
+        for (std::size_t t = 0; t < tracks.size(); ++t) {
+            const auto channel = static_cast<std::size_t>(motion.trackChannels[t]);
+            const PoseValue& from = written[channel] ? pose[channel] : bindings_[channel].rest;
+            pose[channel] = Blend(channels[channel].property, from, tracks[t].Sample(clipTime), weight);
+            written[channel] = 1;
+        }
     }
 }
 

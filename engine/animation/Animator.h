@@ -40,9 +40,6 @@ public:
     Ref<Transform> rightShoulder, rightUpperArm, rightLowerArm, rightHand;
     Ref<Transform> leftUpperLeg, leftLowerLeg, leftFoot, rightUpperLeg, rightLowerLeg, rightFoot;
 
-    Animator();
-    ~Animator() override;
-
     /// The controller's parameters (empty without a controller).
     const std::vector<AnimatorControllerParameter>& Parameters() const;
 
@@ -74,9 +71,13 @@ public:
     /// animation system calls it once per frame for every enabled animator.
     void Evaluate(float deltaTime);
 
+    /// Binds the controller's tracks to this rig, starts afresh and joins the animation step.
     void OnEnable() override;
+    /// Leaves the animation step; the pose stays as it was.
     void OnDisable() override;
 
+    /// Scene fields: runtimeAnimatorController, speed, applyRootMotion and one per bone;
+    /// operations SetTrigger and ResetTrigger (a string argument) for event hooks.
     static void Reflect(TypeBuilder<Animator>& type);
 
 private:

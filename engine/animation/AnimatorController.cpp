@@ -187,6 +187,29 @@ AnimatorStateTransition ReadTransition(const Reader& reader, const Json& entry, 
     return transition;
 }
 
+AnimatorBlendMotion ReadBlendMotion(const Reader& reader, const Json& entry, const std::string& field,
+                                    const std::vector<AnimatorControllerParameter>& parameters) {
+    reader.CheckObject(entry, {"parameter", "clip"}, field, "a blend motion");
+    AnimatorBlendMotion motion;
+    const std::string parameterField = Reader::Member(field, "parameter");
+    const std::string name = reader.String(reader.Required(entry, "parameter", field), parameterField);
+    motion.parameter = -1;
+    for (std::size_t p = 0; p < parameters.size(); ++p)
+        if (parameters[p].name == name)
+            motion.parameter = static_cast<int>(p);
+    if (motion.parameter < 0)
+        reader.Fail(parameterField, "unknown parameter '" + name + "'");
+    if (parameters[static_cast<std::size_t>(motion.parameter)].type != AnimatorControllerParameterType::Float)
+        reader.Fail(parameterField, "the blend parameter '" + name + "' must be a float");
+    const std::string clipField = Reader::Member(field, "clip");
+    const std::string clipPath = reader.String(reader.Required(entry, "clip", field), clipField);
+    std::string error;
+    motion.clip = AnimationClip::Load(clipPath, error);
+    if (!motion.clip)
+        reader.Fail(clipField, error);
+    return motion;
+}
+
 std::shared_ptr<const AnimatorController> ReadController(const Reader& reader, const Json& document) {
     reader.CheckObject(document, {"parameters", "entry", "states", "anyState"}, "", "a controller");
 
@@ -206,8 +229,8 @@ std::shared_ptr<const AnimatorController> ReadController(const Reader& reader, c
     std::vector<std::string> stateNames;
     for (std::size_t i = 0; i < statesJson.size(); ++i) {
         const std::string field = Reader::Item("states", i);
-        reader.CheckObject(statesJson[i], {"name", "clip", "speed", "speedParameter", "transitions"}, field,
-                           "a state");
+        reader.CheckObject(statesJson[i], {"name", "clip", "speed", "speedParameter", "blend", "transitions"},
+                           field, "a state");
         const std::string nameField = Reader::Member(field, "name");
         std::string name = reader.String(reader.Required(statesJson[i], "name", field), nameField);
         if (name.empty())
@@ -246,6 +269,13 @@ std::shared_ptr<const AnimatorController> ReadController(const Reader& reader, c
             if (parameters[static_cast<std::size_t>(state.speedParameter)].type !=
                 AnimatorControllerParameterType::Float)
                 reader.Fail(speedField, "the speed parameter '" + name + "' must be a float");
+        }
+        if (auto blend = entry.find("blend"); blend != entry.end()) {
+            const std::string blendField = Reader::Member(field, "blend");
+            reader.CheckArray(*blend, AnimatorController::MaxConditions, blendField);
+            for (std::size_t b = 0; b < blend->size(); ++b)
+                state.blend.push_back(
+                    ReadBlendMotion(reader, (*blend)[b], Reader::Item(blendField, b), parameters));
         }
         if (auto transitions = entry.find("transitions"); transitions != entry.end()) {
             const std::string transitionsField = Reader::Member(field, "transitions");
@@ -291,11 +321,11 @@ AnimatorController::AnimatorController(std::string path, std::vector<AnimatorCon
         entryState_ = 0;
     // One channel per animated (path, property), shared by every state whose clip animates it,
     // so that a cross-fade blends the same transform property from both sides.
-    for (AnimatorState& state : states_) {
-        state.trackChannels.clear();
-        if (!state.clip)
-            continue;
-        for (const AnimationTrack& track : state.clip->Tracks()) {
+    auto channelsOf = [this](const AnimationClip* clip, std::vector<int>& trackChannels) {
+        trackChannels.clear();
+        if (!clip)
+            return;
+        for (const AnimationTrack& track : clip->Tracks()) {
             int channel = -1;
             for (std::size_t c = 0; c < channels_.size(); ++c)
                 if (channels_[c].path == track.path && channels_[c].property == track.property)
@@ -304,8 +334,13 @@ AnimatorController::AnimatorController(std::string path, std::vector<AnimatorCon
                 channel = static_cast<int>(channels_.size());
                 channels_.push_back({track.path, track.property});
             }
-            state.trackChannels.push_back(channel);
+            trackChannels.push_back(channel);
         }
+    };
+    for (AnimatorState& state : states_) {
+        channelsOf(state.clip.get(), state.trackChannels);
+        for (AnimatorBlendMotion& motion : state.blend)
+            channelsOf(motion.clip.get(), motion.trackChannels);
     }
 }
 

@@ -25,6 +25,8 @@ namespace bl {
 /// Parameter types: "trigger", "float", "bool", "int", each with an optional "default". A
 /// condition names a parameter and, except for triggers, a "mode": "true"/"false" for bools,
 /// "greater"/"less" for floats, "greater"/"less"/"equals"/"notEqual" for ints, with a "threshold".
+/// A state may also "blend": [ { "parameter": "GripAmount", "clip": "animation/hand-fist.clip.json" } ]:
+/// its pose moves towards each clip by that float's value (0..1), in order.
 /// A transition has "to", "conditions", an optional "exitTime" (normalised) and "duration"
 /// (cross-fade, seconds); it needs conditions or an exit time. "entry" defaults to the first state.
 class AnimatorController {
@@ -50,8 +52,11 @@ public:
     static std::shared_ptr<const AnimatorController> Parse(const std::string& text, const std::string& path,
                                                            std::string& error);
 
+    /// The path it was loaded from below the assets folder (or the name it was made with).
     const std::string& Path() const { return path_; }
+    /// In file order; names are unique.
     const std::vector<AnimatorControllerParameter>& Parameters() const { return parameters_; }
+    /// In file order; names are unique.
     const std::vector<AnimatorState>& States() const { return states_; }
     /// Transitions that may leave whichever state plays; they are checked before the state's own.
     const std::vector<AnimatorStateTransition>& AnyStateTransitions() const { return anyState_; }

@@ -35,7 +35,17 @@ struct AnimatorStateTransition {
     bool canTransitionToSelf = false;
 };
 
-/// A state of a controller: it plays a clip at a speed.
+/// A clip a state's pose moves towards by the value of a float parameter (0 none of it, 1 all of
+/// it; clamped), so that a value the game sets blends poses (a hand's grip).
+struct AnimatorBlendMotion {
+    /// Index of a float parameter.
+    int parameter = 0;
+    std::shared_ptr<const AnimationClip> clip;
+    /// For each track of the clip, the index of its channel in the controller.
+    std::vector<int> trackChannels;
+};
+
+/// A state of a controller: it plays a clip at a speed, then blends towards its blend motions.
 struct AnimatorState {
     std::string name;
     /// None for a state that holds the pose it finds.
@@ -45,6 +55,8 @@ struct AnimatorState {
     /// Index of a float parameter the speed is multiplied by, or -1.
     int speedParameter = -1;
     std::vector<AnimatorStateTransition> transitions;
+    /// Applied in order on top of the clip's pose, each at the same play time.
+    std::vector<AnimatorBlendMotion> blend;
     /// For each track of the clip, the index of its channel in the controller.
     std::vector<int> trackChannels;
 };

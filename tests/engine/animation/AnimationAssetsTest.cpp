@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using namespace bl;
 using namespace bl::testing;
@@ -147,4 +149,58 @@ TEST(AnimationAssets, TheDoorSwingsItsLeafAHundredDegreesAboutTheHinge) {
     test.StepSeconds(1.0);
     EXPECT_NEAR(math::EulerAngles(hinge->LocalRotation()).y, 100.0f, 0.01f);
     EXPECT_TRUE(animator->IsInState("Open"));
+}
+
+TEST(AnimationAssets, ASceneNamingAFaultyControllerIsRefusedWithTheControllersFault) {
+    const fs::path root = fs::temp_directory_path() / ("blacklight-animation-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "scenes");
+    fs::create_directories(root / "animation");
+    std::ofstream(root / "animation" / "bad.controller.json")
+        << R"({ "parameters": [ { "name": "Crawl", "type": "trigger" } ],
+                "states": [ { "name": "Idle", "transitions": [ { "to": "Idle",
+                    "conditions": [ { "parameter": "Crwal" } ] } ] } ] })";
+    std::ofstream(root / "scenes" / "Lair.json")
+        << R"({ "objects": [ { "name": "Monster", "components": [ { "type": "Animator",
+                "fields": { "runtimeAnimatorController": "animation/bad.controller.json" } } ] } ] })";
+    TestWorld test;
+    InstallSceneFiles(test.world(), root.string());
+    std::string error;
+    EXPECT_FALSE(test.world().Scenes().LoadSceneNow("Lair", &error));
+    EXPECT_NE(error.find("object 'Monster', component 'Animator', field 'runtimeAnimatorController': "
+                         "animation/bad.controller.json: states[0].transitions[0].conditions[0].parameter: "
+                         "unknown parameter 'Crwal'"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(test.world().Find("Monster"), nullptr);
+    fs::remove_all(root);
+    UseShippedAssets();
+}
+
+TEST(AnimationAssets, TheHandCurlsItsFingersWithGripAndPinch) {
+    const std::string assets = UseShippedAssets();
+    TestWorld test;
+    InstallSceneFiles(test.world(), assets);
+    GameObject* hand = Instantiate("Hand");
+    ASSERT_NE(hand, nullptr);
+    Animator* animator = hand->GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    ASSERT_TRUE(Has(*animator, "GripAmount", Type::Float));
+    ASSERT_TRUE(Has(*animator, "PinchAmount", Type::Float));
+    Transform* middle = hand->GetTransform().Find("Palm/Middle1");
+    Transform* index = hand->GetTransform().Find("Palm/Index1");
+    ASSERT_NE(middle, nullptr);
+    ASSERT_NE(index, nullptr);
+    auto curl = [](const Transform& bone) {
+        return 2.0f * std::acos(std::min(1.0f, std::abs(bone.LocalRotation().w))) * Rad2Deg;
+    };
+    test.Step();
+    EXPECT_LT(curl(*middle), 1.0f);
+    animator->SetFloat("PinchAmount", 1);
+    test.Step();
+    EXPECT_LT(curl(*middle), 1.0f);
+    EXPECT_GT(curl(*index), 30.0f);
+    animator->SetFloat("GripAmount", 1);
+    test.Step();
+    EXPECT_GT(curl(*middle), 60.0f);
 }

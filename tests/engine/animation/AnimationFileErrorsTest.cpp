@@ -125,9 +125,14 @@ TEST(AnimatorController, BrokenFilesAreRefusedNamingTheFileAndField) {
         {R"({ "states": [ { "name": "Idle", "sped": 2 } ] })",
          "animation/ceiling-monster.controller.json: states[0]: unknown key 'sped' in a state (expected "
          "name, clip, "
-         "speed, speedParameter, transitions)"},
+         "speed, speedParameter, blend, transitions)"},
         {R"({ "states": [ { "name": "Idle" } ], "anyState": [ { "to": "Idle", "exitTime": "soon" } ] })",
          "animation/ceiling-monster.controller.json: anyState[0].exitTime: expected a number (got \"soon\")"},
+        {R"({ "parameters": [ { "name": "Open", "type": "bool" } ],
+              "states": [ { "name": "Idle", "blend": [ { "parameter": "Open", "clip": "animation/hand-grip.clip.json" } ] } ] })",
+         "animation/ceiling-monster.controller.json: states[0].blend[0].parameter: the blend parameter "
+         "'Open' must be a "
+         "float"},
         {R"([ 1, 2 ])",
          "animation/ceiling-monster.controller.json: expected a controller (an object, got [1,2])"},
     };

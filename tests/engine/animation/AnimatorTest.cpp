@@ -266,10 +266,19 @@ TEST(Animator, ParametersReadBackAndIgnoreUnknownNamesAndKindsWithOneWarning) {
 TEST(Animator, TracesTriggersParameterChangesAndStatesEntered) {
     Rig rig;
     Trace::OpenMemory();
-    rig.Play(PingPong(0.25f));
+    const AnimatorCondition go{0, AnimatorConditionMode::If, 0};
+    rig.Play(std::make_shared<const AnimatorController>(
+        "traced", std::vector{Parameter("Go", Type::Trigger), Parameter("Grip", Type::Float)},
+        std::vector{State("A", HoldClip("Bone", {0, 0, 0}), {Transition(1, {go}, 0.25f)}),
+                    State("B", HoldClip("Bone", {2, 0, 0}))},
+        std::vector<AnimatorStateTransition>{}));
     rig.test.Step();
     rig.animator.SetTrigger("Go");
     rig.animator.SetTrigger("Nope");
+    // A value written every frame is traced when it changes only.
+    rig.animator.SetFloat("Grip", 0.5f);
+    rig.animator.SetFloat("Grip", 0.5f);
+    rig.animator.SetFloat("Grip", 0);
     rig.test.Step();
     Trace::Close();
     std::vector<std::string> seen;
@@ -279,7 +288,8 @@ TEST(Animator, TracesTriggersParameterChangesAndStatesEntered) {
             seen.push_back(event["kind"].get<std::string>() + " " + event["name"].get<std::string>() +
                            (event.contains("value") ? " " + event["value"].dump() : ""));
         }
-    EXPECT_EQ(seen, (std::vector<std::string>{"state A", "trigger Go true", "state B"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"state A", "trigger Go true", "float Grip 0.5",
+                                              "float Grip 0.0", "state B"}));
 }
 
 TEST(Animator, MissingPathsAreSkippedAndActiveTracksSwitchObjects) {
@@ -391,4 +401,31 @@ TEST(Animator, RootMotionCarriesTheObjectOnAcrossLoopsInItsOwnFacing) {
         rig.test.Step(20);
         ExpectNear(rig.root.GetTransform().LocalPosition(), {0, 0, 0.5f});
     }
+}
+
+TEST(Animator, BlendMotionsMoveThePoseTowardsTheirClipByAFloat) {
+    Rig rig;
+    AnimatorState pose = State("Pose", HoldClip("Bone", {0, 0, 0}));
+    pose.blend = {{0, HoldClip("Bone", {2, 0, 0}), {}},
+                  {1,
+                   std::make_shared<const AnimationClip>(
+                       "curl", 1.0f, true, std::vector{RotationTrack("Bone", {{0.0f, Vector3(90, 0, 0)}})}),
+                   {}}};
+    rig.Play(std::make_shared<const AnimatorController>(
+        "hand", std::vector{Parameter("GripAmount", Type::Float), Parameter("PinchAmount", Type::Float)},
+        std::vector{pose}, std::vector<AnimatorStateTransition>{}));
+    const std::pair<float, float> cases[] = {
+        {0.25f, 0.5f}, {1.0f, 2.0f}, {3.0f, 2.0f}, {0.0f, 0.0f}, {-1.0f, 0.0f}};
+    for (const auto& [grip, x] : cases) {
+        rig.animator.SetFloat("GripAmount", grip);
+        rig.test.Step();
+        ExpectNear(rig.BonePosition(), {x, 0, 0});
+    }
+    rig.animator.SetFloat("PinchAmount", 0.5f);
+    rig.test.Step();
+    EXPECT_NEAR(math::EulerAngles(rig.bone.GetTransform().LocalRotation()).x, 45.0f, 1e-3f);
+    rig.animator.SetFloat("PinchAmount", 0);
+    rig.test.Step();
+    EXPECT_NEAR(std::abs(glm::dot(rig.bone.GetTransform().LocalRotation(), math::Identity())), 1.0f, 1e-6f)
+        << "a weight back at 0 leaves the pose bent";
 }
