@@ -8,7 +8,7 @@
 // - the window lightning while it polls its key gate.
 // Reports nanoseconds per frame and heap allocations per steady-state frame ("allocs_per_frame",
 // which should read 0).
-#include "bench/AllocationCounter.h"
+#include "bench/FrameMeasure.h"
 
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -23,7 +23,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 
 namespace bl {
 namespace {
@@ -86,19 +85,7 @@ void Measure(benchmark::State& state, bool withEncounters) {
     EncounterRoom room(static_cast<int>(state.range(0)), withEncounters);
     if (withEncounters && !(room.ceiling->IsMonsterVisible() && room.ceiling->LookTimer() > 0.0f))
         state.SkipWithError("the monster is not lit and looked at");
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        room.world.Step(FrameTime);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    state.counters["ns_per_frame"] =
-        std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(state.iterations());
-
-    // Counted over extra frames, outside the benchmark library's bookkeeping around the loop.
-    constexpr int countedFrames = 200;
-    const long long before = bench::AllocationCount();
-    room.world.StepFrames(countedFrames, FrameTime);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocationCount() - before) / countedFrames;
+    bench::MeasureWorldFrames(state, room.world, FrameTime, 200);
 }
 
 void BM_FrameWithWaitingEncounters(benchmark::State& state) {

@@ -2,7 +2,7 @@
 // camera and N small box colliders inside the fade's query sphere (N = 10, 100, 1000), against
 // the same world without the fade. Reports nanoseconds per frame and heap allocations per
 // steady-state frame ("allocs_per_frame", which should read 0).
-#include "bench/AllocationCounter.h"
+#include "bench/FrameMeasure.h"
 
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 
 namespace bl {
@@ -56,19 +55,7 @@ void Measure(benchmark::State& state, bool withFade) {
     ClutteredHead scene(boxes, withFade);
     if (withFade && !(scene.fade->CurrentAlpha() > 0.0f))
         state.SkipWithError("the boxes do not fade the view");
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        scene.world.Step(FrameTime);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    state.counters["ns_per_frame"] =
-        std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(state.iterations());
-
-    // Counted over extra frames, outside the benchmark library's bookkeeping around the loop.
-    constexpr int countedFrames = 200;
-    const long long before = bench::AllocationCount();
-    scene.world.StepFrames(countedFrames, FrameTime);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocationCount() - before) / countedFrames;
+    bench::MeasureWorldFrames(state, scene.world, FrameTime, 200);
 }
 
 void BM_FrameWithHeadClipFade(benchmark::State& state) {

@@ -3,7 +3,7 @@
 // the same world with the torch off. Each surface costs one line cast and, while its level moves,
 // four material writes. Reports nanoseconds per frame and heap allocations per steady-state frame
 // ("allocs_per_frame", which should read 0).
-#include "bench/AllocationCounter.h"
+#include "bench/FrameMeasure.h"
 
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -19,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 
 namespace bl {
@@ -80,19 +79,7 @@ void Measure(benchmark::State& state, bool on) {
                 return;
             }
     }
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        scene.world.Step(FrameTime);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    state.counters["ns_per_frame"] =
-        std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(state.iterations());
-
-    // Counted over extra frames, outside the benchmark library's bookkeeping around the loop.
-    constexpr int countedFrames = 200;
-    const long long before = bench::AllocationCount();
-    scene.world.StepFrames(countedFrames, FrameTime);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocationCount() - before) / countedFrames;
+    bench::MeasureWorldFrames(state, scene.world, FrameTime, 200);
 }
 
 void BM_FrameWithUVTorchOn(benchmark::State& state) {
