@@ -6,7 +6,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Primitives.h"
+#include "engine/assembly/Primitives.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -52,16 +52,16 @@ struct ViewFixture {
     }
 };
 
-const Vector3 Eye{0, 1.6f, 0};
+const Vector3 HeadPoint{0, 1.6f, 0};
 
 } // namespace
 
 TEST(EncounterSupport, VisibilityLimitsPassExactlyAtTheirValue) {
     // A point 30 degrees off the axis and 5 m away; the limits are set to the values the test
     // itself measures, so the comparison at the boundary is what is checked, not rounding.
-    const Vector3 offAxis = Eye + 5.0f * Vector3(std::sin(30 * Deg2Rad), 0, std::cos(30 * Deg2Rad));
-    const float angle = math::Angle(Vector3(0, 0, 1), offAxis - Eye);
-    const float distance = glm::length(offAxis - Eye);
+    const Vector3 offAxis = HeadPoint + 5.0f * Vector3(std::sin(30 * Deg2Rad), 0, std::cos(30 * Deg2Rad));
+    const float angle = math::Angle(Vector3(0, 0, 1), offAxis - HeadPoint);
+    const float distance = glm::length(offAxis - HeadPoint);
     struct Case {
         const char* name;
         float maxAngle;
@@ -89,22 +89,22 @@ TEST(EncounterSupport, VisibilityFailsWithoutViewAtTheEyeAndOutsideTheViewport) 
         bool seen;
     };
     const Case cases[] = {
-        {"straight ahead", true, Eye + Vector3(0, 0, 5), 18, true},
-        {"at the view position itself", false, Eye, 180, false},
-        {"beyond the distance limit", false, Eye + Vector3(0, 0, 12.5f), 18, false},
+        {"straight ahead", true, HeadPoint + Vector3(0, 0, 5), 18, true},
+        {"at the view position itself", false, HeadPoint, 180, false},
+        {"beyond the distance limit", false, HeadPoint + Vector3(0, 0, 12.5f), 18, false},
         // 50 degrees to the side is inside a 180-degree cone but outside a 60-degree view.
-        {"outside the viewport with a camera", true, Eye + Vector3(std::sin(50 * Deg2Rad), 0, std::cos(50 * Deg2Rad)), 180,
+        {"outside the viewport with a camera", true, HeadPoint + Vector3(std::sin(50 * Deg2Rad), 0, std::cos(50 * Deg2Rad)), 180,
          false},
-        {"same point without a camera", false, Eye + Vector3(std::sin(50 * Deg2Rad), 0, std::cos(50 * Deg2Rad)), 180,
+        {"same point without a camera", false, HeadPoint + Vector3(std::sin(50 * Deg2Rad), 0, std::cos(50 * Deg2Rad)), 180,
          true},
-        {"behind a camera", true, Eye + Vector3(0, 0, -3), 180, false},
+        {"behind a camera", true, HeadPoint + Vector3(0, 0, -3), 180, false},
     };
     for (const Case& c : cases) {
         ViewFixture f(c.withCamera);
         EXPECT_EQ(f.Sees(c.point, f.Query(c.maxAngle)), c.seen) << c.name;
     }
     ViewFixture f;
-    EXPECT_FALSE(EncounterSupport::CanSee(nullptr, f.HeadCamera(), Eye + Vector3(0, 0, 5), f.Query()));
+    EXPECT_FALSE(EncounterSupport::CanSee(nullptr, f.HeadCamera(), HeadPoint + Vector3(0, 0, 5), f.Query()));
 }
 
 TEST(EncounterSupport, ViewportEdgesCountAsInside) {
@@ -113,14 +113,14 @@ TEST(EncounterSupport, ViewportEdgesCountAsInside) {
     // Find a point whose projection lands on the right edge within rounding, then nudge it
     // inwards and outwards: the inner one is seen, the outer one is not.
     const float halfHorizontal = std::atan(std::tan(camera.fieldOfView * 0.5f * Deg2Rad) * camera.aspect);
-    const Vector3 edge = Eye + Vector3(std::tan(halfHorizontal) * 4.0f, 0, 4.0f);
+    const Vector3 edge = HeadPoint + Vector3(std::tan(halfHorizontal) * 4.0f, 0, 4.0f);
     EXPECT_NEAR(camera.WorldToViewportPoint(edge).x, 1.0f, 1e-4f);
     EXPECT_TRUE(f.Sees(edge - Vector3(0.001f, 0, 0), f.Query(180)));
     EXPECT_FALSE(f.Sees(edge + Vector3(0.01f, 0, 0), f.Query(180)));
 }
 
 TEST(EncounterSupport, LineOfSightIsBlockedOnlyBySolidForeignColliders) {
-    const Vector3 target = Eye + Vector3(0, 0, 6);
+    const Vector3 target = HeadPoint + Vector3(0, 0, 6);
     struct Case {
         const char* name;
         // Sets up whatever lies between the eye and the target.
