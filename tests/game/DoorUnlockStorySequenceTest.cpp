@@ -4,8 +4,12 @@
 #include "engine/animation/AnimatorController.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioTestClips.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/TrackedPoseDriver.h"
+#include "engine/xr/XRBaseInteractor.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -20,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -535,4 +540,84 @@ TEST(DoorUnlockStorySequence, WithoutALockOrAPlayerViewTheEndingDoesWhatItCan) {
         f.Step();
     EXPECT_TRUE(f.logo.ActiveSelf());
     EXPECT_EQ(story.EndingOverlayObject(), nullptr);
+}
+
+TEST(DoorUnlockStorySequence, GameplaySceneKeyInTheLockOpensTheDoorAndTheEndingReturnsToTheMenu) {
+    const char* assets = std::getenv("BLACKLIGHT_ASSETS");
+    ASSERT_NE(assets, nullptr) << "BLACKLIGHT_ASSETS is not set";
+    TestWorld test;
+    InstallSceneFiles(test.world(), assets);
+    std::string error;
+    ASSERT_TRUE(test.world().Scenes().LoadSceneNow("EscapeRoom", &error)) << error;
+    test.Step();
+    World& world = test.world();
+    auto* lock = world.FindFirstOfType<SocketDoorLock>();
+    auto* story = world.FindFirstOfType<DoorUnlockStorySequence>();
+    auto* manager = world.FindFirstOfType<XRInteractionManager>();
+    GameObject* head = world.Find("Player/Camera Offset/Main Camera");
+    GameObject* handObject = world.Find("Player/Camera Offset/Right Hand");
+    GameObject* door = world.Find("Room/Door");
+    ASSERT_TRUE(lock && story && manager && head && handObject && door);
+    GameObject* logo = story->endingLogoRoot.Get(); // inactive, so no search finds it
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->Name(), "Ending Logo");
+    auto* hand = handObject->GetComponent<XRBaseInteractor>();
+    auto* doorAnimator = door->GetComponent<Animator>();
+    ASSERT_TRUE(hand && doorAnimator);
+    EXPECT_EQ(test.log().Count(LogLevel::Warning), 0);
+    EXPECT_EQ(story->doorLock.Get(), lock);
+    EXPECT_EQ(story->PlayerCamera(), head->GetComponent<Camera>());
+    ASSERT_NE(story->MovementRoot(), nullptr);
+    ASSERT_NE(lock->turnInteractable.Get(), nullptr);
+    EXPECT_FALSE(lock->turnInteractable->Enabled());
+    ASSERT_NE(lock->insertedKeyVisual.Get(), nullptr);
+    EXPECT_FALSE(lock->insertedKeyVisual->ActiveSelf());
+    EXPECT_FALSE(logo->ActiveSelf());
+    for (auto* driver : {head->GetComponent<TrackedPoseDriver>(), handObject->GetComponent<TrackedPoseDriver>()})
+        if (driver)
+            driver->SetEnabled(false);
+    head->GetTransform().SetPositionAndRotation({0, 1.6f, 1.2f}, math::LookRotation({0, 0, 1}));
+
+    // A key brought to the keyhole: the socket takes it by itself and the lock captures it.
+    GameObject& key = world.CreateObject("Test Key");
+    key.AddComponent<SphereCollider>().radius = 0.02f;
+    key.AddComponent<Rigidbody>().useGravity = false;
+    XRGrabInteractable& keyGrab = key.AddComponent<XRGrabInteractable>();
+    key.GetTransform().SetPosition(lock->keyTurnPivot->Position());
+    for (int i = 0; i < 5 && !lock->HasCapturedKey(); ++i)
+        test.Step();
+    ASSERT_TRUE(lock->HasCapturedKey());
+    EXPECT_EQ(lock->CurrentInsertedKey(), &keyGrab);
+    EXPECT_TRUE(lock->insertedKeyVisual->ActiveSelf());
+    EXPECT_FALSE(key.ActiveSelf());
+    ASSERT_TRUE(lock->turnInteractable->Enabled());
+
+    // The hand selects the turn handle once.
+    manager->SelectEnter(*hand, *lock->turnInteractable);
+    int frames = 0;
+    while (!lock->IsUnlocked() && frames < 72) {
+        test.Step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 26);
+    test.Step(2);
+    EXPECT_EQ(doorAnimator->CurrentStateName(), "Open");
+    ASSERT_NE(lock->doorAudioSource.Get(), nullptr);
+    EXPECT_EQ(lock->doorAudioSource->ObjectName(), "DoorAudio");
+    EXPECT_EQ(story->State(), State::WaitingForVoiceline);
+
+    // The ending runs to the menu: about 12.7 s plus the breathing line.
+    const float breathing = story->breathingVoiceline->Length();
+    int endingFrames = 0;
+    bool logoShown = false;
+    while (world.Scenes().ActiveScene().Name() == "EscapeRoom" && endingFrames < 72 * 30) {
+        logoShown = logoShown || logo->ActiveSelf();
+        test.Step();
+        ++endingFrames;
+    }
+    EXPECT_TRUE(logoShown);
+    EXPECT_EQ(world.Scenes().ActiveScene().Name(), "MainMenu");
+    EXPECT_NEAR(static_cast<float>(endingFrames) * Frame, 12.71f + breathing, 0.25f);
+    EXPECT_EQ(test.log().Count(LogLevel::Warning), 0);
+    EXPECT_EQ(test.log().Count(LogLevel::Error), 0);
 }
