@@ -24,7 +24,8 @@ namespace bl {
 namespace {
 
 bool IsBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
 }
 
 } // namespace
@@ -204,7 +205,8 @@ void DoorUnlockStorySequence::ResolveReferences() {
     if (!characterRoot && characterAnimator)
         characterRoot = &characterAnimator->GetTransform();
     if (!characterAnimator && characterRoot)
-        characterAnimator = EncounterSupport::FindInActiveDescendants<Animator>(characterRoot->GetGameObject());
+        characterAnimator =
+            EncounterSupport::FindInActiveDescendants<Animator>(characterRoot->GetGameObject());
 }
 
 void DoorUnlockStorySequence::ResolvePlayerViewIfNeeded() {
@@ -234,7 +236,8 @@ void DoorUnlockStorySequence::EnsureMovementRoot() {
     movementRoot = &parent;
     createdRuntimeMovementRoot = true;
     Log::Info("DoorUnlockStorySequence on '" + ObjectName() + "' created a runtime movement root for '" +
-                  root->GetGameObject().Name() + "' so dragged movement does not fight the animated root transform.",
+                  root->GetGameObject().Name() +
+                  "' so dragged movement does not fight the animated root transform.",
               this);
 }
 
@@ -255,7 +258,8 @@ void DoorUnlockStorySequence::EnsureAudioSources() {
         suspenseAudioSource = CreateOrReuseAudioSource("SuspenseAudio", &GetTransform());
     if (!voiceAudioSource) {
         Transform* character = characterRoot.Get();
-        voiceAudioSource = CreateOrReuseAudioSource("CharacterVoiceAudio", character ? character : &GetTransform());
+        voiceAudioSource =
+            CreateOrReuseAudioSource("CharacterVoiceAudio", character ? character : &GetTransform());
     }
     if (!endingAudioSource)
         endingAudioSource = CreateOrReuseAudioSource("EndingAudio", &GetTransform());
@@ -264,7 +268,8 @@ void DoorUnlockStorySequence::EnsureAudioSources() {
     ConfigureAudioSource(endingAudioSource.Get(), endingSoundIs2D ? 0.0f : 1.0f);
 }
 
-AudioSource* DoorUnlockStorySequence::CreateOrReuseAudioSource(const std::string& childName, Transform* parent) {
+AudioSource* DoorUnlockStorySequence::CreateOrReuseAudioSource(const std::string& childName,
+                                                               Transform* parent) {
     if (!parent)
         return nullptr;
     if (AudioSource* existing = parent->GetGameObject().GetComponent<AudioSource>())
@@ -332,7 +337,8 @@ void DoorUnlockStorySequence::EnsureEndingOverlay() {
         Material* material = Material::Create(shader, "DoorUnlockEndingOverlayMaterial");
         endingOverlayMaterial = material;
         if (material->HasProperty(ColorId()))
-            material->SetColor(ColorId(), Color(endingFadeColor.r, endingFadeColor.g, endingFadeColor.b, 0.0f));
+            material->SetColor(ColorId(),
+                               Color(endingFadeColor.r, endingFadeColor.g, endingFadeColor.b, 0.0f));
         if (MeshRenderer* renderer = endingOverlayRenderer.Get())
             renderer->SetSharedMaterial(material);
     }
@@ -409,8 +415,8 @@ void DoorUnlockStorySequence::OnValidate() {
     endingOverlayPadding = std::max(endingOverlayPadding, 0.0f);
     Material* material = endingOverlayMaterial.Get();
     if (material && material->HasProperty(ColorId()))
-        material->SetColor(ColorId(),
-                           Color(endingFadeColor.r, endingFadeColor.g, endingFadeColor.b, endingOverlayAlpha));
+        material->SetColor(
+            ColorId(), Color(endingFadeColor.r, endingFadeColor.g, endingFadeColor.b, endingOverlayAlpha));
 }
 
 void DoorUnlockStorySequence::Reflect(TypeBuilder<DoorUnlockStorySequence>& type) {
@@ -426,34 +432,43 @@ void DoorUnlockStorySequence::Reflect(TypeBuilder<DoorUnlockStorySequence>& type
         .Field("suspenseVolume", &D::suspenseVolume, {.group = suspense, .limit = FieldLimit::Range(0, 1)})
         .Field("suspenseIs2D", &D::suspenseIs2D, {.group = suspense})
         .Field("voiceAudioSource", &D::voiceAudioSource, {.group = voice})
-        .AssetField<AudioClip>("breathingVoiceline", &D::breathingVoiceline, &AudioClip::Load, {.group = voice})
+        .AssetField<AudioClip>("breathingVoiceline", &D::breathingVoiceline, &AudioClip::Load,
+                               {.group = voice})
         .Field("voicelineDelayAfterUnlock", &D::voicelineDelayAfterUnlock,
                {.group = voice, .limit = FieldLimit::Min(0)})
         .Field("breathingVoicelineVolume", &D::breathingVoicelineVolume,
                {.group = voice, .limit = FieldLimit::Range(0, 1)})
         .AssetField<AudioClip>("screamVoiceline", &D::screamVoiceline, &AudioClip::Load, {.group = voice})
-        .Field("screamVoicelineVolume", &D::screamVoicelineVolume, {.group = voice, .limit = FieldLimit::Range(0, 1)})
+        .Field("screamVoicelineVolume", &D::screamVoicelineVolume,
+               {.group = voice, .limit = FieldLimit::Range(0, 1)})
         .Field("draggedTriggerName", &D::draggedTriggerName, {.group = animation})
-        .Field("dragMovementLeadIn", &D::dragMovementLeadIn, {.group = animation, .limit = FieldLimit::Min(0)})
+        .Field("dragMovementLeadIn", &D::dragMovementLeadIn,
+               {.group = animation, .limit = FieldLimit::Min(0)})
         .Field("dragDistance", &D::dragDistance, {.group = drag, .limit = FieldLimit::Min(0.05)})
         .Field("dragMoveSpeed", &D::dragMoveSpeed, {.group = drag, .limit = FieldLimit::Min(0.05)})
         .Field("keepCharacterHeight", &D::keepCharacterHeight, {.group = drag})
         .Field("dragReachDistance", &D::dragReachDistance, {.group = drag, .limit = FieldLimit::Min(0.01)})
         .Field("rotateTowardsDragDirection", &D::rotateTowardsDragDirection, {.group = drag})
         .Field("dragTurnSpeed", &D::dragTurnSpeed, {.group = drag, .limit = FieldLimit::Min(0.01)})
-        .Field("delayAfterDragBeforeFade", &D::delayAfterDragBeforeFade, {.group = ending, .limit = FieldLimit::Min(0)})
-        .Field("endingFadeDuration", &D::endingFadeDuration, {.group = ending, .limit = FieldLimit::Min(0.01)})
+        .Field("delayAfterDragBeforeFade", &D::delayAfterDragBeforeFade,
+               {.group = ending, .limit = FieldLimit::Min(0)})
+        .Field("endingFadeDuration", &D::endingFadeDuration,
+               {.group = ending, .limit = FieldLimit::Min(0.01)})
         .Field("endingFadeColor", &D::endingFadeColor, {.group = ending})
         .Field("endingLogoRoot", &D::endingLogoRoot, {.group = ending})
         .Field("endingAudioSource", &D::endingAudioSource, {.group = ending})
         .AssetField<AudioClip>("endingSound", &D::endingSound, &AudioClip::Load, {.group = ending})
-        .Field("endingSoundVolume", &D::endingSoundVolume, {.group = ending, .limit = FieldLimit::Range(0, 1)})
+        .Field("endingSoundVolume", &D::endingSoundVolume,
+               {.group = ending, .limit = FieldLimit::Range(0, 1)})
         .Field("endingSoundIs2D", &D::endingSoundIs2D, {.group = ending})
-        .Field("endingScreenDuration", &D::endingScreenDuration, {.group = ending, .limit = FieldLimit::Min(0)})
+        .Field("endingScreenDuration", &D::endingScreenDuration,
+               {.group = ending, .limit = FieldLimit::Min(0)})
         .Field("loadMainMenuAfterEnding", &D::loadMainMenuAfterEnding, {.group = ending})
         .Field("mainMenuSceneName", &D::mainMenuSceneName, {.group = ending})
-        .Field("endingOverlayDistance", &D::endingOverlayDistance, {.group = ending, .limit = FieldLimit::Min(0.02)})
-        .Field("endingOverlayPadding", &D::endingOverlayPadding, {.group = ending, .limit = FieldLimit::Min(0)})
+        .Field("endingOverlayDistance", &D::endingOverlayDistance,
+               {.group = ending, .limit = FieldLimit::Min(0.02)})
+        .Field("endingOverlayPadding", &D::endingOverlayPadding,
+               {.group = ending, .limit = FieldLimit::Min(0)})
         .Operation("ResetSequence", &D::ResetSequence)
         .State("state", &D::State)
         .SinglePerObject();

@@ -74,7 +74,8 @@ void SocketDoorLock::EnsureAudioSources() {
         lockAudioSource = CreateOrReuseAudioSource("LockAudio", &GetTransform());
     if (!doorAudioSource) {
         Animator* door = doorAnimator.Get();
-        doorAudioSource = CreateOrReuseAudioSource("DoorAudio", door ? &door->GetTransform() : &GetTransform());
+        doorAudioSource =
+            CreateOrReuseAudioSource("DoorAudio", door ? &door->GetTransform() : &GetTransform());
     }
     ConfigureSpatialSource(lockAudioSource.Get());
     ConfigureSpatialSource(doorAudioSource.Get());
@@ -100,7 +101,8 @@ void SocketDoorLock::ConfigureSpatialSource(AudioSource* source) {
                                                      .rolloffMode = AudioRolloffMode::Logarithmic});
 }
 
-void SocketDoorLock::PlayClip(AudioSource* source, const std::shared_ptr<const AudioClip>& clip, float volume) {
+void SocketDoorLock::PlayClip(AudioSource* source, const std::shared_ptr<const AudioClip>& clip,
+                              float volume) {
     if (source && clip)
         source->PlayOneShot(clip, volume);
 }
@@ -291,8 +293,8 @@ void SocketDoorLock::TriggerDoorOpen() {
         door->SetTrigger(doorOpenTriggerName);
         return;
     }
-    Log::Warning("SocketDoorLock on '" + ObjectName() + "' could not find Animator trigger '" + doorOpenTriggerName +
-                     "' on '" + door->ObjectName() + "'.",
+    Log::Warning("SocketDoorLock on '" + ObjectName() + "' could not find Animator trigger '" +
+                     doorOpenTriggerName + "' on '" + door->ObjectName() + "'.",
                  this);
 }
 

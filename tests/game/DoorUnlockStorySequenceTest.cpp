@@ -7,13 +7,13 @@
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/TrackedPoseDriver.h"
-#include "engine/xr/XRBaseInteractor.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/xr/XRBaseInteractor.h"
 #include "engine/xr/XRGrabInteractable.h"
 #include "engine/xr/XRInteractionManager.h"
 #include "engine/xr/XRSimpleInteractable.h"
@@ -73,7 +73,8 @@ struct StoryFixture {
     explicit StoryFixture(bool menuLoadable = true)
         : head(w.Create("Head", {0, 1.6f, 0})),
           manager(w.Create("XR Interaction Manager").AddComponent<XRInteractionManager>()),
-          lockObject(MakeInactive(w.Create("Lock", {1, 1, 2}))), socket(lockObject.AddComponent<XRSocketInteractor>()),
+          lockObject(MakeInactive(w.Create("Lock", {1, 1, 2}))),
+          socket(lockObject.AddComponent<XRSocketInteractor>()),
           turn(lockObject.AddComponent<XRSimpleInteractable>()), key(MakeKey(w.Create("Key", {3, 1, 0}))),
           lock(lockObject.AddComponent<SocketDoorLock>()), character(w.Create("Ending Character", {0, 0, 3})),
           characterAnimator(character.AddComponent<Animator>()), logo(w.Create("Ending Logo")) {
@@ -84,11 +85,11 @@ struct StoryFixture {
         if (menuLoadable) {
             SceneManager& scenes = w.world().Scenes();
             scenes.RegisterScene("MainMenu", "MainMenu");
-            scenes.SetBuilder([this](World&, const std::string&, std::vector<std::unique_ptr<GameObject>>&,
-                                     std::string&) {
-                menuLoads.push_back(frame);
-                return true;
-            });
+            scenes.SetBuilder(
+                [this](World&, const std::string&, std::vector<std::unique_ptr<GameObject>>&, std::string&) {
+                    menuLoads.push_back(frame);
+                    return true;
+                });
         }
     }
     static GameObject& MakeInactive(GameObject& object) {
@@ -226,9 +227,10 @@ TEST(DoorUnlockStorySequence, CreationMakesItsSourcesMovementRootAndHiddenOverla
         const GameObject* parent;
         float blend;
     };
-    for (const Expected& e : {Expected{story.suspenseAudioSource.Get(), "SuspenseAudio", &story.GetGameObject(), 0},
-                              Expected{story.voiceAudioSource.Get(), "CharacterVoiceAudio", &f.character, 1},
-                              Expected{story.endingAudioSource.Get(), "EndingAudio", &story.GetGameObject(), 0}}) {
+    for (const Expected& e :
+         {Expected{story.suspenseAudioSource.Get(), "SuspenseAudio", &story.GetGameObject(), 0},
+          Expected{story.voiceAudioSource.Get(), "CharacterVoiceAudio", &f.character, 1},
+          Expected{story.endingAudioSource.Get(), "EndingAudio", &story.GetGameObject(), 0}}) {
         SCOPED_TRACE(e.name);
         ASSERT_NE(e.source, nullptr);
         EXPECT_EQ(e.source->ObjectName(), e.name);
@@ -418,8 +420,9 @@ TEST(DoorUnlockStorySequence, MissingTriggerAndUnloadableMenuAreReportedAndTheEn
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0], "DoorUnlockStorySequence on 'Ending' could not find Animator trigger 'Dragged' on "
                            "'Ending Character'.");
-    EXPECT_EQ(warnings[1], "DoorUnlockStorySequence on 'Ending' could not load main menu scene 'MainMenu'. Add it "
-                           "to Build Settings after you create it.");
+    EXPECT_EQ(warnings[1],
+              "DoorUnlockStorySequence on 'Ending' could not load main menu scene 'MainMenu'. Add it "
+              "to Build Settings after you create it.");
     EXPECT_TRUE(f.logo.ActiveSelf()); // the player stays with the logo shown
     EXPECT_NEAR(glm::length(f.CharacterPosition() - Vector3(0, 0, 6)), 0.0f, 1e-5f);
 }
@@ -573,7 +576,8 @@ TEST(DoorUnlockStorySequence, GameplaySceneKeyInTheLockOpensTheDoorAndTheEndingR
     ASSERT_NE(lock->insertedKeyVisual.Get(), nullptr);
     EXPECT_FALSE(lock->insertedKeyVisual->ActiveSelf());
     EXPECT_FALSE(logo->ActiveSelf());
-    for (auto* driver : {head->GetComponent<TrackedPoseDriver>(), handObject->GetComponent<TrackedPoseDriver>()})
+    for (auto* driver :
+         {head->GetComponent<TrackedPoseDriver>(), handObject->GetComponent<TrackedPoseDriver>()})
         if (driver)
             driver->SetEnabled(false);
     head->GetTransform().SetPositionAndRotation({0, 1.6f, 1.2f}, math::LookRotation({0, 0, 1}));

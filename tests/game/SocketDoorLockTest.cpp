@@ -74,13 +74,14 @@ struct LockFixture {
 
     LockFixture()
         : manager(w.Create("XR Interaction Manager").AddComponent<XRInteractionManager>()),
-          hand(w.Create("Hand", {0, 1, -1}).AddComponent<XRDirectInteractor>()), door(w.Create("Door", {0, 0, 2})),
-          doorAnimator(door.AddComponent<Animator>()), lockObject(w.Create("Lock", {0, 1, 2})),
-          socket(lockObject.AddComponent<XRSocketInteractor>()), pivot(w.CreateChild(lockObject, "Key Pivot")),
-          keyModel(w.CreateChild(pivot, "Key Model")),
-          turn(AddTurn(w.CreateChild(lockObject, "Turn Handle", {0, 0, -0.05f}))), table(w.Create("Table", {3, 0, 0})),
-          key(w.CreateChild(table, "Key", {0, 0.8f, 0})), keyBody(key.AddComponent<Rigidbody>()),
-          keyCollider(key.AddComponent<SphereCollider>()), keyGrab(key.AddComponent<XRGrabInteractable>()) {
+          hand(w.Create("Hand", {0, 1, -1}).AddComponent<XRDirectInteractor>()),
+          door(w.Create("Door", {0, 0, 2})), doorAnimator(door.AddComponent<Animator>()),
+          lockObject(w.Create("Lock", {0, 1, 2})), socket(lockObject.AddComponent<XRSocketInteractor>()),
+          pivot(w.CreateChild(lockObject, "Key Pivot")), keyModel(w.CreateChild(pivot, "Key Model")),
+          turn(AddTurn(w.CreateChild(lockObject, "Turn Handle", {0, 0, -0.05f}))),
+          table(w.Create("Table", {3, 0, 0})), key(w.CreateChild(table, "Key", {0, 0.8f, 0})),
+          keyBody(key.AddComponent<Rigidbody>()), keyCollider(key.AddComponent<SphereCollider>()),
+          keyGrab(key.AddComponent<XRGrabInteractable>()) {
         doorAnimator.runtimeAnimatorController = DoorController();
         keyCollider.radius = 0.03f;
         keyBody.useGravity = false;
