@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
 #include "engine/xr/XRBaseInteractor.h"
 #include "engine/xr/XRGrabInteractable.h"
 #include "engine/xr/XRInteractionManager.h"
@@ -624,4 +625,46 @@ TEST(DoorUnlockStorySequence, GameplaySceneKeyInTheLockOpensTheDoorAndTheEndingR
     EXPECT_NEAR(static_cast<float>(endingFrames) * Frame, 12.71f + breathing, 0.25f);
     EXPECT_EQ(test.log().Count(LogLevel::Warning), 0);
     EXPECT_EQ(test.log().Count(LogLevel::Error), 0);
+}
+
+TEST(DoorUnlockStorySequence, EditedTuningValuesAreRaisedToTheirMinimumsAndRecolourTheOverlay) {
+    StoryFixture f;
+    DoorUnlockStorySequence& story = f.AddStory();
+    story.endingFadeDuration = 0;
+    story.endingOverlayDistance = 0.001f;
+    story.endingOverlayPadding = -1;
+    story.endingFadeColor = Color(1, 0, 0, 0.3f);
+    story.dragDistance = 0; // fields without a rule here are left to the editor's limits
+    story.OnValidate();
+    EXPECT_FLOAT_EQ(story.endingFadeDuration, 0.01f);
+    EXPECT_FLOAT_EQ(story.endingOverlayDistance, 0.02f);
+    EXPECT_FLOAT_EQ(story.endingOverlayPadding, 0.0f);
+    EXPECT_EQ(story.dragDistance, 0.0f);
+    EXPECT_EQ(story.EndingOverlayMaterial()->GetColor(), Color(1, 0, 0, 0));
+}
+
+TEST(DoorUnlockStorySequence, WithoutAUsableShaderEachEnsureReportsAndTheQuadStillSwitchesOn) {
+    ShaderLibraryScope restore;
+    for (std::string_view name :
+         {shaders::Sprite, shaders::UnlitTransparent, shaders::PipelineUnlit, shaders::UnlitColor})
+        Shader::Unregister(name);
+    StoryFixture f;
+    DoorUnlockStorySequence& story = f.AddStory([](DoorUnlockStorySequence& s) {
+        s.voicelineDelayAfterUnlock = 0;
+        s.breathingVoiceline = nullptr;
+        s.delayAfterDragBeforeFade = 0;
+    });
+    const std::string text =
+        "DoorUnlockStorySequence on 'Ending' could not find a usable transparent shader for the "
+        "ending fade overlay.";
+    // Creation and the enable's reset.
+    EXPECT_EQ(f.w.log().Count(LogLevel::Error, text), 2);
+    EXPECT_EQ(story.EndingOverlayMaterial(), nullptr);
+    ASSERT_NE(story.EndingOverlayRenderer(), nullptr);
+    f.Unlock();
+    for (int i = 0; i < 72 * 3 && !f.logo.ActiveSelf(); ++i)
+        f.Step();
+    EXPECT_EQ(f.w.log().Count(LogLevel::Error, text), 3); // and the fade
+    EXPECT_TRUE(story.EndingOverlayRenderer()->Enabled());
+    EXPECT_TRUE(f.logo.ActiveSelf());
 }

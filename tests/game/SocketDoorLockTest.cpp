@@ -434,3 +434,25 @@ TEST(SocketDoorLock, ADisabledLockHearsNothingAndStopsItsTurn) {
     EXPECT_TRUE(lock.IsTurning());
     EXPECT_GT(f.FramesUntilUnlocked(), 0);
 }
+
+TEST(SocketDoorLock, TheKeyOfAnInteractableIsTheGrabInteractableOnItOrItsNearestAncestor) {
+    TestWorld w;
+    GameObject& key = w.Create("Key");
+    XRGrabInteractable& keyGrab = key.AddComponent<XRGrabInteractable>();
+    GameObject& bow = w.CreateChild(key, "Bow");
+    XRSimpleInteractable& bowHandle = bow.AddComponent<XRSimpleInteractable>();
+    GameObject& ring = w.CreateChild(bow, "Ring");
+    XRSimpleInteractable& ringHandle = ring.AddComponent<XRSimpleInteractable>();
+    XRSimpleInteractable& loose = w.Create("Loose").AddComponent<XRSimpleInteractable>();
+    struct Case {
+        const char* name;
+        XRBaseInteractable* interactable;
+        XRGrabInteractable* expected;
+    };
+    for (const Case& c : {Case{"the grab itself", &keyGrab, &keyGrab}, Case{"a child", &bowHandle, &keyGrab},
+                          Case{"a grandchild", &ringHandle, &keyGrab}, Case{"no grab above", &loose, nullptr},
+                          Case{"none", nullptr, nullptr}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SocketDoorLock::ExtractGrabInteractable(c.interactable), c.expected);
+    }
+}
