@@ -32,6 +32,10 @@ struct SelectExitEventArgs;
 /// turn ends the lock is open, the door's animator gets its open trigger and the door sound plays.
 /// The turn is animated here; the hand's rotation plays no part. Requires a socket interactor on
 /// its object; at most one per object.
+///
+/// Disabling the lock takes its listeners off and stops a turn where it is (no longer turning,
+/// the handle already off, a captured key still held); enabling it again only puts the listeners
+/// back, so such a lock opens again only after ResetLock.
 class SocketDoorLock : public Component {
 public:
     // References
