@@ -5,8 +5,10 @@
 #include "engine/core/SceneManager.h"
 #include "game/BehindYouMonsterJumpscare.h"
 #include "game/CeilingMonsterJumpscare.h"
+#include "game/DoorUnlockStorySequence.h"
 #include "game/DrawerStorableItem.h"
 #include "game/DrawerStorageZone.h"
+#include "game/SocketDoorLock.h"
 #include "game/UVFlashlight.h"
 #include "game/UVReactive.h"
 #include "game/VRSceneSettingsApplier.h"
@@ -28,6 +30,8 @@ void RegisterAllTypes() {
     TypeRegistry::Get().Register<CeilingMonsterJumpscare>("CeilingMonsterJumpscare");
     TypeRegistry::Get().Register<BehindYouMonsterJumpscare>("BehindYouMonsterJumpscare");
     TypeRegistry::Get().Register<WindowLightningJumpscare>("WindowLightningJumpscare");
+    TypeRegistry::Get().Register<SocketDoorLock>("SocketDoorLock");
+    TypeRegistry::Get().Register<DoorUnlockStorySequence>("DoorUnlockStorySequence");
 }
 
 } // namespace bl

@@ -79,5 +79,59 @@ sox_ "$work/rain-body.wav" "$work/rain-main.wav" trim 0 3.5
 sox_ -m "$work/rain-tail.wav" "$work/rain-head.wav" "$work/rain-seam.wav"
 sox_ "$work/rain-main.wav" "$work/rain-seam.wav" -C 2 "$out/rain-loop.ogg"
 
+# --- The door lock, the door and the ending ------------------------------------------------------
+
+# Key inserted: a metal scrape into the keyhole ending in a seat click, 0.35 s.
+sox_ -n -r 48000 -c 1 "$work/scrape.wav" synth 0.25 whitenoise bandpass 4200 1800 tremolo 60 50 \
+  fade 0.01 0.25 0.05 gain -14
+sox_ -n -r 48000 -c 1 "$work/seat.wav" synth 0.03 square 1900 highpass 900 fade 0 0.03 0.025 gain -6 pad 0.25 0
+sox_ -m "$work/scrape.wav" "$work/seat.wav" "$out/lock-insert.wav" pad 0 0.07 norm -3
+
+# Lock turn: a dry ratchet under the turn and the heavy click of the bolt, 0.45 s.
+ticks=()
+for i in 0 1 2 3; do
+  sox_ -n -r 48000 -c 1 "$work/tick-$i.wav" synth 0.012 square $((2200 + i * 150)) highpass 1000 \
+    fade 0 0.012 0.01 gain -$((12 - i)) pad "$(awk -v i="$i" 'BEGIN { printf "%.3f", i * 0.07 }')" 0
+  ticks+=("$work/tick-$i.wav")
+done
+sox_ -n -r 48000 -c 1 "$work/bolt.wav" synth 0.08 brownnoise lowpass 900 fade 0 0.08 0.07 gain 4 pad 0.33 0
+sox_ -n -r 48000 -c 1 "$work/bolt-click.wav" synth 0.015 square 1400 fade 0 0.015 0.012 gain -4 pad 0.33 0
+sox_ -m "${ticks[@]}" "$work/bolt.wav" "$work/bolt-click.wav" "$out/lock-turn.wav" pad 0 0.03 norm -2
+
+# Door creak: a slow, wavering groan of a hinge over the swing, 2.2 s.
+sox_ -n -r 48000 -c 1 "$work/groan.wav" synth 2.2 sawtooth 140-95 sawtooth 147-101 remix - \
+  bandpass 900 700 tremolo 11 70 fade q 0.15 2.2 0.8 norm -4
+sox_ -n -r 48000 -c 1 "$work/creak-air.wav" synth 2.2 pinknoise bandpass 1600 900 fade q 0.3 2.2 1 gain -20
+sox_ -m "$work/groan.wav" "$work/creak-air.wav" -C 3 "$out/door-creak.ogg" reverb 30 norm -2
+
+# Suspense: a low drone that swells under a high held tone, 6 s.
+sox_ -n -r 48000 -c 1 "$work/drone.wav" synth 6 sine 55 sine 58.3 sine 82.5 remix - tremolo 0.4 40 \
+  fade q 1.5 6 2 norm -4
+sox_ -n -r 48000 -c 1 "$work/needle.wav" synth 6 sine 1760 tremolo 5 30 fade q 3 6 2 gain -30
+sox_ -m "$work/drone.wav" "$work/needle.wav" -C 3 "$out/suspense.ogg" reverb 50 norm -3
+
+# Breathing voice line: ragged breaths around a whispered plea, about 3 s.
+for i in 0 1 2; do
+  sox_ -n -r 48000 -c 1 "$work/breath-$i.wav" synth 0.55 pinknoise bandpass $((700 + i * 120)) 500 \
+    fade q 0.2 0.55 0.3 gain -10 pad "$(awk -v i="$i" 'BEGIN { printf "%.2f", i * 0.6 }')" 0
+done
+espeak-ng -v en+whisper -s 95 -p 35 -w "$work/plea-22k.wav" "is someone there"
+sox_ "$work/plea-22k.wav" -r 48000 "$work/plea.wav" gain -3 pad 1.7 0
+sox_ -m "$work/breath-0.wav" "$work/breath-1.wav" "$work/breath-2.wav" "$work/plea.wav" -C 3 \
+  "$out/breathing.ogg" norm -2
+
+# Scream: a voice cry pitched up into a ragged shriek that is cut off, 1.6 s.
+espeak-ng -v en+f3 -s 110 -p 90 -w "$work/cry-22k.wav" "aaaaaaah"
+sox_ "$work/cry-22k.wav" -r 48000 "$work/cry.wav" pitch 500 overdrive 20 trim 0 1.4 fade 0 1.4 0.3
+sox_ -n -r 48000 -c 1 "$work/rasp.wav" synth 1.4 sawtooth 620-880 sawtooth 655-930 remix - \
+  bandpass 2000 1500 tremolo 17 60 fade 0.02 1.4 0.3 gain -8
+sox_ -m "$work/cry.wav" "$work/rasp.wav" -C 4 "$out/scream.ogg" pad 0 0.2 reverb 35 norm -1
+
+# Ending sting: a deep hit and a falling chord that rings out, 4 s.
+sox_ -n -r 48000 -c 1 "$work/boom.wav" synth 0.8 brownnoise lowpass 120 fade 0 0.8 0.7 norm -1
+sox_ -n -r 48000 -c 1 "$work/chord.wav" synth 4 sine 196-185 sine 233-220 sine 294-277 remix - \
+  fade 0.01 4 3 norm -5
+sox_ -m "$work/boom.wav" "$work/chord.wav" -C 3 "$out/ending-sting.ogg" reverb 70 norm -1
+
 ls -l "$out"
 du -ch "$out"/* | tail -1
