@@ -13,7 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Primitives.h"
+#include "engine/assembly/Primitives.h"
 #include "engine/xr/XRDirectInteractor.h"
 #include "engine/xr/XRGrabInteractable.h"
 #include "engine/xr/XRInteractionManager.h"
