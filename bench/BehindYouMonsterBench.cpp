@@ -95,11 +95,13 @@ struct BehindYouRoom {
         if (phase == Phase::UvReveal) {
             // The mark in the cone's edge but below the threshold: measured, never lit.
             scare->uvRevealThreshold = 1.0f;
-            torchObject.GetTransform().SetRotation(math::LookRotation(markAt + Vector3(0.3f, 0, 0) - torchAt));
+            torchObject.GetTransform().SetRotation(
+                math::LookRotation(markAt + Vector3(0.3f, 0, 0) - torchAt));
         } else {
             torchObject.GetTransform().SetRotation(math::LookRotation(markAt - torchAt));
             world.StepFrames(5, FrameTime);
-            head.GetTransform().SetRotation(math::LookRotation(body.GetTransform().Position() - Vector3(0, 1.6f, 0)));
+            head.GetTransform().SetRotation(
+                math::LookRotation(body.GetTransform().Position() - Vector3(0, 1.6f, 0)));
         }
         // Starts, created sources and any one-time growth happen before measuring.
         world.StepFrames(10, FrameTime);
@@ -126,7 +128,8 @@ void Measure(benchmark::State& state, Phase phase) {
     constexpr int countedFrames = 200;
     const long long before = bench::AllocationCount();
     room.world.StepFrames(countedFrames, FrameTime);
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - before) / countedFrames;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::AllocationCount() - before) / countedFrames;
 }
 
 void BM_BehindYouWaitingForUvReveal(benchmark::State& state) {

@@ -56,10 +56,11 @@ void BehindYouMonsterJumpscare::OnCreate() {
     EnsureJumpscareReverb();
     EnsureNoteSlideAudioSource();
     if (const Animator* animator = monsterAnimator.Get(); animator && animator->applyRootMotion)
-        Log::Warning(EncounterSupport::MessagePrefix(ClassName, *this) +
-                         " found Apply Root Motion enabled on its Animator. In-place Jumpscare and Jump clips let "
-                         "the script control the timing and the jump distance.",
-                     this);
+        Log::Warning(
+            EncounterSupport::MessagePrefix(ClassName, *this) +
+                " found Apply Root Motion enabled on its Animator. In-place Jumpscare and Jump clips let "
+                "the script control the timing and the jump distance.",
+            this);
 }
 
 void BehindYouMonsterJumpscare::OnEnable() {
@@ -146,10 +147,11 @@ void BehindYouMonsterJumpscare::EnsureJumpscareAudioSource() {
     if (const AudioSource* assigned = jumpscareAudioSource.Get(); assigned && onMonster(*assigned)) {
         if (!warnedAboutMonsterBoundJumpscareSource) {
             warnedAboutMonsterBoundJumpscareSource = true;
-            Log::Warning(EncounterSupport::MessagePrefix(ClassName, *this) +
-                             " had Jumpscare Audio Source assigned on the monster hierarchy. Creating a persistent "
-                             "jumpscare source so the stinger can keep playing after the monster disappears.",
-                         this);
+            Log::Warning(
+                EncounterSupport::MessagePrefix(ClassName, *this) +
+                    " had Jumpscare Audio Source assigned on the monster hierarchy. Creating a persistent "
+                    "jumpscare source so the stinger can keep playing after the monster disappears.",
+                this);
         }
         jumpscareAudioSource.Reset();
     }
@@ -163,7 +165,8 @@ void BehindYouMonsterJumpscare::EnsureJumpscareAudioSource() {
             }
     }
     if (!jumpscareAudioSource)
-        jumpscareAudioSource = &EncounterSupport::CreateChildAudioSource(GetTransform(), ObjectName() + "_JumpscareAudio");
+        jumpscareAudioSource =
+            &EncounterSupport::CreateChildAudioSource(GetTransform(), ObjectName() + "_JumpscareAudio");
     AudioSource& source = *jumpscareAudioSource;
     source.playOnAwake = false;
     EncounterSupport::ApplySpatialSettings(source, StingerSettings);
@@ -215,9 +218,10 @@ Sequence BehindYouMonsterJumpscare::RevealNoteSequence() {
     state = SequenceState::SlidingNote;
     Transform* note = noteRoot.Get();
     if (!note) {
-        Log::Warning(EncounterSupport::MessagePrefix(ClassName, *this) +
-                         " has no Note Root assigned. Skipping note slide and going straight to turnaround detection.",
-                     this);
+        Log::Warning(
+            EncounterSupport::MessagePrefix(ClassName, *this) +
+                " has no Note Root assigned. Skipping note slide and going straight to turnaround detection.",
+            this);
         state = SequenceState::WaitingForTurnAround;
         co_return;
     }
@@ -323,7 +327,8 @@ void BehindYouMonsterJumpscare::BuildJumpDestination() {
     }
     const Vector3 start = movement->Position();
     const Vector3 viewPosition = view->Position();
-    const float aimHeight = (preserveMonsterHeightDuringJump ? start.y : viewPosition.y) + jumpAimHeightOffset;
+    const float aimHeight =
+        (preserveMonsterHeightDuringJump ? start.y : viewPosition.y) + jumpAimHeightOffset;
     const Vector3 aim(viewPosition.x, aimHeight, viewPosition.z);
     Vector3 direction = aim - start;
     if (glm::dot(direction, direction) <= SmallestPositive)
@@ -356,10 +361,12 @@ void BehindYouMonsterJumpscare::UpdateLunge() {
     if (rotateOnJumpXAxis && std::abs(jumpXAxisRotationDegrees) > SmallestPositive) {
         // Progress from the distance at the start of this frame, so the last frame before arrival
         // still pitches by less than the full angle.
-        const float progress =
-            jumpTravelDistance > SmallestPositive ? 1.0f - math::Clamp01(distance / jumpTravelDistance) : 1.0f;
-        facing = facing * math::AngleAxis(jumpXAxisRotationDegrees * Evaluate(jumpXAxisRotationCurve, progress),
-                                          math::Right());
+        const float progress = jumpTravelDistance > SmallestPositive
+                                   ? 1.0f - math::Clamp01(distance / jumpTravelDistance)
+                                   : 1.0f;
+        facing =
+            facing * math::AngleAxis(jumpXAxisRotationDegrees * Evaluate(jumpXAxisRotationCurve, progress),
+                                     math::Right());
     }
     movement->SetRotation(math::Slerp(movement->Rotation(), facing, turnSpeed * dt));
 }
@@ -408,10 +415,11 @@ void BehindYouMonsterJumpscare::SetNoteVisible(bool visible) {
         // Deactivating the note would switch this component off with it.
         if (!warnedAboutSelfNoteVisualRoot) {
             warnedAboutSelfNoteVisualRoot = true;
-            Log::Warning(EncounterSupport::MessagePrefix(ClassName, *this) +
-                             " has Note Visual Root assigned to the same scene object as the controller. Leaving the "
-                             "controller active and skipping activating or deactivating the note root.",
-                         this);
+            Log::Warning(
+                EncounterSupport::MessagePrefix(ClassName, *this) +
+                    " has Note Visual Root assigned to the same scene object as the controller. Leaving the "
+                    "controller active and skipping activating or deactivating the note root.",
+                this);
         }
         return;
     }
@@ -468,14 +476,15 @@ void BehindYouMonsterJumpscare::SetMonsterVisible(bool visible) {
     // A monster without renderers searches its hierarchy again on every call.
     if (monsterRenderers.empty())
         CacheMonsterHideTargets();
-    const bool keptOwnObject = EncounterSupport::ApplyVisibility(*this, monsterVisualRoot.Get(), visible, true,
-                                                                 monsterRenderers, monsterColliders);
+    const bool keptOwnObject = EncounterSupport::ApplyVisibility(*this, monsterVisualRoot.Get(), visible,
+                                                                 true, monsterRenderers, monsterColliders);
     if (keptOwnObject && !warnedAboutSelfVisualRoot) {
         warnedAboutSelfVisualRoot = true;
-        Log::Warning(EncounterSupport::MessagePrefix(ClassName, *this) +
-                         " has Monster Visual Root assigned to the same scene object as the controller. Keeping the "
-                         "object active and toggling only renderers and colliders.",
-                     this);
+        Log::Warning(
+            EncounterSupport::MessagePrefix(ClassName, *this) +
+                " has Monster Visual Root assigned to the same scene object as the controller. Keeping the "
+                "object active and toggling only renderers and colliders.",
+            this);
     }
 }
 
@@ -540,9 +549,10 @@ bool BehindYouMonsterJumpscare::HasAnimatorParameter(std::string_view parameterN
 
 void BehindYouMonsterJumpscare::Reflect(TypeBuilder<BehindYouMonsterJumpscare>& type) {
     using B = BehindYouMonsterJumpscare;
-    const std::string dependencies = "Dependencies", uv = "UV Trigger", note = "Note Reveal", noteAudio = "Note Audio",
-                      turn = "Turn Around Detection", monster = "Monster", look = "Monster Look Trigger",
-                      monsterAudio = "Monster Audio", animation = "Monster Animation", jump = "Jump Movement";
+    const std::string dependencies = "Dependencies", uv = "UV Trigger", note = "Note Reveal",
+                      noteAudio = "Note Audio", turn = "Turn Around Detection", monster = "Monster",
+                      look = "Monster Look Trigger", monsterAudio = "Monster Audio",
+                      animation = "Monster Animation", jump = "Jump Movement";
     type.Field("firstJumpscare", &B::firstJumpscare, {.group = dependencies})
         .Field("playerView", &B::playerView, {.group = dependencies})
         .Field("uvFlashlight", &B::uvFlashlight, {.group = dependencies})
@@ -565,7 +575,8 @@ void BehindYouMonsterJumpscare::Reflect(TypeBuilder<BehindYouMonsterJumpscare>& 
         .Field("monsterFocusPoint", &B::monsterFocusPoint, {.group = monster})
         .Field("monsterRenderers", &B::monsterRenderers, {.group = monster})
         .Field("monsterColliders", &B::monsterColliders, {.group = monster})
-        .Field("monsterLookTriggerAngle", &B::monsterLookTriggerAngle, {.group = look, .limit = FieldLimit::Range(1, 180)})
+        .Field("monsterLookTriggerAngle", &B::monsterLookTriggerAngle,
+               {.group = look, .limit = FieldLimit::Range(1, 180)})
         .Field("monsterLookTriggerDistance", &B::monsterLookTriggerDistance,
                {.group = look, .limit = FieldLimit::Min(0.1)})
         .Field("monsterLookHoldTime", &B::monsterLookHoldTime, {.group = look, .limit = FieldLimit::Min(0)})
@@ -573,8 +584,10 @@ void BehindYouMonsterJumpscare::Reflect(TypeBuilder<BehindYouMonsterJumpscare>& 
         .LayerMaskField("occlusionMask", &B::occlusionMask, {.group = look})
         .Field("jumpscareAudioSource", &B::jumpscareAudioSource, {.group = monsterAudio})
         .Field("jumpscareReverbFilter", &B::jumpscareReverbFilter, {.group = monsterAudio})
-        .AssetField<AudioClip>("jumpscareSound", &B::jumpscareSound, &AudioClip::Load, {.group = monsterAudio})
-        .Field("jumpscareVolume", &B::jumpscareVolume, {.group = monsterAudio, .limit = FieldLimit::Range(0, 1)})
+        .AssetField<AudioClip>("jumpscareSound", &B::jumpscareSound, &AudioClip::Load,
+                               {.group = monsterAudio})
+        .Field("jumpscareVolume", &B::jumpscareVolume,
+               {.group = monsterAudio, .limit = FieldLimit::Range(0, 1)})
         .EnumField("jumpscareReverbPreset", &B::jumpscareReverbPreset, AudioReverbPresetNames(),
                    {.group = monsterAudio})
         .Field("appearTriggerName", &B::appearTriggerName, {.group = animation})
@@ -583,7 +596,8 @@ void BehindYouMonsterJumpscare::Reflect(TypeBuilder<BehindYouMonsterJumpscare>& 
         .Field("preJumpDelay", &B::preJumpDelay, {.group = animation, .limit = FieldLimit::Min(0)})
         .Field("jumpMovementDelay", &B::jumpMovementDelay, {.group = jump, .limit = FieldLimit::Min(0)})
         .Field("jumpMoveSpeed", &B::jumpMoveSpeed, {.group = jump, .limit = FieldLimit::Min(0.01)})
-        .Field("jumpPastPlayerDistance", &B::jumpPastPlayerDistance, {.group = jump, .limit = FieldLimit::Min(0.1)})
+        .Field("jumpPastPlayerDistance", &B::jumpPastPlayerDistance,
+               {.group = jump, .limit = FieldLimit::Min(0.1)})
         .Field("preserveMonsterHeightDuringJump", &B::preserveMonsterHeightDuringJump, {.group = jump})
         .Field("jumpAimHeightOffset", &B::jumpAimHeightOffset, {.group = jump})
         .Field("turnSpeed", &B::turnSpeed, {.group = jump, .limit = FieldLimit::Min(0.01)})

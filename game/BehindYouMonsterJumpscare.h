@@ -248,7 +248,8 @@ private:
     void SetMonsterVisible(bool visible);
     void EnsureMonsterMovementRoot();
     Transform* GetMovementRoot() const;
-    bool HasAnimatorParameter(std::string_view parameterName, AnimatorControllerParameterType parameterType) const;
+    bool HasAnimatorParameter(std::string_view parameterName,
+                              AnimatorControllerParameterType parameterType) const;
 
     Ref<Camera> playerCamera;
     Ref<Transform> monsterMovementRoot;

@@ -106,9 +106,11 @@ struct BehindFixture {
         : head(w.Create("Main Camera", {0, 1.6f, 0})),
           manager(w.Create("XR Interaction Manager").AddComponent<XRInteractionManager>()),
           hand(w.Create("Hand", {0.3f, 1.2f, 0.3f}).AddComponent<XRDirectInteractor>()),
-          torchObject(w.Create("UV Torch", {0.3f, 1.2f, 0.3f})), torchGrab(torchObject.AddComponent<XRGrabInteractable>()),
+          torchObject(w.Create("UV Torch", {0.3f, 1.2f, 0.3f})),
+          torchGrab(torchObject.AddComponent<XRGrabInteractable>()),
           beam(w.CreateChild(torchObject, "Beam").AddComponent<Light>()), torch(AddTorch(torchObject, beam)),
-          controller(w.Create("Behind You Encounter")), mark(w.CreateChild(controller, "Note Mark", {0, 1.3f, 2.2f})),
+          controller(w.Create("Behind You Encounter")),
+          mark(w.CreateChild(controller, "Note Mark", {0, 1.3f, 2.2f})),
           note(w.CreateChild(controller, "Note", {0, 1.3f, 2.3f})),
           hiddenPose(w.CreateChild(controller, "Note Hidden", {0, 1.3f, 2.3f})),
           revealedPose(w.CreateChild(controller, "Note Revealed", {0, 1.6f, 1.9f})),
@@ -296,7 +298,8 @@ TEST(BehindYouMonsterJumpscare, WalksItsStatesFrameByFrameWithTheirTimings) {
 
 TEST(BehindYouMonsterJumpscare, StaysLockedUntilTheCeilingMonsterHasFinished) {
     BehindFixture f;
-    BehindYouMonsterJumpscare& scare = f.AddScare([&](BehindYouMonsterJumpscare& s) { s.firstJumpscare = &f.ceiling; });
+    BehindYouMonsterJumpscare& scare =
+        f.AddScare([&](BehindYouMonsterJumpscare& s) { s.firstJumpscare = &f.ceiling; });
     f.SwitchTorchOn();
     f.LookAtNote();
     f.LightTheMark();
@@ -360,8 +363,9 @@ TEST(BehindYouMonsterJumpscare, MarkAtTheThresholdSlidesTheNoteAlongTheCurveWith
             const float k = math::EaseInOut(frame * Frame / 0.75f);
             EXPECT_NEAR(glm::length(f.note.GetTransform().Position() - math::Lerp(from, to, k)), 0.0f, 1e-4f)
                 << "slide frame " << frame;
-            EXPECT_NEAR(math::Angle(f.note.GetTransform().Rotation(), math::Slerp(math::Identity(), toRotation, k)),
-                        0.0f, 0.05f)
+            EXPECT_NEAR(
+                math::Angle(f.note.GetTransform().Rotation(), math::Slerp(math::Identity(), toRotation, k)),
+                0.0f, 0.05f)
                 << "slide frame " << frame;
             f.w.Step();
             ++frame;
@@ -387,10 +391,8 @@ TEST(BehindYouMonsterJumpscare, TurningAwayMustReachTheAngleAndBeHeld) {
         bool appears;
     };
     const Case cases[] = {
-        {"119 degrees never", 119, false, false},
-        {"121 degrees", 121, false, true},
-        {"facing straight away", 180, false, true},
-        {"exactly the limit counts", -1, false, true},
+        {"119 degrees never", 119, false, false},     {"121 degrees", 121, false, true},
+        {"facing straight away", 180, false, true},   {"exactly the limit counts", -1, false, true},
         {"just short of the limit", -1, true, false},
     };
     for (const Case& c : cases) {
@@ -434,7 +436,8 @@ TEST(BehindYouMonsterJumpscare, NoPlayerViewNeverTurnsAroundAndLooksOnlyWithAZer
     {
         BehindFixture f;
         f.head.SetTag("Untagged"); // no main camera: no player view at all
-        BehindYouMonsterJumpscare& scare = f.AddScare([](BehindYouMonsterJumpscare& s) { s.turnAroundHoldTime = 0; });
+        BehindYouMonsterJumpscare& scare =
+            f.AddScare([](BehindYouMonsterJumpscare& s) { s.turnAroundHoldTime = 0; });
         ASSERT_EQ(scare.playerView.Get(), nullptr);
         f.SwitchTorchOn();
         f.LightTheMark();
@@ -452,7 +455,8 @@ TEST(BehindYouMonsterJumpscare, NoPlayerViewNeverTurnsAroundAndLooksOnlyWithAZer
         scare.playerView.Reset();
         f.w.Step();
         ASSERT_EQ(scare.playerView.Get(), nullptr);
-        EXPECT_EQ(scare.CurrentState(), lookHold > 0 ? State::WaitingForMonsterLook : State::PlayingPreJumpAnimation)
+        EXPECT_EQ(scare.CurrentState(),
+                  lookHold > 0 ? State::WaitingForMonsterLook : State::PlayingPreJumpAnimation)
             << "hold " << lookHold;
         f.w.Step(30);
         EXPECT_EQ(scare.CurrentState() == State::WaitingForMonsterLook, lookHold > 0) << "hold " << lookHold;
@@ -462,9 +466,8 @@ TEST(BehindYouMonsterJumpscare, NoPlayerViewNeverTurnsAroundAndLooksOnlyWithAZer
 TEST(BehindYouMonsterJumpscare, MonsterShowsAtItsCreationPoseAndTheNoteDisappears) {
     for (bool hideNote : {true, false}) {
         BehindFixture f;
-        BehindYouMonsterJumpscare& scare = f.AddScare([&](BehindYouMonsterJumpscare& s) {
-            s.hideNoteWhenMonsterAppears = hideNote;
-        });
+        BehindYouMonsterJumpscare& scare =
+            f.AddScare([&](BehindYouMonsterJumpscare& s) { s.hideNoteWhenMonsterAppears = hideNote; });
         Transform* movement = scare.MovementRoot();
         ASSERT_NE(movement, nullptr);
         const Vector3 spawn = movement->Position();
@@ -563,7 +566,8 @@ TEST(BehindYouMonsterJumpscare, AppearTriggerFiresOnlyWhenNamedAndPresent) {
         const char* trigger;
         std::size_t fired;
     };
-    const Case cases[] = {{"empty default", "", 0}, {"blank", "  ", 0}, {"unknown name", "Wave", 0}, {"Appear", "Appear", 1}};
+    const Case cases[] = {
+        {"empty default", "", 0}, {"blank", "  ", 0}, {"unknown name", "Wave", 0}, {"Appear", "Appear", 1}};
     for (const Case& c : cases) {
         TraceProbe trace;
         BehindFixture f;
@@ -582,14 +586,19 @@ TEST(BehindYouMonsterJumpscare, LungeFliesPastThePlayerAtItsHeightPitchingOverAn
         float expectedHeight;
         // The monster already faces its flight at the start, so only the pitch turns it.
         bool facesItsFlight;
+        // Sideways place of the spawn (it faces the player's feet from there).
+        float spawnX;
     };
     const Case cases[] = {
-        {"at its own height", true, 0, 0, true},
-        {"own height plus the offset", true, 0.5f, 0.5f, false},
-        {"at the head's height plus the offset", false, -0.6f, 1.0f, false},
+        {"at its own height", true, 0, 0, true, 0},
+        {"own height plus the offset", true, 0.5f, 0.5f, false, 0},
+        {"at the head's height plus the offset", false, -0.6f, 1.0f, false, 0},
+        {"from the side, at its own height", true, 0, 0, true, 1.2f},
     };
     for (const Case& c : cases) {
         BehindFixture f;
+        const Vector3 spawnAt(c.spawnX, 0, -2);
+        f.monster.GetTransform().SetPositionAndRotation(spawnAt, math::LookRotation(-spawnAt));
         BehindYouMonsterJumpscare& scare = f.AddScare([&](BehindYouMonsterJumpscare& s) {
             s.preserveMonsterHeightDuringJump = c.preserveHeight;
             s.jumpAimHeightOffset = c.aimOffset;
@@ -629,6 +638,10 @@ TEST(BehindYouMonsterJumpscare, LungeFliesPastThePlayerAtItsHeightPitchingOverAn
             if (c.facesItsFlight) {
                 EXPECT_GE(pitch, previousPitch - 1e-3f) << c.name << ", lunge frame " << frames;
             }
+            // Pitching about its own x axis keeps that axis level, across the flight.
+            EXPECT_NEAR(movement.Right().y, 0.0f, 1e-3f) << c.name << ", lunge frame " << frames;
+            EXPECT_NEAR(glm::dot(movement.Right(), math::Normalize(destination - start)), 0.0f, 1e-3f)
+                << c.name << ", lunge frame " << frames;
             previousPitch = pitch;
         }
         EXPECT_EQ(scare.CurrentState(), State::Finished) << c.name;
@@ -647,7 +660,8 @@ TEST(BehindYouMonsterJumpscare, LungeFliesPastThePlayerAtItsHeightPitchingOverAn
 
 TEST(BehindYouMonsterJumpscare, WithoutPitchTheMonsterFacesItsFlight) {
     BehindFixture f;
-    BehindYouMonsterJumpscare& scare = f.AddScare([](BehindYouMonsterJumpscare& s) { s.rotateOnJumpXAxis = false; });
+    BehindYouMonsterJumpscare& scare =
+        f.AddScare([](BehindYouMonsterJumpscare& s) { s.rotateOnJumpXAxis = false; });
     f.RunToMonsterShown();
     f.LookAtMonster();
     f.FramesUntil(State::Lunging);
@@ -694,7 +708,8 @@ TEST(BehindYouMonsterJumpscare, ResetReturnsToTheStartFromAnyState) {
         if (!c.ceilingFinished)
             f.ceiling.ResetJumpscare();
         ASSERT_EQ(f.ceiling.HasFinished(), c.ceilingFinished);
-        f.ceilingObject.SetActive(c.ceilingFinished); // keeps an unfinished ceiling monster from finishing again
+        f.ceilingObject.SetActive(
+            c.ceilingFinished); // keeps an unfinished ceiling monster from finishing again
 
         if (c.byOperation) {
             scare.ResetSequence();
@@ -744,9 +759,10 @@ TEST(BehindYouMonsterJumpscare, MovementRootIsCreatedOnceForAnAnimatorOnTheMonst
             if (childAnimator)
                 s.monsterAnimator = childAnimator;
         });
-        const std::string info = "BehindYouMonsterJumpscare on 'Behind You Encounter' created a runtime movement root "
-                                 "for 'Behind You Monster' so scripted lunge motion no longer overrides the animated "
-                                 "monster root transform.";
+        const std::string info =
+            "BehindYouMonsterJumpscare on 'Behind You Encounter' created a runtime movement root "
+            "for 'Behind You Monster' so scripted lunge motion no longer overrides the animated "
+            "monster root transform.";
         for (int round = 0; round < 3; ++round) {
             scare.SetEnabled(false);
             scare.SetEnabled(true);
@@ -803,21 +819,25 @@ TEST(BehindYouMonsterJumpscare, MisconfigurationWarningsAreLoggedOncePerComponen
     }
     EXPECT_TRUE(f.monster.ActiveSelf());
     const std::string prefix = "BehindYouMonsterJumpscare on 'Behind You Monster'";
-    EXPECT_EQ(f.w.log().Count(LogLevel::Warning, prefix + " has Monster Visual Root assigned to the same scene object "
-                                                          "as the controller"),
-              1);
-    EXPECT_EQ(f.w.log().Count(LogLevel::Warning, prefix + " has Note Visual Root assigned to the same scene object as "
-                                                          "the controller"),
+    EXPECT_EQ(f.w.log().Count(LogLevel::Warning,
+                              prefix + " has Monster Visual Root assigned to the same scene object "
+                                       "as the controller"),
               1);
     EXPECT_EQ(f.w.log().Count(LogLevel::Warning,
-                              prefix + " had Jumpscare Audio Source assigned on the monster hierarchy. Creating a "
-                                       "persistent jumpscare source so the stinger can keep playing after the monster "
-                                       "disappears."),
+                              prefix + " has Note Visual Root assigned to the same scene object as "
+                                       "the controller"),
+              1);
+    EXPECT_EQ(f.w.log().Count(
+                  LogLevel::Warning,
+                  prefix + " had Jumpscare Audio Source assigned on the monster hierarchy. Creating a "
+                           "persistent jumpscare source so the stinger can keep playing after the monster "
+                           "disappears."),
               1);
     EXPECT_EQ(f.w.log().Count(LogLevel::Warning, prefix + " found Apply Root Motion enabled"), 1);
     // Not a one-time warning: it comes with every slide.
-    EXPECT_EQ(f.w.log().Count(LogLevel::Warning, prefix + " has no Note Root assigned. Skipping note slide and going "
-                                                          "straight to turnaround detection."),
+    EXPECT_EQ(f.w.log().Count(LogLevel::Warning,
+                              prefix + " has no Note Root assigned. Skipping note slide and going "
+                                       "straight to turnaround detection."),
               3);
     EXPECT_NE(scare.jumpscareAudioSource.Get(), &onMonster);
     // Every message names the component as its context.
@@ -842,7 +862,8 @@ TEST(BehindYouMonsterJumpscare, PreparesTheStingerAndTheNoteSlideSources) {
         {"found below the controller", "controller child", false, "Stinger", AudioReverbPreset::Cave},
         {"a monster source is never found", "monster", false, "Behind You Encounter_JumpscareAudio",
          AudioReverbPreset::Off},
-        {"set in the scene outside the monster", "controller child", true, "Stinger", AudioReverbPreset::Cave},
+        {"set in the scene outside the monster", "controller child", true, "Stinger",
+         AudioReverbPreset::Cave},
     };
     for (const Case& c : cases) {
         BehindFixture f;
@@ -913,7 +934,8 @@ TEST(BehindYouMonsterJumpscare, IsMonsterVisibleFollowsTheRenderersOrTheVisualRo
     // With renderers: any enabled one. Without any: the visual root's activity in the hierarchy.
     BehindFixture f;
     GameObject& bare = f.w.Create("Bare Monster", {0, 0, -2});
-    BehindYouMonsterJumpscare& scare = f.AddScare([&](BehindYouMonsterJumpscare& s) { s.monsterRoot = &bare.GetTransform(); });
+    BehindYouMonsterJumpscare& scare =
+        f.AddScare([&](BehindYouMonsterJumpscare& s) { s.monsterRoot = &bare.GetTransform(); });
     EXPECT_TRUE(scare.monsterRenderers.empty());
     EXPECT_FALSE(bare.ActiveSelf());
     EXPECT_FALSE(scare.IsMonsterVisible());
@@ -975,7 +997,9 @@ TEST(BehindYouMonsterJumpscare, GameplaySceneWaitsBehindThePlayerForTheCeilingMo
     ASSERT_NE(view, nullptr);
     const Vector3 toMonster = scare->MonsterSpawnPosition() - view->Position();
     EXPECT_GT(math::Angle(view->Forward(), Vector3(toMonster.x, 0, toMonster.z)), 120.0f);
-    EXPECT_LT(math::Angle(math::ForwardOf(scare->MonsterSpawnRotation()), -Vector3(toMonster.x, 0, toMonster.z)), 30.0f);
+    EXPECT_LT(
+        math::Angle(math::ForwardOf(scare->MonsterSpawnRotation()), -Vector3(toMonster.x, 0, toMonster.z)),
+        30.0f);
     // The note lies ahead of the start, the turn-around point in front of the view.
     const Vector3 toNote = scare->noteRevealedPose->Position() - view->Position();
     EXPECT_LT(math::Angle(view->Forward(), Vector3(toNote.x, 0, toNote.z)), 60.0f);
@@ -1014,8 +1038,9 @@ TEST(BehindYouMonsterJumpscare, GameplaySceneRunsFromTheCeilingMonsterToTheKey) 
     EXPECT_TRUE(scare->CreatedRuntimeMovementRoot());
     ASSERT_NE(scare->MovementRoot(), nullptr);
     EXPECT_EQ(scare->MovementRoot()->GetGameObject().Name(), "Monster_MovementRoot");
-    EXPECT_EQ(test.log().Count(LogLevel::Info, "BehindYouMonsterJumpscare on 'Behind You Encounter' created a "
-                                               "runtime movement root for 'Monster'"),
+    EXPECT_EQ(test.log().Count(LogLevel::Info,
+                               "BehindYouMonsterJumpscare on 'Behind You Encounter' created a "
+                               "runtime movement root for 'Monster'"),
               1);
 
     if (auto* body = torchObject->GetComponent<Rigidbody>())
@@ -1033,7 +1058,9 @@ TEST(BehindYouMonsterJumpscare, GameplaySceneRunsFromTheCeilingMonsterToTheKey) 
         torchPose.SetPosition(view.Position() + Vector3(0.2f, -0.4f, 0.2f));
         torchPose.SetRotation(math::LookRotation(target - torchPose.Position()));
     };
-    const auto lookAt = [&](const Vector3& target) { view.SetRotation(math::LookRotation(target - view.Position())); };
+    const auto lookAt = [&](const Vector3& target) {
+        view.SetRotation(math::LookRotation(target - view.Position()));
+    };
 
     // The note's mark lit while the ceiling monster waits: nothing happens.
     view.SetPosition({0.8f, 1.6f, 1.5f});
