@@ -219,8 +219,12 @@ TEST(ScaresReplay, PlaysTheWholeChainInOrderWithEveryStepOnTime) {
     EXPECT_EQ(scares.First(State("CeilingMonsterJumpscare", "isMonsterVisible", false), crawl), ceilingDone);
     EXPECT_EQ(scares.First(Sound("stop", "audio/footsteps-loop.ogg")), ceilingDone);
 
-    // Behind-you monster: unlocked by the ceiling monster's end; the note's mark lit slides the
-    // note out in 0.75 s with its sound, and it ends at its revealed pose.
+    // Behind-you monster: the beam crossed the note's mark early on, which did nothing; the
+    // ceiling monster's end unlocks it, and the mark lit then slides the note out in 0.75 s with
+    // its sound, ending at its revealed pose.
+    const int noteLitEarly = scares.FirstWatched([](const Watch& w) { return w.noteMarkStrength >= UvThreshold; });
+    ASSERT_GT(noteLitEarly, switchedOn);
+    ASSERT_LT(noteLitEarly, markLit) << "the replay lights the note's mark before the first scare";
     const int unlocked = scares.First(State("BehindYouMonsterJumpscare", "state", 1));
     ASSERT_GE(unlocked, ceilingDone);
     EXPECT_LE(unlocked, ceilingDone + 1);
