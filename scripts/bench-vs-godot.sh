@@ -14,6 +14,7 @@ if ! command -v godot3-server > /dev/null; then
 fi
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DBLACKLIGHT_TESTS=OFF > /dev/null
 cmake --build build/bench -j"$(nproc)" --target blacklight_bench > /dev/null
+# Godot writes its own log files beside a script run without a project; they stay untracked.
 
 ours=$(./build/bench/bench/blacklight_bench --benchmark_filter='BM_FrameWithUVTorchOn/100$' \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json |
