@@ -583,11 +583,14 @@ TEST(DoorUnlockStorySequence, GameplaySceneKeyInTheLockOpensTheDoorAndTheEndingR
             driver->SetEnabled(false);
     head->GetTransform().SetPositionAndRotation({0, 1.6f, 1.2f}, math::LookRotation({0, 0, 1}));
 
-    // A key brought to the keyhole: the socket takes it by itself and the lock captures it.
-    GameObject& key = world.CreateObject("Test Key");
-    key.AddComponent<SphereCollider>().radius = 0.02f;
-    key.AddComponent<Rigidbody>().useGravity = false;
-    XRGrabInteractable& keyGrab = key.AddComponent<XRGrabInteractable>();
+    // The room's own key brought to the keyhole (it shows once the scares are over): the socket
+    // takes it by itself and the lock captures it.
+    ASSERT_NE(lock->requiredKey.Get(), nullptr);
+    XRGrabInteractable& keyGrab = *lock->requiredKey.Get();
+    GameObject& key = keyGrab.GetGameObject();
+    key.SetActive(true);
+    if (auto* body = key.GetComponent<Rigidbody>())
+        body->useGravity = false;
     key.GetTransform().SetPosition(lock->keyTurnPivot->Position());
     for (int i = 0; i < 5 && !lock->HasCapturedKey(); ++i)
         test.Step();
