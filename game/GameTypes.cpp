@@ -5,6 +5,9 @@
 #include "engine/core/SceneManager.h"
 #include "game/DrawerStorableItem.h"
 #include "game/DrawerStorageZone.h"
+#include "game/FacePlayerMenu.h"
+#include "game/MainMenuController.h"
+#include "game/MainMenuIntroSequence.h"
 #include "game/UVFlashlight.h"
 #include "game/UVReactive.h"
 #include "game/VRSceneSettingsApplier.h"
@@ -22,6 +25,9 @@ void RegisterAllTypes() {
     TypeRegistry::Get().Register<DrawerStorableItem>("DrawerStorableItem");
     TypeRegistry::Get().Register<UVReactive>("UVReactive");
     TypeRegistry::Get().Register<UVFlashlight>("UVFlashlight");
+    TypeRegistry::Get().Register<MainMenuIntroSequence>("MainMenuIntroSequence");
+    TypeRegistry::Get().Register<MainMenuController>("MainMenuController");
+    TypeRegistry::Get().Register<FacePlayerMenu>("FacePlayerMenu");
 }
 
 } // namespace bl
