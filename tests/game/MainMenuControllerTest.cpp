@@ -29,14 +29,13 @@ struct MenuFixture {
         mainPanel->SetActive(false);
     }
     MainMenuController& AddController() {
-        auto* made = new MainMenuController();
-        made->mainButtonsPanel = mainPanel;
-        made->settingsPanel = settingsPanel;
-        made->snapTurningLabel = labels[0];
-        made->distanceGrabLabel = labels[1];
-        made->headClipFadeLabel = labels[2];
-        made->SetFrameHooks(FrameHooksOf<MainMenuController>());
-        controller = static_cast<MainMenuController*>(&menu->AddComponent(std::unique_ptr<Component>(made)));
+        controller = &bl::testing::AddConfigured<MainMenuController>(*menu, [&](MainMenuController& made) {
+            made.mainButtonsPanel = mainPanel;
+            made.settingsPanel = settingsPanel;
+            made.snapTurningLabel = labels[0];
+            made.distanceGrabLabel = labels[1];
+            made.headClipFadeLabel = labels[2];
+        });
         return *controller;
     }
     std::string Labels() const { return labels[0]->text + "/" + labels[1]->text + "/" + labels[2]->text; }

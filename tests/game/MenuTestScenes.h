@@ -2,6 +2,7 @@
 // Helpers for the menu tests: a settings store on a file of the test's own, and a world in which
 // "EscapeRoom" can be loaded (an empty scene) so that loads by name are seen when they happen.
 #include "engine/core/KeyValueStore.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "game/VRGameSettings.h"
 
@@ -9,10 +10,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
 namespace bl::testing {
+
+/// Adds a T to `object` with its fields set by `configure` before its creation hooks run, as a
+/// scene load does.
+template <class T, class F> T& AddConfigured(GameObject& object, F&& configure) {
+    auto component = std::make_unique<T>();
+    component->SetFrameHooks(FrameHooksOf<T>());
+    configure(*component);
+    return static_cast<T&>(object.AddComponent(std::move(component)));
+}
 
 /// Points the settings store at a fresh file (optionally with contents) for the test's lifetime.
 class ScopedSettingsFile {
