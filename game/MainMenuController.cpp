@@ -51,7 +51,8 @@ void MainMenuController::ShowSettings() {
 
 void MainMenuController::Play() {
     if (IsBlank(gameplaySceneName)) {
-        Log::Error("MainMenuController on '" + ObjectName() + "' has no gameplay scene name configured.", this);
+        Log::Error("MainMenuController on '" + ObjectName() + "' has no gameplay scene name configured.",
+                   this);
         return;
     }
     SceneManager& scenes = World::Current().Scenes();
@@ -122,9 +123,12 @@ void MainMenuController::Reflect(TypeBuilder<MainMenuController>& type) {
         .Field("settingsPanel", &MainMenuController::settingsPanel, {.group = "Panels"})
         .Field("gameplaySceneName", &MainMenuController::gameplaySceneName, {.group = "Scene Loading"})
         .Field("introSequence", &MainMenuController::introSequence, {.group = "Scene Loading"})
-        .Field("snapTurningLabel", &MainMenuController::snapTurningLabel, {.group = "Optional Setting Labels"})
-        .Field("distanceGrabLabel", &MainMenuController::distanceGrabLabel, {.group = "Optional Setting Labels"})
-        .Field("headClipFadeLabel", &MainMenuController::headClipFadeLabel, {.group = "Optional Setting Labels"})
+        .Field("snapTurningLabel", &MainMenuController::snapTurningLabel,
+               {.group = "Optional Setting Labels"})
+        .Field("distanceGrabLabel", &MainMenuController::distanceGrabLabel,
+               {.group = "Optional Setting Labels"})
+        .Field("headClipFadeLabel", &MainMenuController::headClipFadeLabel,
+               {.group = "Optional Setting Labels"})
         .Operation("ShowMainButtons", &MainMenuController::ShowMainButtons)
         .Operation("ShowSettings", &MainMenuController::ShowSettings)
         .Operation("Play", &MainMenuController::Play)

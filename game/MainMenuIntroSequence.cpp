@@ -179,8 +179,8 @@ void MainMenuIntroSequence::Reflect(TypeBuilder<MainMenuIntroSequence>& type) {
                {.group = "Crawl", .limit = FieldLimit::Min(0.01)})
         .Field("useNarratorClipLength", &MainMenuIntroSequence::useNarratorClipLength, {.group = "Crawl"})
         .Field("narratorAudioSource", &MainMenuIntroSequence::narratorAudioSource, {.group = "Audio"})
-        .AssetField<AudioClip>("narratorVoiceover", &MainMenuIntroSequence::narratorVoiceover, &AudioClip::Load,
-                               {.group = "Audio"})
+        .AssetField<AudioClip>("narratorVoiceover", &MainMenuIntroSequence::narratorVoiceover,
+                               &AudioClip::Load, {.group = "Audio"})
         .Field("narratorVolume", &MainMenuIntroSequence::narratorVolume,
                {.group = "Audio", .limit = FieldLimit::Range(0, 1)})
         .Field("musicAudioSource", &MainMenuIntroSequence::musicAudioSource, {.group = "Audio"})

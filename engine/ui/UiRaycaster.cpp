@@ -62,7 +62,8 @@ bool UiRaycaster::Touch(const Vector3& center, float radius, UiHit& hit) {
         const float gap = std::abs(glm::dot(center - transform.Position(), transform.Forward()));
         if (gap > radius || (found && gap >= nearest))
             continue;
-        const Vector3 point = center - transform.Forward() * glm::dot(center - transform.Position(), transform.Forward());
+        const Vector3 point =
+            center - transform.Forward() * glm::dot(center - transform.Position(), transform.Forward());
         if (!button->GetGameObject().GetComponent<RectTransform>()->ContainsLocalPoint(
                 transform.InverseTransformPoint(point)))
             continue;

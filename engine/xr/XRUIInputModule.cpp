@@ -62,7 +62,8 @@ void XRUIInputModule::UpdatePointer(Pointer& pointer, XRBaseInputInteractor& int
     UiHit hit;
     bool touching = false;
     Button* target = nullptr;
-    if (!holding && enableTouch && nearFar && UiRaycaster::Touch(transform.Position(), nearFar->touchRadius, hit)) {
+    if (!holding && enableTouch && nearFar &&
+        UiRaycaster::Touch(transform.Position(), nearFar->touchRadius, hit)) {
         target = hit.button.Get();
         touching = true;
     } else if (!holding && enableRays && (ray || (nearFar && nearFar->enableFarCasting))) {
@@ -70,7 +71,8 @@ void XRUIInputModule::UpdatePointer(Pointer& pointer, XRBaseInputInteractor& int
         if (UiRaycaster::Raycast(transform.Position(), transform.Forward(), length, hit)) {
             // Whatever the hand's own ray hit in front of the canvas hides it.
             XRRayHit blocking;
-            const bool blocked = ray ? ray->TryGetCurrentRaycastHit(blocking) : nearFar->TryGetCurrentRaycastHit(blocking);
+            const bool blocked =
+                ray ? ray->TryGetCurrentRaycastHit(blocking) : nearFar->TryGetCurrentRaycastHit(blocking);
             if (!blocked || blocking.distance >= hit.distance)
                 target = hit.button.Get();
         }
@@ -122,7 +124,9 @@ void XRUIInputModule::Release(Pointer& pointer) {
 }
 
 void XRUIInputModule::Reflect(TypeBuilder<XRUIInputModule>& type) {
-    type.Field("enableRays", &XRUIInputModule::enableRays).Field("enableTouch", &XRUIInputModule::enableTouch).SinglePerObject();
+    type.Field("enableRays", &XRUIInputModule::enableRays)
+        .Field("enableTouch", &XRUIInputModule::enableTouch)
+        .SinglePerObject();
 }
 
 } // namespace bl

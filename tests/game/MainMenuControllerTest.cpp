@@ -79,10 +79,14 @@ TEST(MainMenuController, TogglesWriteTheStoreAndTheLabelsFollowItsNotification) 
         int stored;
     };
     const Case cases[] = {
-        {&MainMenuController::ToggleHeadClipFade, "Disabled/Disabled/Disabled", VRGameSettings::HeadClipFadeKey, 0},
-        {&MainMenuController::ToggleHeadClipFade, "Disabled/Disabled/Enabled", VRGameSettings::HeadClipFadeKey, 1},
-        {&MainMenuController::ToggleSnapTurning, "Enabled/Disabled/Enabled", VRGameSettings::SnapTurningKey, 1},
-        {&MainMenuController::ToggleDistanceGrab, "Enabled/Enabled/Enabled", VRGameSettings::DistanceGrabKey, 1},
+        {&MainMenuController::ToggleHeadClipFade, "Disabled/Disabled/Disabled",
+         VRGameSettings::HeadClipFadeKey, 0},
+        {&MainMenuController::ToggleHeadClipFade, "Disabled/Disabled/Enabled",
+         VRGameSettings::HeadClipFadeKey, 1},
+        {&MainMenuController::ToggleSnapTurning, "Enabled/Disabled/Enabled", VRGameSettings::SnapTurningKey,
+         1},
+        {&MainMenuController::ToggleDistanceGrab, "Enabled/Enabled/Enabled", VRGameSettings::DistanceGrabKey,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.labels);
@@ -142,7 +146,8 @@ TEST(MainMenuController, PlayRefusesABlankOrUnknownSceneName) {
         {"", "MainMenuController on 'Menu' has no gameplay scene name configured."},
         {"   ", "MainMenuController on 'Menu' has no gameplay scene name configured."},
         {"Nowhere", "MainMenuController on 'Menu' could not load scene 'Nowhere'. Add it to Build Settings."},
-        {"escaperoom", "MainMenuController on 'Menu' could not load scene 'escaperoom'. Add it to Build Settings."},
+        {"escaperoom",
+         "MainMenuController on 'Menu' could not load scene 'escaperoom'. Add it to Build Settings."},
     };
     for (const auto& [name, message] : cases) {
         SCOPED_TRACE("'" + name + "'");

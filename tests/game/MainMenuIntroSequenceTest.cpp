@@ -14,7 +14,8 @@ using bl::testing::TestWorld;
 namespace {
 
 std::shared_ptr<const AudioClip> Silence(float seconds) {
-    return AudioClip::FromSamples("silence", 1000, 1, std::vector<float>(static_cast<std::size_t>(seconds * 1000)));
+    return AudioClip::FromSamples("silence", 1000, 1,
+                                  std::vector<float>(static_cast<std::size_t>(seconds * 1000)));
 }
 
 /// An intro on "Menu" with a crawl (root, element, start and end markers), two panels handed in

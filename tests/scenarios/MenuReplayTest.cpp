@@ -41,7 +41,8 @@ std::vector<std::pair<std::string, int>> HookCalls(const ScenarioRun& run) {
     return calls;
 }
 
-int FirstFrame(const ScenarioRun& run, const std::string& kind, const std::string& key, const std::string& value) {
+int FirstFrame(const ScenarioRun& run, const std::string& kind, const std::string& key,
+               const std::string& value) {
     for (const auto& event : run.events)
         if (event["event"] == kind && event[key] == value)
             return event["frame"];
@@ -72,7 +73,8 @@ TEST(MenuReplay, SettingsThenPlayRunsTheIntroAndLoadsTheRoomWithTheSettingsAppli
         frame.settingsShown = panel && panel->ActiveInHierarchy();
         if (const auto* turn = world.FindFirstOfType<SnapTurnProvider>(true))
             frame.snapTurnEnabled = turn->Enabled();
-        if (const auto* intro = world.FindFirstOfType<MainMenuIntroSequence>(true); intro && intro->narratorVoiceover)
+        if (const auto* intro = world.FindFirstOfType<MainMenuIntroSequence>(true);
+            intro && intro->narratorVoiceover)
             narration = intro->narratorVoiceover->Length();
         std::vector<NearFarInteractor*> hands;
         world.FindAllOfType(hands, true);
@@ -155,7 +157,8 @@ TEST(MenuReplay, QuitEndsTheProgramAfterTheFrameOfTheClick) {
     ScenarioRun run;
     const std::string replay = (run.folder / "quit.jsonl").string();
     // The right hand points at the Quit button (0.28 m below the menu's centre) and clicks it.
-    std::ofstream(replay) << R"({"t": 0.5, "hand": "right", "position": [0.2, 1.2, 0.5], "rotation": [-0.76, -7.59, 0]}
+    std::ofstream(replay)
+        << R"({"t": 0.5, "hand": "right", "position": [0.2, 1.2, 0.5], "rotation": [-0.76, -7.59, 0]}
 {"t": 0.8, "hand": "right", "control": "trigger", "value": 1}
 {"t": 0.95, "hand": "right", "control": "trigger", "value": 0}
 )";

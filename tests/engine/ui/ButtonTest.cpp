@@ -26,7 +26,8 @@ struct ButtonFixture {
 
 bool Listed(const Button& button) {
     const auto& all = Button::All();
-    return std::any_of(all.begin(), all.end(), [&](const Ref<Button>& entry) { return entry.Get() == &button; });
+    return std::any_of(all.begin(), all.end(),
+                       [&](const Ref<Button>& entry) { return entry.Get() == &button; });
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "engine/xr/XRUIInputModule.h"
 
 #include "XrTestRig.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/xr/NearFarInteractor.h"
 #include "engine/xr/XRRayInteractor.h"
-#include "engine/physics/BoxCollider.h"
 
 #include <gtest/gtest.h>
 
