@@ -174,6 +174,8 @@ TEST(MainMenuIntroSequence, TheDurationFollowsTheNarratorClipUnlessToldOtherwise
             f.intro->narratorVoiceover = Silence(c.clip);
         f.intro->useNarratorClipLength = c.useClip;
         f.intro->crawlDuration = c.crawlDuration;
+        // Kept across the load, so that the crawl can be read after it.
+        f.w.world().KeepAcrossLoads(*f.menu);
         f.Begin();
         EXPECT_EQ(f.StepUntilLoaded(), c.frames);
         EXPECT_EQ(f.crawl->anchoredPosition3D, f.end->anchoredPosition3D) << "ends exactly at the end pose";
