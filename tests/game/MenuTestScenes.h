@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for the menu tests: a settings store on a file of the test's own, and a world in which
+// Fixtures shared by the menu tests: a settings store on a file of the test's own, and a world in which
 // "EscapeRoom" can be loaded (an empty scene) so that loads by name are seen when they happen.
 #include "engine/core/GameObject.h"
 #include "engine/core/KeyValueStore.h"
