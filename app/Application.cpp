@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "engine/audio/AudioWorld.h"
+#include "engine/core/Application.h"
 #include "engine/core/Host.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
@@ -85,7 +86,16 @@ int Application::RunWorld() {
     }
     HeadlessHost host(static_cast<std::uint64_t>(options_.FrameCount()), options_.fixedDeltaTime);
     host.afterFrame = frameObserver_;
+    // A quit asked for in a frame ends the run after that frame.
+    bl::Application::ClearQuitRequest();
+    host.shouldStop = [] { return bl::Application::IsQuitRequested(); };
     const std::uint64_t frames = host.Run(world);
+    if (bl::Application::IsQuitRequested()) {
+        char quit[128];
+        std::snprintf(quit, sizeof quit, "Quit requested: the program ends after frame %llu",
+                      static_cast<unsigned long long>(frames));
+        Log::Info(quit);
+    }
     char summary[128];
     std::snprintf(summary, sizeof summary, "Run finished after %llu frames, %.2f s of game time",
                   static_cast<unsigned long long>(frames), world.GetClock().time);

@@ -9,6 +9,9 @@
 #include "game/DrawerStorableItem.h"
 #include "game/DrawerStorageZone.h"
 #include "game/SocketDoorLock.h"
+#include "game/FacePlayerMenu.h"
+#include "game/MainMenuController.h"
+#include "game/MainMenuIntroSequence.h"
 #include "game/UVFlashlight.h"
 #include "game/UVReactive.h"
 #include "game/VRSceneSettingsApplier.h"
@@ -32,6 +35,9 @@ void RegisterAllTypes() {
     TypeRegistry::Get().Register<WindowLightningJumpscare>("WindowLightningJumpscare");
     TypeRegistry::Get().Register<SocketDoorLock>("SocketDoorLock");
     TypeRegistry::Get().Register<DoorUnlockStorySequence>("DoorUnlockStorySequence");
+    TypeRegistry::Get().Register<MainMenuIntroSequence>("MainMenuIntroSequence");
+    TypeRegistry::Get().Register<MainMenuController>("MainMenuController");
+    TypeRegistry::Get().Register<FacePlayerMenu>("FacePlayerMenu");
 }
 
 } // namespace bl

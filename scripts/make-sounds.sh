@@ -133,5 +133,22 @@ sox_ -n -r 48000 -c 1 "$work/chord.wav" synth 4 sine 196-185 sine 233-220 sine 2
   fade 0.01 4 3 norm -5
 sox_ -m "$work/boom.wav" "$work/chord.wav" -C 3 "$out/ending-sting.ogg" reverb 70 norm -1
 
+# ---------------------------------------------------------------------------------------------
+# Main menu: the intro's narrator and the music under the menu and the intro.
+# The narrator speaks the crawl's text (the menu scene shows the same words); the intro lasts as
+# long as this clip.
+crawl="The house was sealed after the last family vanished. Tonight you wake inside it, locked in, \
+with only a torch that shows what the dark hides. Find the key. Do not look back."
+espeak-ng -v en-us -s 150 -p 30 -w "$work/narration-22k.wav" "$crawl"
+sox_ "$work/narration-22k.wav" -r 48000 "$work/narration.wav" pad 0.3 0.5 norm -2
+sox_ "$work/narration.wav" -C 3 "$out/intro-narration.ogg"
+
+# Menu music: a low, slowly pulsing drone, 8 s. Every tone fits a whole number of cycles in the
+# loop and the pulse a whole number of periods, so it loops without a seam.
+sox_ -n -r 48000 -c 1 "$work/drone.wav" synth 8 sine 55 sine 82.5 sine 110 sine 165 remix - \
+  tremolo 0.25 50 lowpass 900 norm -10
+sox_ "$work/drone.wav" -C 3 "$out/menu-music.ogg"
+# ---------------------------------------------------------------------------------------------
+
 ls -l "$out"
 du -ch "$out"/* | tail -1

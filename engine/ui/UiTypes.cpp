@@ -1,8 +1,10 @@
 #include "engine/ui/UiTypes.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -14,6 +16,8 @@ void RegisterUiTypes() {
     registry.Register<CanvasGroup>("CanvasGroup");
     registry.Register<RectTransform>("RectTransform");
     registry.Register<Text>("Text");
+    registry.Register<Image>("Image");
+    registry.Register<Button>("Button");
 }
 
 } // namespace bl

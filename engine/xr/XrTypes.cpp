@@ -15,6 +15,7 @@
 #include "engine/xr/XRRayInteractor.h"
 #include "engine/xr/XRSimpleInteractable.h"
 #include "engine/xr/XRSocketInteractor.h"
+#include "engine/xr/XRUIInputModule.h"
 
 namespace bl {
 
@@ -37,6 +38,7 @@ void RegisterXrTypes() {
     registry.Register<SnapTurnProvider>("SnapTurnProvider");
     registry.Register<ContinuousTurnProvider>("ContinuousTurnProvider");
     registry.Register<TeleportationProvider>("TeleportationProvider");
+    registry.Register<XRUIInputModule>("XRUIInputModule");
 }
 
 } // namespace bl
