@@ -9,7 +9,12 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/DesktopSimulatorSource.h"
 #include "engine/input/ReplayFile.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/gl/OpenGlRenderDevice.h"
+#include "engine/render/gl/OpenGlWindow.h"
+#include "engine/render/gl/WindowHost.h"
 #include "game/GameTypes.h"
 
 #include <cstdio>
@@ -44,10 +49,13 @@ int Application::Run() {
     }
     if (!options_.prefs.empty())
         KeyValueStore::SetFilePath(options_.prefs);
-    if (!options_.headless)
-        Log::Info("There is no window backend yet: running headless");
-
-    const int exitCode = RunWorld();
+    int exitCode = 1;
+    if (!options_.headless && !OpenGlWindow::DisplayAvailable())
+        // One line and a failure, never a silent headless run that a player would take for a hang.
+        std::fprintf(stderr, "blacklight: no display to open the game window on (DISPLAY is not set): run "
+                             "with --headless, or under xvfb-run\n");
+    else
+        exitCode = RunWorld();
 
     // The world is gone by now, so its last messages are in the trace.
     if (tracing) {
@@ -59,6 +67,17 @@ int Application::Run() {
 }
 
 int Application::RunWorld() {
+    // The window (and its OpenGL context) outlives the world, whose render device frees its
+    // OpenGL objects when the world goes.
+    std::unique_ptr<OpenGlWindow> window;
+    if (!options_.headless) {
+        std::string error;
+        window = OpenGlWindow::Open({}, error);
+        if (!window) {
+            std::fprintf(stderr, "blacklight: %s\n", error.c_str());
+            return 1;
+        }
+    }
     RegisterAllTypes();
     World world(options_.seed);
     const std::string assets = ResolveAssetsFolder(options_.assets);
@@ -70,6 +89,8 @@ int Application::RunWorld() {
         Log::Error(error);
         return 1;
     }
+    if (window && options_.audioCapture.empty())
+        world.System<AudioWorld>().UseOutputDevice();
     ScriptedInputSource& input = world.System<InputSystem>().Scripted();
     ScheduleStandingPose(input);
     // Scheduled after the standing pose, so that the replay's first lines replace it.
@@ -83,9 +104,37 @@ int Application::RunWorld() {
         Log::Error(error);
         return 1;
     }
-    HeadlessHost host(static_cast<std::uint64_t>(options_.FrameCount()), options_.fixedDeltaTime);
-    host.afterFrame = frameObserver_;
-    const std::uint64_t frames = host.Run(world);
+    std::uint64_t frames = 0;
+    if (window) {
+        auto device = std::make_unique<OpenGlRenderDevice>(*window, world);
+        OpenGlRenderDevice& deviceRef = *device;
+        world.System<RenderWorld>().SetDevice(std::move(device));
+        // A replay drives the player by itself; otherwise the keyboard and mouse do.
+        DesktopSimulatorSource* simulator = nullptr;
+        if (options_.replay.empty()) {
+            auto source = std::make_unique<DesktopSimulatorSource>(*window);
+            simulator = source.get();
+            world.System<InputSystem>().SetSource(std::move(source));
+        }
+        WindowHostSettings settings;
+        if (options_.fixedDeltaTimeGiven)
+            settings.fixedStep = options_.fixedDeltaTime;
+        if (options_.frames)
+            settings.frames = static_cast<std::uint64_t>(*options_.frames);
+        settings.seconds = options_.seconds;
+        settings.screenshot = options_.screenshot;
+        WindowHost host(*window, deviceRef, simulator, settings);
+        host.afterFrame = frameObserver_;
+        frames = host.Run(world);
+        if (!host.Error().empty()) {
+            Log::Error(host.Error());
+            return 1;
+        }
+    } else {
+        HeadlessHost host(static_cast<std::uint64_t>(options_.FrameCount()), options_.fixedDeltaTime);
+        host.afterFrame = frameObserver_;
+        frames = host.Run(world);
+    }
     char summary[128];
     std::snprintf(summary, sizeof summary, "Run finished after %llu frames, %.2f s of game time",
                   static_cast<unsigned long long>(frames), world.GetClock().time);
