@@ -245,6 +245,10 @@ void OpenGlRenderDevice::CreatePrograms() {
     uiAtlas_ = glGetUniformLocation(uiProgram_, "uAtlas");
 }
 
+void OpenGlRenderDevice::Finish() {
+    glFinish();
+}
+
 void OpenGlRenderDevice::SetHudText(std::string_view text) {
     hud_.assign(text);
 }

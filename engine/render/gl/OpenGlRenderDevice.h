@@ -61,6 +61,8 @@ public:
     int CapturedHeight() const { return capturedHeight_; }
     /// The cost of the last frame.
     const OpenGlFrameStats& LastFrameStats() const { return lastStats_; }
+    /// Waits until OpenGL has finished every frame submitted so far (for timing the whole frame).
+    void Finish();
     /// Whether the font loaded (text is drawn).
     bool HasFont() const { return fontLoaded_; }
 
