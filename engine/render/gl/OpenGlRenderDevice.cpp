@@ -609,8 +609,10 @@ void OpenGlRenderDevice::EndFrame(const RenderFrame& /*frame*/) {
     const float width = static_cast<float>(width_), height = static_cast<float>(height_);
     const Matrix4 screen = glm::ortho(0.0f, width, height, 0.0f);
     const float pixelScale = height / ReferenceHeight;
+    // A camera canvas without its camera is drawn over the screen, as an overlay.
     for (const Canvas* canvas : canvases_)
-        if (canvas->renderMode == RenderMode::ScreenSpaceOverlay) {
+        if (canvas->renderMode == RenderMode::ScreenSpaceOverlay ||
+            (canvas->renderMode == RenderMode::ScreenSpaceCamera && !canvas->worldCamera)) {
             AppendCanvas(*canvas, nullptr, pixelScale, width, height);
             FlushUi(screen, false);
         }

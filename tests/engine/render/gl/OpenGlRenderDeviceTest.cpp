@@ -7,6 +7,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
@@ -206,6 +207,113 @@ TEST_F(GlFixture, CanvasTextIsDrawnAndFadesWithItsGroup) {
     group.alpha = 0.0f;
     w->Step();
     EXPECT_EQ(brightPixels(0, Height), 0) << "a clear canvas group hides its text";
+}
+
+TEST_F(GlFixture, LitSurfacesTakeEachKindOfLightWithItsColourRangeConeAndSwitch) {
+    // A white lit quad 2 m ahead of a camera, facing it; one light per case.
+    GameObject& eye = w->Create("Eye");
+    eye.AddComponent<Camera>();
+    GameObject& wall = Primitives::Create(PrimitiveType::Quad, "Wall");
+    wall.GetTransform().SetPosition({0.0f, 0.0f, 2.0f});
+    wall.GetTransform().SetLocalScale({3.0f, 3.0f, 1.0f});
+    Material* white = Material::Create(Shader::Find(shaders::Lit), "White");
+    wall.GetComponent<MeshRenderer>()->SetSharedMaterial(white);
+    GameObject& lamp = w->Create("Lamp");
+    Light& light = lamp.AddComponent<Light>();
+
+    struct Case {
+        const char* name;
+        LightType type;
+        Vector3 position;
+        Vector3 direction;
+        float range;
+        Color color;
+        bool enabled;
+        bool lit;
+    };
+    const Vector3 ahead(0, 0, 1), behind(0, 0, -1);
+    const Case cases[] = {
+        {"directional towards the wall", LightType::Directional, {0, 0, 0}, ahead, 10, Color(1), true, true},
+        {"directional from behind the wall", LightType::Directional, {0, 0, 0}, behind, 10, Color(1), true, false},
+        {"point within range", LightType::Point, {0, 0, 1}, ahead, 5, Color(1), true, true},
+        {"point out of range", LightType::Point, {0, 0, 1}, ahead, 0.5f, Color(1), true, false},
+        {"spot aimed at the wall", LightType::Spot, {0, 0, 1}, ahead, 5, Color(1), true, true},
+        {"spot aimed away", LightType::Spot, {0, 0, 1}, Vector3(1, 0, 0), 5, Color(1), true, false},
+        {"switched off", LightType::Directional, {0, 0, 0}, ahead, 10, Color(1), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        light.type = c.type;
+        light.range = c.range;
+        light.color = c.color;
+        light.spotAngle = 60.0f;
+        light.SetEnabled(c.enabled);
+        lamp.GetTransform().SetPosition(c.position);
+        lamp.GetTransform().SetRotation(math::LookRotation(c.direction));
+        w->Step();
+        const float centre = Brightness(Vector2(Width / 2, Height / 2));
+        if (c.lit)
+            EXPECT_GT(centre, 60.0f);
+        else
+            EXPECT_LT(centre, 12.0f);
+    }
+
+    // The light's colour tints what it lights.
+    light.type = LightType::Directional;
+    light.SetEnabled(true);
+    light.color = Color(1.0f, 0.1f, 0.1f, 1.0f);
+    lamp.GetTransform().SetRotation(math::LookRotation(ahead));
+    w->Step();
+    const auto& pixels = device->CapturedPixels();
+    const std::size_t at = (std::size_t(Height / 2) * Width + Width / 2) * 4;
+    EXPECT_GT(int(pixels[at]), int(pixels[at + 1]) + 100) << "red light, red wall";
+}
+
+TEST_F(GlFixture, TransparentSurfacesBlendFarthestFirstOverTheOpaqueOnes) {
+    GameObject& eye = w->Create("Eye");
+    eye.AddComponent<Camera>();
+    auto quad = [&](const char* name, float distance, const char* shader, const Color& color) {
+        GameObject& object = Primitives::Create(PrimitiveType::Quad, name);
+        object.GetTransform().SetPosition({0.0f, 0.0f, distance});
+        object.GetTransform().SetLocalScale({4.0f, 4.0f, 1.0f});
+        Material* material = Material::Create(Shader::Find(shader), name);
+        material->SetColor(Shader::PropertyToId("_Color"), color);
+        object.GetComponent<MeshRenderer>()->SetSharedMaterial(material);
+    };
+    // Made nearest first, so drawing in the renderers' order would put the far one on top.
+    quad("Near red", 1.0f, "Blacklight/UnlitTransparent", Color(1, 0, 0, 0.5f));
+    quad("Far blue", 2.0f, "Blacklight/UnlitTransparent", Color(0, 0, 1, 0.5f));
+    quad("Opaque green", 3.0f, "Blacklight/UnlitColor", Color(0, 1, 0, 1));
+    w->Step();
+    const auto& pixels = device->CapturedPixels();
+    const std::size_t at = (std::size_t(Height / 2) * Width + Width / 2) * 4;
+    const int red = pixels[at], green = pixels[at + 1], blue = pixels[at + 2];
+    EXPECT_NEAR(red, 128, 6) << "the nearest layer drawn last";
+    EXPECT_NEAR(blue, 64, 6);
+    EXPECT_NEAR(green, 64, 6) << "the opaque wall shows through both";
+}
+
+TEST_F(GlFixture, AnEmptyFadingCanvasDarkensTheViewByItsGroupsAlpha) {
+    GameObject& eye = w->Create("Eye");
+    Camera& camera = eye.AddComponent<Camera>();
+    GameObject& backdrop = Primitives::Create(PrimitiveType::Quad, "Backdrop");
+    backdrop.GetTransform().SetPosition({0.0f, 0.0f, 2.0f});
+    backdrop.GetTransform().SetLocalScale({6.0f, 6.0f, 1.0f});
+    Material* white = Material::Create(Shader::Find(shaders::UnlitColor), "White");
+    backdrop.GetComponent<MeshRenderer>()->SetSharedMaterial(white);
+    GameObject& fade = w->CreateChild(eye, "Fade Canvas");
+    Canvas& canvas = fade.AddComponent<Canvas>();
+    canvas.renderMode = RenderMode::ScreenSpaceCamera;
+    canvas.worldCamera = &camera;
+    auto& group = fade.AddComponent<CanvasGroup>();
+
+    const float alphas[] = {0.0f, 0.5f, 1.0f};
+    for (float alpha : alphas) {
+        SCOPED_TRACE(alpha);
+        group.alpha = alpha;
+        w->Step();
+        EXPECT_NEAR(FrameBrightness(), 255.0f * (1.0f - alpha), 3.0f);
+    }
 }
 
 TEST_F(GlFixture, ScreenshotHasTheWindowsSize) {
