@@ -43,8 +43,9 @@ std::unique_ptr<OpenGlWindow> OpenGlWindow::Open(const OpenGlWindowSettings& set
         error = "no display to open a window on (DISPLAY is not set); run with --headless, or under xvfb-run";
         return nullptr;
     }
-    // GLFW is set up once per process and left to the process's exit: setting it up again after
-    // tearing it down loses the display connection under some X servers.
+    // GLFW is set up once per process and never torn down: setting it up again after tearing it
+    // down loses the display connection under some X servers, and tearing it down unloads the
+    // OpenGL driver, whose own still-held memory then reads as leaked to a leak checker.
     static bool initialised = false;
     if (!initialised) {
         if (!glfwInit()) {
@@ -52,7 +53,6 @@ std::unique_ptr<OpenGlWindow> OpenGlWindow::Open(const OpenGlWindowSettings& set
             return nullptr;
         }
         initialised = true;
-        std::atexit(glfwTerminate);
     }
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
