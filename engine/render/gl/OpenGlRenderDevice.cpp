@@ -617,7 +617,8 @@ void OpenGlRenderDevice::EndFrame(const RenderFrame& /*frame*/) {
             FlushUi(screen, false);
         }
     if (!hud_.empty() && fontLoaded_) {
-        const float scale = 0.55f;
+        // Sized with the window, so the key list fits a small window and stays readable on a big one.
+        const float scale = 0.55f * std::clamp(height / ReferenceHeight, 0.6f, 2.0f);
         const float boxWidth = font_.MeasureWidth(hud_) * scale + 16.0f;
         const float boxHeight = static_cast<float>(OpenGlFont::LineCount(hud_)) * font_.LineHeight() * scale + 12.0f;
         const Vector2 solid = font_.SolidTexel();
