@@ -82,8 +82,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             continue;
         }
 
-        static const char* const valued[] = {"--fixed-dt", "--seconds",       "--frames", "--scene",
-                                             "--seed",     "--prefs",         "--trace",  "--replay",
+        static const char* const valued[] = {"--fixed-dt", "--seconds",       "--frames",    "--scene",
+                                             "--seed",     "--prefs",         "--trace",     "--replay",
                                              "--assets",   "--audio-capture", "--screenshot"};
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
             return fail("unknown option '" + arguments[i] + "'");

@@ -45,7 +45,8 @@ struct GlRoom {
     std::string error;
 
     GlRoom() {
-        window = OpenGlWindow::Open({.width = 1280, .height = 720, .visible = false, .verticalSync = false}, error);
+        window = OpenGlWindow::Open({.width = 1280, .height = 720, .visible = false, .verticalSync = false},
+                                    error);
         if (!window)
             return;
         RegisterAllTypes();
@@ -58,7 +59,8 @@ struct GlRoom {
             world.reset();
             return;
         }
-        world->System<InputSystem>().Scripted().SetPose(InputDevice::Head, {0.3f, 1.5f, 0.5f}, math::Euler(0, 90, 0));
+        world->System<InputSystem>().Scripted().SetPose(InputDevice::Head, {0.3f, 1.5f, 0.5f},
+                                                        math::Euler(0, 90, 0));
         world->Step(FrameTime);
         if (GameObject* torch = world->Find("UV Torch")) {
             torch->GetComponent<Rigidbody>()->isKinematic = true;
@@ -76,7 +78,8 @@ struct GlRoom {
     }
     bool Ready(benchmark::State& state) {
         if (!OpenGlWindow::DisplayAvailable()) {
-            state.SkipWithError("no DISPLAY: run the benchmark under xvfb-run -a -s \"-screen 0 1280x720x24\"");
+            state.SkipWithError(
+                "no DISPLAY: run the benchmark under xvfb-run -a -s \"-screen 0 1280x720x24\"");
             return false;
         }
         if (!world) {

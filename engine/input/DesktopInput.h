@@ -7,10 +7,25 @@ namespace bl {
 
 /// The keys the desktop simulator listens to.
 enum class DesktopKey {
-    W, A, S, D, Q, E,
-    Tab, G, Space, B, M, T, R,
-    Left, Right, Up, Down,
-    LeftShift, F1,
+    W,
+    A,
+    S,
+    D,
+    Q,
+    E,
+    Tab,
+    G,
+    Space,
+    B,
+    M,
+    T,
+    R,
+    Left,
+    Right,
+    Up,
+    Down,
+    LeftShift,
+    F1,
     Count
 };
 inline constexpr int DesktopKeyCount = static_cast<int>(DesktopKey::Count);

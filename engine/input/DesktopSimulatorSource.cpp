@@ -143,9 +143,11 @@ void DesktopSimulatorSource::ReadControls(const DesktopInputState& state) {
     active[Index(InputControl::MenuButton)] = value(state.Key(DesktopKey::M));
     active[Index(InputControl::ThumbstickClick)] = value(state.Key(DesktopKey::T));
 
-    const Vector2 stick((state.Key(DesktopKey::Right) ? 1.0f : 0.0f) - (state.Key(DesktopKey::Left) ? 1.0f : 0.0f),
-                        (state.Key(DesktopKey::Up) ? 1.0f : 0.0f) - (state.Key(DesktopKey::Down) ? 1.0f : 0.0f));
-    const InputDevice stickHand = state.Key(DesktopKey::LeftShift) ? InputDevice::LeftHand : InputDevice::RightHand;
+    const Vector2 stick(
+        (state.Key(DesktopKey::Right) ? 1.0f : 0.0f) - (state.Key(DesktopKey::Left) ? 1.0f : 0.0f),
+        (state.Key(DesktopKey::Up) ? 1.0f : 0.0f) - (state.Key(DesktopKey::Down) ? 1.0f : 0.0f));
+    const InputDevice stickHand =
+        state.Key(DesktopKey::LeftShift) ? InputDevice::LeftHand : InputDevice::RightHand;
     controls_[Index(stickHand)][Index(InputControl::Thumbstick)] = stick;
 }
 

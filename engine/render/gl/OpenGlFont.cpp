@@ -32,16 +32,19 @@ bool OpenGlFont::Load(const std::string& path, std::string& error) {
     }
     atlas_.assign(static_cast<std::size_t>(AtlasSize) * AtlasSize, 0);
     std::array<stbtt_bakedchar, 95> baked{};
-    const int rows = stbtt_BakeFontBitmap(data.data(), 0, BakedPixelHeight, atlas_.data(), AtlasSize, AtlasSize, 32,
-                                          static_cast<int>(baked.size()), baked.data());
+    const int rows = stbtt_BakeFontBitmap(data.data(), 0, BakedPixelHeight, atlas_.data(), AtlasSize,
+                                          AtlasSize, 32, static_cast<int>(baked.size()), baked.data());
     if (rows == 0) {
         error = "the font file '" + path + "' did not fit its atlas";
         return false;
     }
     for (std::size_t i = 0; i < baked.size(); ++i)
-        glyphs_[i] = {static_cast<float>(baked[i].x0), static_cast<float>(baked[i].y0),
-                      static_cast<float>(baked[i].x1), static_cast<float>(baked[i].y1),
-                      baked[i].xoff,                   baked[i].yoff,
+        glyphs_[i] = {static_cast<float>(baked[i].x0),
+                      static_cast<float>(baked[i].y0),
+                      static_cast<float>(baked[i].x1),
+                      static_cast<float>(baked[i].y1),
+                      baked[i].xoff,
+                      baked[i].yoff,
                       baked[i].xadvance};
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
@@ -82,8 +85,9 @@ int OpenGlFont::LineCount(std::string_view text) {
     return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-void OpenGlFont::AppendText(std::string_view text, const Vector3& origin, const Vector3& right, const Vector3& up,
-                            float scale, const Color& color, bool centered, std::vector<UiVertex>& out) const {
+void OpenGlFont::AppendText(std::string_view text, const Vector3& origin, const Vector3& right,
+                            const Vector3& up, float scale, const Color& color, bool centered,
+                            std::vector<UiVertex>& out) const {
     if (atlas_.empty())
         return;
     const float texel = 1.0f / AtlasSize;
@@ -99,7 +103,8 @@ void OpenGlFont::AppendText(std::string_view text, const Vector3& origin, const 
                 const float left = pen + glyph.offsetX, top = baseline + glyph.offsetY;
                 const float width = glyph.x1 - glyph.x0, height = glyph.y1 - glyph.y0;
                 auto corner = [&](float x, float y, float u, float v) {
-                    out.push_back({origin + (right * x - up * y) * scale, Vector2(u * texel, v * texel), color});
+                    out.push_back(
+                        {origin + (right * x - up * y) * scale, Vector2(u * texel, v * texel), color});
                 };
                 // Clockwise on screen, the engine's front-face winding.
                 corner(left, top + height, glyph.x0, glyph.y1);

@@ -187,25 +187,29 @@ OpenGlRenderDevice::OpenGlRenderDevice(OpenGlWindow& window, World& world) : win
     glBindVertexArray(uiVertexArray_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVertexBuffer_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 
     std::string error;
     const std::string fontPath = OpenGlFont::DefaultFontPath();
     fontLoaded_ = !fontPath.empty() && font_.Load(fontPath, error);
     if (!fontLoaded_)
-        Log::Warning(fontPath.empty() ? std::string("No DejaVu font is installed (fonts-dejavu-core): text is not drawn")
-                                      : error + ": text is not drawn");
+        Log::Warning(fontPath.empty()
+                         ? std::string("No DejaVu font is installed (fonts-dejavu-core): text is not drawn")
+                         : error + ": text is not drawn");
     glGenTextures(1, &fontTexture_);
     glBindTexture(GL_TEXTURE_2D, fontTexture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (fontLoaded_)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, OpenGlFont::AtlasSize, OpenGlFont::AtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     font_.Atlas().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, OpenGlFont::AtlasSize, OpenGlFont::AtlasSize, 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font_.Atlas().data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -236,10 +240,20 @@ OpenGlRenderDevice::~OpenGlRenderDevice() {
 void OpenGlRenderDevice::CreatePrograms() {
     meshProgram_ = Link(MeshVertexSource, MeshFragmentSource);
     auto at = [&](const char* name) { return glGetUniformLocation(meshProgram_, name); };
-    mesh_ = {at("uModel"),      at("uNormal"),        at("uViewProjection"),       at("uEye"),
-             at("uMode"),       at("uBaseColor"),     at("uEmission"),             at("uReveal"),
-             at("uVisibleOnlyUnderUv"), at("uAmbient"), at("uLightCount"),         at("uLightPosition"),
-             at("uLightDirection"), at("uLightColor")};
+    mesh_ = {at("uModel"),
+             at("uNormal"),
+             at("uViewProjection"),
+             at("uEye"),
+             at("uMode"),
+             at("uBaseColor"),
+             at("uEmission"),
+             at("uReveal"),
+             at("uVisibleOnlyUnderUv"),
+             at("uAmbient"),
+             at("uLightCount"),
+             at("uLightPosition"),
+             at("uLightDirection"),
+             at("uLightColor")};
     uiProgram_ = Link(UiVertexSource, UiFragmentSource);
     uiTransform_ = glGetUniformLocation(uiProgram_, "uTransform");
     uiAtlas_ = glGetUniformLocation(uiProgram_, "uAtlas");
@@ -306,12 +320,15 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
         const Light* light = entry.light;
         if (!light || !light->IsActiveAndEnabled() || lightCount_ == MaxLights)
             continue;
-        const float type = light->type == LightType::Directional ? 0.0f : light->type == LightType::Point ? 1.0f : 2.0f;
+        const float type = light->type == LightType::Directional ? 0.0f
+                           : light->type == LightType::Point     ? 1.0f
+                                                                 : 2.0f;
         const float cosHalf = std::cos(std::clamp(light->spotAngle, 1.0f, 179.0f) * 0.5f * Deg2Rad);
         const Vector3 direction = glm::normalize(entry.direction);
         lightPosition_[lightCount_] = Vector4(entry.position, type);
         lightDirection_[lightCount_] = Vector4(direction, cosHalf);
-        lightColor_[lightCount_] = Vector4(Vector3(light->color) * std::max(light->intensity, 0.0f), light->range);
+        lightColor_[lightCount_] =
+            Vector4(Vector3(light->color) * std::max(light->intensity, 0.0f), light->range);
         ++lightCount_;
     }
     GatherCanvases();
@@ -338,10 +355,11 @@ void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
     glBindVertexArray(gpu.vertexArray);
     boundVertexArray_ = gpu.vertexArray;
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Indices().size() * sizeof(std::uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.Indices().size() * sizeof(std::uint32_t)),
                  mesh.Indices().data(), GL_STATIC_DRAW);
     const GLsizei stride = 8 * sizeof(float);
     glEnableVertexAttribArray(0);
@@ -383,8 +401,9 @@ void OpenGlRenderDevice::UploadMaterial(const Material& material) {
     } else {
         // The lit shader, and the fallback for shaders this device does not know.
         gpu.mode = Mode::Lit;
-        gpu.baseColor = material.HasProperty(baseColor) ? material.GetColor(baseColor) * material.GetColor(color)
-                                                        : material.GetColor(color);
+        gpu.baseColor = material.HasProperty(baseColor)
+                            ? material.GetColor(baseColor) * material.GetColor(color)
+                            : material.GetColor(color);
         if (!material.HasProperty(baseColor) && !material.HasProperty(color))
             gpu.baseColor = Color(1.0f);
         gpu.emission = Color(Vector3(material.GetColor(emissionColor)), 0.0f);
@@ -468,7 +487,8 @@ void OpenGlRenderDevice::DrawView(const RenderFrame& frame, const RenderView& vi
         }
         if (transparent) {
             auto transform = transforms_.find(Key(item.rendererId));
-            const Vector3 position = transform != transforms_.end() ? transform->second.position : Vector3(0.0f);
+            const Vector3 position =
+                transform != transforms_.end() ? transform->second.position : Vector3(0.0f);
             transparent_.push_back({glm::distance(position, eye), index});
             continue;
         }
@@ -487,9 +507,11 @@ void OpenGlRenderDevice::DrawView(const RenderFrame& frame, const RenderView& vi
             const Matrix4 world = canvas->GetTransform().LocalToWorldMatrix();
             AppendCanvas(*canvas, &world, 1.0f, 0.0f, 0.0f);
             FlushUi(viewProjection, true);
-        } else if (canvas->renderMode == RenderMode::ScreenSpaceCamera && canvas->worldCamera.Get() == &camera) {
+        } else if (canvas->renderMode == RenderMode::ScreenSpaceCamera &&
+                   canvas->worldCamera.Get() == &camera) {
             uiVertices_.clear();
-            AppendCanvas(*canvas, nullptr, pixelScale, static_cast<float>(width_), static_cast<float>(height_));
+            AppendCanvas(*canvas, nullptr, pixelScale, static_cast<float>(width_),
+                         static_cast<float>(height_));
             FlushUi(glm::ortho(0.0f, static_cast<float>(width_), static_cast<float>(height_), 0.0f), false);
         }
     }
@@ -502,14 +524,15 @@ void OpenGlRenderDevice::GatherCanvases() {
     world_.FindAllOfType<Canvas>(canvases_);
 }
 
-void OpenGlRenderDevice::AppendCanvas(const Canvas& canvas, const Matrix4* world, float pixelScale, float width,
-                                      float height) {
+void OpenGlRenderDevice::AppendCanvas(const Canvas& canvas, const Matrix4* world, float pixelScale,
+                                      float width, float height) {
     const GameObject& root = canvas.GetGameObject();
     const float rootAlpha = ClampedGroupAlpha(root);
     bool anyText = false;
     // Depth-first through the canvas's active objects, carrying the groups' alpha and the
     // elements' offsets; recursion depth is the hierarchy's.
-    auto visit = [&](auto& self, const GameObject& object, float alpha, Vector3 offset, Vector2 scale) -> void {
+    auto visit = [&](auto& self, const GameObject& object, float alpha, Vector3 offset,
+                     Vector2 scale) -> void {
         for (Transform* child : object.GetTransform().Children()) {
             const GameObject& element = child->GetGameObject();
             if (!element.ActiveInHierarchy())
@@ -526,11 +549,12 @@ void OpenGlRenderDevice::AppendCanvas(const Canvas& canvas, const Matrix4* world
                 const float lines = static_cast<float>(OpenGlFont::LineCount(text->text));
                 if (world) {
                     // Canvas units in the canvas's plane, y up; the text is centred on its position.
-                    const Vector3 origin(elementOffset.x, elementOffset.y + 0.5f * lines * font_.LineHeight() * elementScale.y,
+                    const Vector3 origin(elementOffset.x,
+                                         elementOffset.y + 0.5f * lines * font_.LineHeight() * elementScale.y,
                                          elementOffset.z);
                     const std::size_t first = uiVertices_.size();
-                    font_.AppendText(text->text, origin, Vector3(elementScale.x, 0, 0), Vector3(0, elementScale.y, 0), 1.0f,
-                                     color, true, uiVertices_);
+                    font_.AppendText(text->text, origin, Vector3(elementScale.x, 0, 0),
+                                     Vector3(0, elementScale.y, 0), 1.0f, color, true, uiVertices_);
                     for (std::size_t i = first; i < uiVertices_.size(); ++i)
                         uiVertices_[i].position = Vector3(*world * Vector4(uiVertices_[i].position, 1.0f));
                 } else {
@@ -539,8 +563,8 @@ void OpenGlRenderDevice::AppendCanvas(const Canvas& canvas, const Matrix4* world
                                          0.5f * height - elementOffset.y * pixelScale -
                                              0.5f * lines * font_.LineHeight() * elementScale.y * pixelScale,
                                          0.0f);
-                    font_.AppendText(text->text, origin, Vector3(elementScale.x, 0, 0), Vector3(0, -elementScale.y, 0),
-                                     pixelScale, color, true, uiVertices_);
+                    font_.AppendText(text->text, origin, Vector3(elementScale.x, 0, 0),
+                                     Vector3(0, -elementScale.y, 0), pixelScale, color, true, uiVertices_);
                 }
             }
             self(self, element, elementAlpha, elementOffset, elementScale);
@@ -620,10 +644,12 @@ void OpenGlRenderDevice::EndFrame(const RenderFrame& /*frame*/) {
         // Sized with the window, so the key list fits a small window and stays readable on a big one.
         const float scale = 0.55f * std::clamp(height / ReferenceHeight, 0.6f, 2.0f);
         const float boxWidth = font_.MeasureWidth(hud_) * scale + 16.0f;
-        const float boxHeight = static_cast<float>(OpenGlFont::LineCount(hud_)) * font_.LineHeight() * scale + 12.0f;
+        const float boxHeight =
+            static_cast<float>(OpenGlFont::LineCount(hud_)) * font_.LineHeight() * scale + 12.0f;
         const Vector2 solid = font_.SolidTexel();
         const Color shade(0.0f, 0.0f, 0.0f, 0.6f);
-        const Vector3 corners[4] = {{4, 4 + boxHeight, 0}, {4, 4, 0}, {4 + boxWidth, 4, 0}, {4 + boxWidth, 4 + boxHeight, 0}};
+        const Vector3 corners[4] = {
+            {4, 4 + boxHeight, 0}, {4, 4, 0}, {4 + boxWidth, 4, 0}, {4 + boxWidth, 4 + boxHeight, 0}};
         for (int index : {0, 1, 2, 0, 2, 3})
             uiVertices_.push_back({corners[index], solid, shade});
         font_.AppendText(hud_, Vector3(12, 10, 0), Vector3(1, 0, 0), Vector3(0, -1, 0), scale,

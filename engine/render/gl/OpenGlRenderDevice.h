@@ -108,7 +108,8 @@ private:
     void BindVertexArray(unsigned vertexArray);
     void UseProgram(unsigned program);
     void GatherCanvases();
-    void AppendCanvas(const Canvas& canvas, const Matrix4* world, float pixelScale, float width, float height);
+    void AppendCanvas(const Canvas& canvas, const Matrix4* world, float pixelScale, float width,
+                      float height);
     void FlushUi(const Matrix4& transform, bool depthTest);
 
     OpenGlWindow& window_;
@@ -117,8 +118,8 @@ private:
     unsigned uiVertexArray_ = 0, uiVertexBuffer_ = 0, fontTexture_ = 0;
     std::size_t uiBufferCapacity_ = 0;
     struct MeshUniforms {
-        int model, normal, viewProjection, eye, mode, baseColor, emission, reveal, visibleOnlyUnderUv, ambient,
-            lightCount, lightPosition, lightDirection, lightColor;
+        int model, normal, viewProjection, eye, mode, baseColor, emission, reveal, visibleOnlyUnderUv,
+            ambient, lightCount, lightPosition, lightDirection, lightColor;
     } mesh_{};
     int uiTransform_ = 0, uiAtlas_ = 0;
 

@@ -20,12 +20,15 @@ struct KeyBinding {
     int glfwKey;
 };
 constexpr KeyBinding Keys[] = {
-    {DesktopKey::W, GLFW_KEY_W},          {DesktopKey::A, GLFW_KEY_A},         {DesktopKey::S, GLFW_KEY_S},
-    {DesktopKey::D, GLFW_KEY_D},          {DesktopKey::Q, GLFW_KEY_Q},         {DesktopKey::E, GLFW_KEY_E},
-    {DesktopKey::Tab, GLFW_KEY_TAB},      {DesktopKey::G, GLFW_KEY_G},         {DesktopKey::Space, GLFW_KEY_SPACE},
-    {DesktopKey::B, GLFW_KEY_B},          {DesktopKey::M, GLFW_KEY_M},         {DesktopKey::T, GLFW_KEY_T},
-    {DesktopKey::R, GLFW_KEY_R},          {DesktopKey::Left, GLFW_KEY_LEFT},   {DesktopKey::Right, GLFW_KEY_RIGHT},
-    {DesktopKey::Up, GLFW_KEY_UP},        {DesktopKey::Down, GLFW_KEY_DOWN},   {DesktopKey::LeftShift, GLFW_KEY_LEFT_SHIFT},
+    {DesktopKey::W, GLFW_KEY_W},         {DesktopKey::A, GLFW_KEY_A},
+    {DesktopKey::S, GLFW_KEY_S},         {DesktopKey::D, GLFW_KEY_D},
+    {DesktopKey::Q, GLFW_KEY_Q},         {DesktopKey::E, GLFW_KEY_E},
+    {DesktopKey::Tab, GLFW_KEY_TAB},     {DesktopKey::G, GLFW_KEY_G},
+    {DesktopKey::Space, GLFW_KEY_SPACE}, {DesktopKey::B, GLFW_KEY_B},
+    {DesktopKey::M, GLFW_KEY_M},         {DesktopKey::T, GLFW_KEY_T},
+    {DesktopKey::R, GLFW_KEY_R},         {DesktopKey::Left, GLFW_KEY_LEFT},
+    {DesktopKey::Right, GLFW_KEY_RIGHT}, {DesktopKey::Up, GLFW_KEY_UP},
+    {DesktopKey::Down, GLFW_KEY_DOWN},   {DesktopKey::LeftShift, GLFW_KEY_LEFT_SHIFT},
     {DesktopKey::F1, GLFW_KEY_F1},
 };
 
@@ -61,7 +64,8 @@ std::unique_ptr<OpenGlWindow> OpenGlWindow::Open(const OpenGlWindowSettings& set
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, settings.visible ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    GLFWwindow* window = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+    GLFWwindow* window =
+        glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
     if (!window) {
         error = "cannot open an OpenGL 3.3 window: " + lastGlfwError;
         return nullptr;
@@ -132,7 +136,8 @@ DesktopInputState OpenGlWindow::ReadDesktopInput() {
     state.cursor = Vector2(static_cast<float>(x), static_cast<float>(y));
     int width = 0, height = 0;
     glfwGetWindowSize(window_, &width, &height);
-    state.windowSize = Vector2(static_cast<float>(width > 0 ? width : 1), static_cast<float>(height > 0 ? height : 1));
+    state.windowSize =
+        Vector2(static_cast<float>(width > 0 ? width : 1), static_cast<float>(height > 0 ? height : 1));
     state.focused = glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE;
     state.wheel = wheel_;
     wheel_ = 0.0f;

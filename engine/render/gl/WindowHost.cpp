@@ -79,8 +79,9 @@ std::uint64_t WindowHost::Run(World& world) {
         const double now = Now();
         const double elapsed = now - last;
         last = now;
-        const float step = settings_.fixedStep ? *settings_.fixedStep
-                                               : static_cast<float>(std::clamp(elapsed, 1e-4, double(settings_.maxStep)));
+        const float step = settings_.fixedStep
+                               ? *settings_.fixedStep
+                               : static_cast<float>(std::clamp(elapsed, 1e-4, double(settings_.maxStep)));
         if (simulator_)
             if (const Camera* camera = Camera::Main())
                 simulator_->viewFieldOfView = camera->fieldOfView;
@@ -95,8 +96,8 @@ std::uint64_t WindowHost::Run(World& world) {
             break;
     }
     if (!settings_.screenshot.empty() &&
-        !WritePng(settings_.screenshot, device_.CapturedWidth(), device_.CapturedHeight(), device_.CapturedPixels(),
-                  error_))
+        !WritePng(settings_.screenshot, device_.CapturedWidth(), device_.CapturedHeight(),
+                  device_.CapturedPixels(), error_))
         return frame;
     return frame;
 }

@@ -56,8 +56,9 @@ TEST(DesktopSimulatorSource, KeysWalkLevelAlongTheHeadingAndRiseAndSink) {
         DesktopKey key;
         Vector3 direction;
     };
-    const Case cases[] = {{DesktopKey::W, {0, 0, 1}}, {DesktopKey::S, {0, 0, -1}}, {DesktopKey::D, {1, 0, 0}},
-                          {DesktopKey::A, {-1, 0, 0}}, {DesktopKey::E, {0, 1, 0}},  {DesktopKey::Q, {0, -1, 0}}};
+    const Case cases[] = {{DesktopKey::W, {0, 0, 1}}, {DesktopKey::S, {0, 0, -1}},
+                          {DesktopKey::D, {1, 0, 0}}, {DesktopKey::A, {-1, 0, 0}},
+                          {DesktopKey::E, {0, 1, 0}}, {DesktopKey::Q, {0, -1, 0}}};
     for (const Case& c : cases) {
         Simulator s;
         const Vector3 start = s.HeadPosition();
@@ -99,7 +100,8 @@ TEST(DesktopSimulatorSource, LooksOnlyWhileTheRightButtonIsHeld) {
 TEST(DesktopSimulatorSource, TheActiveHandFollowsTheMouseRayAtTheWheelsDistance) {
     Simulator s;
     // The cursor in the middle of the view: the hand straight ahead of the head.
-    ExpectNear(s.source.Pose(InputDevice::RightHand).position, s.HeadPosition() + math::Forward() * s.source.handDistance);
+    ExpectNear(s.source.Pose(InputDevice::RightHand).position,
+               s.HeadPosition() + math::Forward() * s.source.handDistance);
     s.input.state.wheel = 4.0f;
     s.Frame();
     EXPECT_NEAR(s.source.handDistance, 0.7f, 1e-4f);
@@ -190,8 +192,8 @@ TEST(DesktopSimulatorSource, F1SwitchesTheKeyListWhichNamesEveryKey) {
     std::string list;
     for (const auto& line : DesktopSimulatorSource::HelpLines())
         list += std::string(line.keys) + "\n";
-    for (const char* key : {"Right mouse", "W A S D", "Q / E", "Tab", "wheel", "Left mouse", "G or middle", "Arrow",
-                            "Shift", "Space", "B", "M", "T", "F1", "Esc"})
+    for (const char* key : {"Right mouse", "W A S D", "Q / E", "Tab", "wheel", "Left mouse", "G or middle",
+                            "Arrow", "Shift", "Space", "B", "M", "T", "F1", "Esc"})
         EXPECT_NE(list.find(key), std::string::npos) << key;
 }
 

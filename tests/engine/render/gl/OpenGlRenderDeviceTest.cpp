@@ -48,7 +48,8 @@ protected:
         if (!OpenGlWindow::DisplayAvailable())
             GTEST_SKIP() << "no DISPLAY: the OpenGL tests need a display (run them under xvfb-run)";
         std::string error;
-        window = OpenGlWindow::Open({.width = Width, .height = Height, .visible = false, .verticalSync = false}, error);
+        window = OpenGlWindow::Open(
+            {.width = Width, .height = Height, .visible = false, .verticalSync = false}, error);
         ASSERT_NE(window, nullptr) << error;
         w = std::make_unique<TestWorld>();
         auto made = std::make_unique<OpenGlRenderDevice>(*window, w->world());
@@ -72,7 +73,8 @@ protected:
 
     /// Puts the head at a tracking-space pose (the rig stands at the origin).
     void PlaceHead(const Vector3& position, float yaw, float pitch = 0.0f) {
-        w->world().System<InputSystem>().Scripted().SetPose(InputDevice::Head, position, math::Euler(pitch, yaw, 0.0f));
+        w->world().System<InputSystem>().Scripted().SetPose(InputDevice::Head, position,
+                                                            math::Euler(pitch, yaw, 0.0f));
     }
 
     /// The pixel a world point lands on in the frame the device drew, as the device projects it.
@@ -104,8 +106,8 @@ protected:
     void Keep(const std::string& name) const {
         if (const char* folder = std::getenv("BLACKLIGHT_TEST_SHOTS")) {
             std::string error;
-            WritePng(std::string(folder) + "/" + name + ".png", device->CapturedWidth(), device->CapturedHeight(),
-                     device->CapturedPixels(), error);
+            WritePng(std::string(folder) + "/" + name + ".png", device->CapturedWidth(),
+                     device->CapturedHeight(), device->CapturedPixels(), error);
         }
     }
     float FrameBrightness() const { return Brightness(Vector2(Width / 2, Height / 2), Width); }
@@ -132,7 +134,8 @@ TEST_F(GlFixture, UvMarkShowsOnlyWhereTheTorchBeamLightsIt) {
     // The scene draws the torch's body as a unit cube, which would hide the wall from here.
     torchObject->GetComponent<MeshRenderer>()->SetEnabled(false);
     torchObject->GetTransform().SetPosition({1.2f, 1.3f, 0.55f});
-    torchObject->GetTransform().SetRotation(math::LookRotation(Vector3(1.98f, 1.5f, 0.55f) - Vector3(1.2f, 1.3f, 0.55f)));
+    torchObject->GetTransform().SetRotation(
+        math::LookRotation(Vector3(1.98f, 1.5f, 0.55f) - Vector3(1.2f, 1.3f, 0.55f)));
     torch->GrabInteractable()->activated.Invoke(ActivateEventArgs{});
     ASSERT_TRUE(torch->IsOn());
     w->StepSeconds(1.0);
@@ -234,7 +237,14 @@ TEST_F(GlFixture, LitSurfacesTakeEachKindOfLightWithItsColourRangeConeAndSwitch)
     const Vector3 ahead(0, 0, 1), behind(0, 0, -1);
     const Case cases[] = {
         {"directional towards the wall", LightType::Directional, {0, 0, 0}, ahead, 10, Color(1), true, true},
-        {"directional from behind the wall", LightType::Directional, {0, 0, 0}, behind, 10, Color(1), true, false},
+        {"directional from behind the wall",
+         LightType::Directional,
+         {0, 0, 0},
+         behind,
+         10,
+         Color(1),
+         true,
+         false},
         {"point within range", LightType::Point, {0, 0, 1}, ahead, 5, Color(1), true, true},
         {"point out of range", LightType::Point, {0, 0, 1}, ahead, 0.5f, Color(1), true, false},
         {"spot aimed at the wall", LightType::Spot, {0, 0, 1}, ahead, 5, Color(1), true, true},
@@ -321,7 +331,8 @@ TEST_F(GlFixture, ScreenshotHasTheWindowsSize) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("blacklight-shot-" + std::to_string(::getpid()) + ".png");
     std::string error;
-    ASSERT_TRUE(WritePng(file.string(), device->CapturedWidth(), device->CapturedHeight(), device->CapturedPixels(), error))
+    ASSERT_TRUE(WritePng(file.string(), device->CapturedWidth(), device->CapturedHeight(),
+                         device->CapturedPixels(), error))
         << error;
     std::ifstream png(file, std::ios::binary);
     unsigned char header[24] = {};
@@ -329,7 +340,9 @@ TEST_F(GlFixture, ScreenshotHasTheWindowsSize) {
     ASSERT_TRUE(png.good());
     const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     EXPECT_TRUE(std::equal(signature, signature + 8, header));
-    auto big = [&](int at) { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
+    auto big = [&](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
     EXPECT_EQ(big(16), Width);
     EXPECT_EQ(big(20), Height);
     std::filesystem::remove(file);

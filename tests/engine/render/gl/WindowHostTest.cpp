@@ -38,7 +38,8 @@ TEST(WindowHost, ShowsTheHintThenTheKeyListOnF1AndStopsAfterItsFrames) {
     if (!OpenGlWindow::DisplayAvailable())
         GTEST_SKIP() << "no DISPLAY: the window host needs a display (run the tests under xvfb-run)";
     std::string error;
-    auto window = OpenGlWindow::Open({.width = Width, .height = Height, .visible = false, .verticalSync = false}, error);
+    auto window = OpenGlWindow::Open(
+        {.width = Width, .height = Height, .visible = false, .verticalSync = false}, error);
     ASSERT_NE(window, nullptr) << error;
     {
         testing::TestWorld w;
@@ -50,10 +51,11 @@ TEST(WindowHost, ShowsTheHintThenTheKeyListOnF1AndStopsAfterItsFrames) {
         auto source = std::make_unique<DesktopSimulatorSource>(keys);
         DesktopSimulatorSource& simulator = *source;
         w.world().System<InputSystem>().SetSource(std::move(source));
-        const std::filesystem::path shot =
-            std::filesystem::temp_directory_path() / ("blacklight-host-" + std::to_string(::getpid()) + ".png");
+        const std::filesystem::path shot = std::filesystem::temp_directory_path() /
+                                           ("blacklight-host-" + std::to_string(::getpid()) + ".png");
 
-        WindowHost first(*window, device, &simulator, {.fixedStep = 0.02f, .frames = 3, .screenshot = shot.string()});
+        WindowHost first(*window, device, &simulator,
+                         {.fixedStep = 0.02f, .frames = 3, .screenshot = shot.string()});
         EXPECT_EQ(first.Run(w.world()), 3u);
         EXPECT_TRUE(first.Error().empty()) << first.Error();
         EXPECT_NEAR(w.world().GetClock().unscaledTime, 0.06, 1e-6) << "fixed steps";
@@ -62,7 +64,8 @@ TEST(WindowHost, ShowsTheHintThenTheKeyListOnF1AndStopsAfterItsFrames) {
         EXPECT_GT(std::filesystem::file_size(shot), 0u);
 
         keys.state.keys[static_cast<int>(DesktopKey::F1)] = true;
-        WindowHost second(*window, device, &simulator, {.fixedStep = 0.02f, .frames = 2, .screenshot = shot.string()});
+        WindowHost second(*window, device, &simulator,
+                          {.fixedStep = 0.02f, .frames = 2, .screenshot = shot.string()});
         second.Run(w.world());
         std::filesystem::remove(shot);
         ASSERT_TRUE(simulator.HelpVisible());
