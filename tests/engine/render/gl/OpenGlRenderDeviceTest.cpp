@@ -182,19 +182,11 @@ TEST_F(GlFixture, HeadInsideAWallDarkensTheFrame) {
     EXPECT_LT(FrameBrightness(), open * 0.1f) << "the fade quad covers the view";
 }
 
-TEST_F(GlFixture, CanvasTextIsDrawnAndFadesWithItsGroup) {
+TEST_F(GlFixture, CanvasTextIsDrawnInEachRenderModeAndFadesWithItsGroup) {
     ASSERT_TRUE(device->HasFont()) << "fonts-dejavu-core is needed for text";
-    GameObject& canvasObject = w->Create("Menu Canvas");
-    canvasObject.AddComponent<Canvas>();
-    auto& group = canvasObject.AddComponent<CanvasGroup>();
-    GameObject& label = w->CreateChild(canvasObject, "Title");
-    label.AddComponent<RectTransform>().anchoredPosition3D = Vector3(0.0f, 100.0f, 0.0f);
-    auto& text = label.AddComponent<Text>();
-    text.text = "BLACKLIGHT";
-    text.color = Color(1.0f);
-    w->Step();
-
-    // The label sits above the centre: bright pixels there, none in the lower half.
+    GameObject& eye = w->Create("Eye");
+    Camera& camera = eye.AddComponent<Camera>();
+    // Bright pixels of the frame in rows [top, bottom).
     auto brightPixels = [&](int top, int bottom) {
         int count = 0;
         const auto& pixels = device->CapturedPixels();
@@ -203,13 +195,36 @@ TEST_F(GlFixture, CanvasTextIsDrawnAndFadesWithItsGroup) {
                 count += pixels[(std::size_t(y) * Width + x) * 4] > 128;
         return count;
     };
-    const int above = brightPixels(0, Height / 2);
-    EXPECT_GT(above, 40) << "the text's glyphs are drawn";
-    EXPECT_EQ(brightPixels(Height / 2 + 10, Height), 0) << "placed by its anchored position";
+    const RenderMode modes[] = {RenderMode::ScreenSpaceOverlay, RenderMode::ScreenSpaceCamera,
+                                RenderMode::WorldSpace};
+    for (RenderMode mode : modes) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        GameObject& canvasObject = w->Create("Menu Canvas");
+        Canvas& canvas = canvasObject.AddComponent<Canvas>();
+        canvas.renderMode = mode;
+        canvas.worldCamera = &camera;
+        if (mode == RenderMode::WorldSpace) {
+            // A panel 2 m ahead, a canvas unit being 5 mm.
+            canvasObject.GetTransform().SetPosition({0.0f, 0.0f, 2.0f});
+            canvasObject.GetTransform().SetLocalScale(Vector3(0.005f));
+        }
+        auto& group = canvasObject.AddComponent<CanvasGroup>();
+        GameObject& label = w->CreateChild(canvasObject, "Title");
+        label.AddComponent<RectTransform>().anchoredPosition3D = Vector3(0.0f, 100.0f, 0.0f);
+        auto& text = label.AddComponent<Text>();
+        text.text = "BLACKLIGHT";
+        text.color = Color(1.0f);
+        w->Step();
 
-    group.alpha = 0.0f;
-    w->Step();
-    EXPECT_EQ(brightPixels(0, Height), 0) << "a clear canvas group hides its text";
+        // The label sits above the centre: bright pixels there, none in the lower half.
+        EXPECT_GT(brightPixels(0, Height / 2), 40) << "the text's glyphs are drawn";
+        EXPECT_EQ(brightPixels(Height / 2 + 10, Height), 0) << "placed by its anchored position";
+
+        group.alpha = 0.0f;
+        w->Step();
+        EXPECT_EQ(brightPixels(0, Height), 0) << "a clear canvas group hides its text";
+        w->world().DestroyImmediate(&canvasObject);
+    }
 }
 
 TEST_F(GlFixture, LitSurfacesTakeEachKindOfLightWithItsColourRangeConeAndSwitch) {
