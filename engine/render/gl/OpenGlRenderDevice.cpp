@@ -263,6 +263,11 @@ void OpenGlRenderDevice::Finish() {
     glFinish();
 }
 
+void OpenGlRenderDevice::SetMarkers(std::span<const Marker> markers) {
+    markerCount_ = static_cast<int>(std::min<std::size_t>(markers.size(), MaxMarkers));
+    std::copy_n(markers.begin(), markerCount_, markers_.begin());
+}
+
 void OpenGlRenderDevice::SetHudText(std::string_view text) {
     hud_.assign(text);
 }
@@ -302,6 +307,7 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
     stats_ = {};
     boundVertexArray_ = boundProgram_ = 0;
     blendState_ = -1;
+    markerViewSet_ = false;
     width_ = window_.FramebufferWidth();
     height_ = window_.FramebufferHeight();
     glViewport(0, 0, width_, height_);
@@ -471,6 +477,10 @@ void OpenGlRenderDevice::DrawView(const RenderFrame& frame, const RenderView& vi
     const Matrix4 viewProjection = projection * viewMatrix;
     const Vector3 eye = camera.EyePosition(Eye::Mono);
     SetViewUniforms(viewProjection, eye);
+    if (!markerViewSet_) {
+        markerViewProjection_ = viewProjection;
+        markerViewSet_ = true;
+    }
 
     transparent_.clear();
     for (std::uint32_t index = 0; index < frame.items.size(); ++index) {
@@ -640,6 +650,24 @@ void OpenGlRenderDevice::EndFrame(const RenderFrame& /*frame*/) {
             AppendCanvas(*canvas, nullptr, pixelScale, width, height);
             FlushUi(screen, false);
         }
+    if (markerViewSet_ && markerCount_ > 0 && fontLoaded_) {
+        const Vector2 solid = font_.SolidTexel();
+        const float half = std::max(3.0f, 4.0f * height / ReferenceHeight);
+        for (int i = 0; i < markerCount_; ++i) {
+            const Vector4 clip = markerViewProjection_ * Vector4(markers_[i].position, 1.0f);
+            if (clip.w <= 1e-4f)
+                continue;
+            const Vector2 ndc = Vector2(clip) / clip.w;
+            const Vector2 at((ndc.x * 0.5f + 0.5f) * width, (0.5f - ndc.y * 0.5f) * height);
+            const Vector3 corners[4] = {{at.x - half, at.y + half, 0},
+                                        {at.x - half, at.y - half, 0},
+                                        {at.x + half, at.y - half, 0},
+                                        {at.x + half, at.y + half, 0}};
+            for (int index : {0, 1, 2, 0, 2, 3})
+                uiVertices_.push_back({corners[index], solid, markers_[i].color});
+        }
+        FlushUi(screen, false);
+    }
     if (!hud_.empty() && fontLoaded_) {
         // Sized with the window, so the key list fits a small window and stays readable on a big one.
         const float scale = 0.55f * std::clamp(height / ReferenceHeight, 0.6f, 2.0f);

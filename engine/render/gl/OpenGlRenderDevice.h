@@ -2,8 +2,10 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/gl/OpenGlFont.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +53,15 @@ public:
     /// Lines drawn at the top-left corner over everything (help, hints, a frame-time readout);
     /// empty for none.
     void SetHudText(std::string_view text);
+    /// A dot drawn over everything where a world point appears in the first camera's view.
+    struct Marker {
+        Vector3 position{0.0f};
+        Color color{1.0f};
+    };
+    /// At most MaxMarkers points to mark on the next frames (the simulated hands, so a player
+    /// sees where they reach in a dark room); none clears them. Allocates nothing.
+    void SetMarkers(std::span<const Marker> markers);
+    static constexpr int MaxMarkers = 4;
     /// = 0.02 each. Light that reaches every lit surface, so that shapes never go fully black.
     void SetAmbient(const Color& ambient) { ambient_ = ambient; }
     /// When on, every frame is read back after drawing (for CapturedPixels).
@@ -140,6 +151,10 @@ private:
     std::vector<std::uint8_t> captured_;
     int capturedWidth_ = 0, capturedHeight_ = 0;
     int width_ = 1, height_ = 1;
+    std::array<Marker, MaxMarkers> markers_{};
+    int markerCount_ = 0;
+    Matrix4 markerViewProjection_{1.0f};
+    bool markerViewSet_ = false;
     OpenGlFrameStats stats_, lastStats_;
     unsigned boundVertexArray_ = 0, boundProgram_ = 0;
     int blendState_ = -1;

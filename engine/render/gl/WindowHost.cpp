@@ -1,7 +1,10 @@
 #include "engine/render/gl/WindowHost.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/DesktopSimulatorSource.h"
+#include "engine/input/TrackedPoseDriver.h"
 #include "engine/render/Camera.h"
 #include "engine/render/gl/OpenGlRenderDevice.h"
 #include "engine/render/gl/OpenGlWindow.h"
@@ -28,6 +31,27 @@ WindowHost::WindowHost(OpenGlWindow& window, OpenGlRenderDevice& device, Desktop
                        WindowHostSettings settings)
     : window_(window), device_(device), simulator_(simulator), settings_(std::move(settings)) {
     hud_.reserve(1024);
+    drivers_.reserve(8);
+}
+
+void WindowHost::MarkHands(World& world) {
+    if (!simulator_)
+        return;
+    // The hands' objects as of the last frame: their poses lag the mouse by one frame, which
+    // no one sees.
+    drivers_.clear();
+    world.FindAllOfType<TrackedPoseDriver>(drivers_);
+    std::array<OpenGlRenderDevice::Marker, OpenGlRenderDevice::MaxMarkers> markers{};
+    int count = 0;
+    for (const TrackedPoseDriver* driver : drivers_) {
+        if (driver->device == InputDevice::Head || count == OpenGlRenderDevice::MaxMarkers)
+            continue;
+        const bool active = driver->device == simulator_->ActiveHand();
+        markers[static_cast<std::size_t>(count++)] = {driver->GetTransform().Position(),
+                                                      active ? Color(0.95f, 0.9f, 0.6f, 0.9f)
+                                                             : Color(0.6f, 0.6f, 0.6f, 0.5f)};
+    }
+    device_.SetMarkers(std::span(markers.data(), static_cast<std::size_t>(count)));
 }
 
 void WindowHost::UpdateHud(double gameTime) {
@@ -86,6 +110,7 @@ std::uint64_t WindowHost::Run(World& world) {
             if (const Camera* camera = Camera::Main())
                 simulator_->viewFieldOfView = camera->fieldOfView;
         UpdateHud(world.GetClock().unscaledTime);
+        MarkHands(world);
         world.Step(step, world.GetClock().unscaledTime + step);
         window_.SwapBuffers();
         UpdateTitle(elapsed, now);

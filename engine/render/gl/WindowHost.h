@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace bl {
 
 class DesktopSimulatorSource;
+class TrackedPoseDriver;
 class OpenGlRenderDevice;
 class OpenGlWindow;
 
@@ -29,7 +31,8 @@ struct WindowHostSettings {
 
 /// Steps a world at real time (capped) in a window: polls the window's events, steps, presents,
 /// and shows the frame time in the title. With the desktop simulator it shows a hint of the F1
-/// key list on the first frames and the list itself while it is open.
+/// key list on the first frames and the list itself while it is open, and marks where the
+/// hands are (the one the mouse moves brighter).
 class WindowHost final : public Host {
 public:
     /// `window` and `device` (the world's render device) must outlive the host; `simulator` may
@@ -44,6 +47,7 @@ public:
 
 private:
     void UpdateHud(double gameTime);
+    void MarkHands(World& world);
     void UpdateTitle(double frameSeconds, double now);
 
     OpenGlWindow& window_;
@@ -52,6 +56,7 @@ private:
     WindowHostSettings settings_;
     std::string error_;
     std::string hud_;
+    std::vector<TrackedPoseDriver*> drivers_;
     std::array<char, 96> title_{};
     double titleShownAt_ = -1.0;
     double frameTimeSum_ = 0.0;

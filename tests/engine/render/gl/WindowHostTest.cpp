@@ -3,6 +3,8 @@
 #include "engine/core/World.h"
 #include "engine/input/DesktopSimulatorSource.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/TrackedPoseDriver.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/OpenGlRenderDevice.h"
 #include "engine/render/gl/OpenGlWindow.h"
@@ -25,11 +27,11 @@ public:
 constexpr int Width = 480;
 constexpr int Height = 360;
 
-/// Bright pixels of the captured frame in rows [top, bottom) of its left half.
+/// Bright pixels of the captured frame in rows [top, bottom) of its left third (the hud).
 int BrightPixels(const OpenGlRenderDevice& device, int top, int bottom) {
     int count = 0;
     for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < Width / 2; ++x)
+        for (int x = 0; x < Width / 3; ++x)
             count += device.CapturedPixels()[(std::size_t(y) * Width + x) * 4] > 128;
     return count;
 }
@@ -48,6 +50,11 @@ TEST(WindowHost, ShowsTheHintThenTheKeyListOnF1AndStopsAfterItsFrames) {
         w.world().System<RenderWorld>().SetDevice(std::move(made));
         HeldKeys keys;
         keys.state.windowSize = Vector2(Width, Height);
+        keys.state.cursor = Vector2(Width / 2, Height / 2);
+        GameObject& head = w.Create("Head");
+        head.AddComponent<Camera>().fieldOfView = 90.0f;
+        head.AddComponent<TrackedPoseDriver>().device = InputDevice::Head;
+        w.Create("Right Hand").AddComponent<TrackedPoseDriver>().device = InputDevice::RightHand;
         auto source = std::make_unique<DesktopSimulatorSource>(keys);
         DesktopSimulatorSource& simulator = *source;
         w.world().System<InputSystem>().SetSource(std::move(source));
@@ -62,6 +69,8 @@ TEST(WindowHost, ShowsTheHintThenTheKeyListOnF1AndStopsAfterItsFrames) {
         EXPECT_GT(BrightPixels(device, 0, 40), 50) << "the one-line hint";
         EXPECT_EQ(BrightPixels(device, 60, Height), 0);
         EXPECT_GT(std::filesystem::file_size(shot), 0u);
+        const std::size_t centre = (std::size_t(Height / 2) * Width + Width / 2) * 4;
+        EXPECT_GT(int(device.CapturedPixels()[centre]), 128) << "the hand under the mouse is marked";
 
         keys.state.keys[static_cast<int>(DesktopKey::F1)] = true;
         WindowHost second(*window, device, &simulator,
