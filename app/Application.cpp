@@ -9,8 +9,13 @@
 #include "engine/core/StateTracer.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
+#include "engine/input/DesktopSimulatorSource.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ReplayFile.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/gl/OpenGlRenderDevice.h"
+#include "engine/render/gl/OpenGlWindow.h"
+#include "engine/render/gl/WindowHost.h"
 #include "game/GameTypes.h"
 
 #include <cstdio>
@@ -45,10 +50,13 @@ int Application::Run() {
     }
     if (!options_.prefs.empty())
         KeyValueStore::SetFilePath(options_.prefs);
-    if (!options_.headless)
-        Log::Info("There is no window backend yet: running headless");
-
-    const int exitCode = RunWorld();
+    int exitCode = 1;
+    if (!options_.headless && !OpenGlWindow::DisplayAvailable())
+        // One line and a failure, never a silent headless run that a player would take for a hang.
+        std::fprintf(stderr, "blacklight: no display to open the game window on (DISPLAY is not set): run "
+                             "with --headless, or under xvfb-run\n");
+    else
+        exitCode = RunWorld();
 
     // The world is gone by now, so its last messages are in the trace.
     if (tracing) {
@@ -60,6 +68,17 @@ int Application::Run() {
 }
 
 int Application::RunWorld() {
+    // The window (and its OpenGL context) outlives the world, whose render device frees its
+    // OpenGL objects when the world goes.
+    std::unique_ptr<OpenGlWindow> window;
+    if (!options_.headless) {
+        std::string error;
+        window = OpenGlWindow::Open({}, error);
+        if (!window) {
+            std::fprintf(stderr, "blacklight: %s\n", error.c_str());
+            return 1;
+        }
+    }
     RegisterAllTypes();
     World world(options_.seed);
     const std::string assets = ResolveAssetsFolder(options_.assets);
@@ -71,6 +90,8 @@ int Application::RunWorld() {
         Log::Error(error);
         return 1;
     }
+    if (window && options_.audioCapture.empty())
+        world.System<AudioWorld>().UseOutputDevice();
     ScriptedInputSource& input = world.System<InputSystem>().Scripted();
     ScheduleStandingPose(input);
     // Scheduled after the standing pose, so that the replay's first lines replace it.
@@ -84,12 +105,42 @@ int Application::RunWorld() {
         Log::Error(error);
         return 1;
     }
-    HeadlessHost host(static_cast<std::uint64_t>(options_.FrameCount()), options_.fixedDeltaTime);
-    host.afterFrame = frameObserver_;
-    // A quit asked for in a frame ends the run after that frame.
+    std::uint64_t frames = 0;
+    // A quit asked for in a frame ends the run after that frame, whichever host runs it.
     bl::Application::ClearQuitRequest();
-    host.shouldStop = [] { return bl::Application::IsQuitRequested(); };
-    const std::uint64_t frames = host.Run(world);
+    auto quitRequested = [] { return bl::Application::IsQuitRequested(); };
+    if (window) {
+        auto device = std::make_unique<OpenGlRenderDevice>(*window, world);
+        OpenGlRenderDevice& deviceRef = *device;
+        world.System<RenderWorld>().SetDevice(std::move(device));
+        // A replay drives the player by itself; otherwise the keyboard and mouse do.
+        DesktopSimulatorSource* simulator = nullptr;
+        if (options_.replay.empty()) {
+            auto source = std::make_unique<DesktopSimulatorSource>(*window);
+            simulator = source.get();
+            world.System<InputSystem>().SetSource(std::move(source));
+        }
+        WindowHostSettings settings;
+        if (options_.fixedDeltaTimeGiven)
+            settings.fixedStep = options_.fixedDeltaTime;
+        if (options_.frames)
+            settings.frames = static_cast<std::uint64_t>(*options_.frames);
+        settings.seconds = options_.seconds;
+        settings.screenshot = options_.screenshot;
+        WindowHost host(*window, deviceRef, simulator, settings);
+        host.afterFrame = frameObserver_;
+        host.shouldStop = quitRequested;
+        frames = host.Run(world);
+        if (!host.Error().empty()) {
+            Log::Error(host.Error());
+            return 1;
+        }
+    } else {
+        HeadlessHost host(static_cast<std::uint64_t>(options_.FrameCount()), options_.fixedDeltaTime);
+        host.afterFrame = frameObserver_;
+        host.shouldStop = quitRequested;
+        frames = host.Run(world);
+    }
     if (bl::Application::IsQuitRequested()) {
         char quit[128];
         std::snprintf(quit, sizeof quit, "Quit requested: the program ends after frame %llu",

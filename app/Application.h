@@ -18,8 +18,9 @@ public:
     explicit Application(Options options) : options_(std::move(options)) {}
 
     /// Runs to the end. Returns the process exit code: 0 when the run completed, 1 when the
-    /// trace file could not be opened or the first scene failed to load, 2 when the replay file
-    /// could not be read or has a malformed line (before the first frame).
+    /// trace file could not be opened, the first scene failed to load, a window run found no
+    /// display or could not open its window, or the screenshot could not be written, 2 when the
+    /// replay file could not be read or has a malformed line (before the first frame).
     int Run();
 
     /// Called after every frame with the running world, for tools and tests that watch the game.

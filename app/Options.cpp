@@ -34,13 +34,18 @@ int Options::FrameCount() const {
 std::string Usage() {
     return "Usage: blacklight [options]\n"
            "\n"
-           "Runs the game. There is no window backend yet: every run is headless.\n"
+           "Runs the game in a window, played with keyboard and mouse through a simulated\n"
+           "headset (F1 in the window lists the keys), or headless.\n"
            "\n"
            "Options:\n"
            "  --headless          run without a window at a fixed frame time\n"
-           "  --fixed-dt S        frame time of a headless run in seconds (default 1/72)\n"
-           "  --seconds S         run for S seconds of game time (default 5)\n"
+           "  --fixed-dt S        frame time of a headless run in seconds (default 1/72); in\n"
+           "                      the window, step at this fixed time instead of real time\n"
+           "  --seconds S         run for S seconds of game time (headless default 5; the\n"
+           "                      window runs until it is closed)\n"
            "  --frames N          run for N frames (instead of --seconds)\n"
+           "  --screenshot FILE.png\n"
+           "                      write the last frame of a window run as a PNG file\n"
            "  --scene NAME        the first scene (default MainMenu)\n"
            "  --seed N            seed of the random source (default 1)\n"
            "  --prefs PATH        the settings file (default ~/.config/blacklight/prefs.json)\n"
@@ -77,9 +82,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             continue;
         }
 
-        static const char* const valued[] = {"--fixed-dt", "--seconds",      "--frames", "--scene",
-                                             "--seed",     "--prefs",        "--trace",  "--replay",
-                                             "--assets",   "--audio-capture"};
+        static const char* const valued[] = {"--fixed-dt", "--seconds",       "--frames",    "--scene",
+                                             "--seed",     "--prefs",         "--trace",     "--replay",
+                                             "--assets",   "--audio-capture", "--screenshot"};
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
             return fail("unknown option '" + arguments[i] + "'");
         std::string value;
@@ -98,6 +103,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             if (!ParseNumber(value, seconds) || seconds <= 0)
                 return fail("--fixed-dt takes a frame time in seconds above 0, not '" + value + "'");
             options.fixedDeltaTime = static_cast<float>(seconds);
+            options.fixedDeltaTimeGiven = true;
         } else if (name == "--seconds") {
             double seconds = 0;
             if (!ParseNumber(value, seconds) || seconds < 0)
@@ -123,12 +129,16 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.replay = value;
         } else if (name == "--audio-capture") {
             options.audioCapture = value;
+        } else if (name == "--screenshot") {
+            options.screenshot = value;
         } else {
             options.assets = value;
         }
     }
     if (options.seconds && options.frames)
         return fail("give --seconds or --frames, not both");
+    if (options.headless && !options.screenshot.empty())
+        return fail("--screenshot needs the window: leave out --headless (use xvfb-run without a display)");
     return true;
 }
 

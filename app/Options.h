@@ -12,10 +12,15 @@ struct Options {
     bool headless = false;
     /// = 1/72 s. Frame time of a headless run, seconds.
     float fixedDeltaTime = 1.0f / 72.0f;
-    /// Run length in game seconds (5 when neither this nor `frames` is given).
+    /// Whether --fixed-dt was given: a window run then steps at that fixed time, not real time.
+    bool fixedDeltaTimeGiven = false;
+    /// Run length in game seconds (5 when neither this nor `frames` is given; a window run
+    /// without either lasts until its window closes).
     std::optional<double> seconds;
     /// Run length in frames.
     std::optional<int> frames;
+    /// A PNG file that receives the last frame of a window run; empty for none.
+    std::string screenshot;
     /// = "MainMenu". The first scene.
     std::string scene = "MainMenu";
     /// = 1. Seed of the world's random source.

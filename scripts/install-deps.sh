@@ -6,6 +6,7 @@ packages=(
   g++ cmake pkg-config make
   libglm-dev libbullet-dev nlohmann-json3-dev
   libopenal-dev libsndfile1-dev
+  libglfw3-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libstb-dev xvfb xauth
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
 missing=()

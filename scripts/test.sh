@@ -17,7 +17,7 @@ if ! cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Sanitize -DBLACKLIGHT_SANITIZE=O
   exit 1
 fi
 echo "=== $folder: tests"
-if ! (cd "$folder" && ctest --output-on-failure -j"$jobs"); then
+if ! (cd "$folder" && xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -j"$jobs"); then
   echo "=== $folder: TESTS FAILED"
   exit 1
 fi

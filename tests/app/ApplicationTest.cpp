@@ -108,7 +108,6 @@ TEST(Application, ExitCodesAndMessages) {
          "assets folder '/nonexistent/assets'"},
         {"--headless --frames 2 --trace /nonexistent/folder/trace.jsonl", 1, "err",
          "cannot write the trace file"},
-        {"--frames 2 --scene EscapeRoom", 0, "err", "no window backend"},
         {"--headless --frames 3 --scene EscapeRoom", 0, "err", "Run finished after 3 frames"},
         {"--headless --seconds 1 --fixed-dt 0.25", 0, "err", "after 4 frames, 1.00 s of game time"},
         {"--headless --frames 2 --replay /nonexistent/drive.jsonl", 2, "err",

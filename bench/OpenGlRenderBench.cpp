@@ -1,0 +1,137 @@
+// The OpenGL device drawing the escape room in a 1280 x 720 window (under Xvfb: Mesa's software
+// rasteriser, so the frame rate is for the record, not a target). One benchmark runs whole frames
+// (the world's step, drawing, and waiting for the picture to be finished) and reports frames per
+// second; the other times only the render phase on the CPU (describing the frame and submitting
+// it: draw calls and state changes) and reports both per frame. Each reports the heap allocations
+// of a steady-state frame ("allocs_per_frame", which should read 0). Without a display both say
+// so and skip.
+#include "bench/AllocationCounter.h"
+
+#include "engine/core/SceneFile.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/gl/OpenGlRenderDevice.h"
+#include "engine/render/gl/OpenGlWindow.h"
+#include "engine/xr/XRGrabInteractable.h"
+#include "game/GameTypes.h"
+#include "game/UVFlashlight.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace bl {
+namespace {
+
+constexpr float FrameTime = 1.0f / 72.0f;
+
+std::string AssetsFolder() {
+    if (const char* folder = std::getenv("BLACKLIGHT_ASSETS"); folder && *folder)
+        return folder;
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "assets").string();
+}
+
+/// The escape room in a hidden 1280 x 720 window, the torch switched on and lighting the east
+/// wall's writing from the player's hand height, the head looking at it.
+struct GlRoom {
+    std::unique_ptr<OpenGlWindow> window;
+    std::unique_ptr<World> world;
+    OpenGlRenderDevice* device = nullptr;
+    std::string error;
+
+    GlRoom() {
+        window = OpenGlWindow::Open({.width = 1280, .height = 720, .visible = false, .verticalSync = false},
+                                    error);
+        if (!window)
+            return;
+        RegisterAllTypes();
+        world = std::make_unique<World>(1);
+        auto made = std::make_unique<OpenGlRenderDevice>(*window, *world);
+        device = made.get();
+        world->System<RenderWorld>().SetDevice(std::move(made));
+        InstallSceneFiles(*world, AssetsFolder());
+        if (!world->Scenes().LoadSceneNow("EscapeRoom", &error)) {
+            world.reset();
+            return;
+        }
+        world->System<InputSystem>().Scripted().SetPose(InputDevice::Head, {0.3f, 1.5f, 0.5f},
+                                                        math::Euler(0, 90, 0));
+        world->Step(FrameTime);
+        if (GameObject* torch = world->Find("UV Torch")) {
+            torch->GetComponent<Rigidbody>()->isKinematic = true;
+            torch->GetComponent<MeshRenderer>()->SetEnabled(false);
+            torch->GetTransform().SetPosition({1.2f, 1.3f, 0.55f});
+            torch->GetTransform().SetRotation(math::LookRotation({0.78f, 0.2f, 0.0f}));
+            torch->GetComponent<UVFlashlight>()->GrabInteractable()->activated.Invoke(ActivateEventArgs{});
+        }
+        // First uploads, the reveal's rise and every one-time growth happen before measuring.
+        world->StepFrames(120, FrameTime);
+        device->Finish();
+    }
+    ~GlRoom() {
+        world.reset(); // frees the device's OpenGL objects while the context lives
+    }
+    bool Ready(benchmark::State& state) {
+        if (!OpenGlWindow::DisplayAvailable()) {
+            state.SkipWithError(
+                "no DISPLAY: run the benchmark under xvfb-run -a -s \"-screen 0 1280x720x24\"");
+            return false;
+        }
+        if (!world) {
+            state.SkipWithError(error.c_str());
+            return false;
+        }
+        return true;
+    }
+};
+
+/// Whole frames of the escape room: step, draw, finish, present.
+void BM_OpenGlEscapeRoomFrame(benchmark::State& state) {
+    GlRoom room;
+    if (!room.Ready(state))
+        return;
+    const long long allocationsBefore = bench::AllocationCount();
+    for (auto _ : state) {
+        room.world->Step(FrameTime);
+        room.device->Finish();
+        room.window->SwapBuffers();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::AllocationCount() - allocationsBefore) / frames;
+}
+BENCHMARK(BM_OpenGlEscapeRoomFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The render phase alone on the CPU: RenderWorld::Present (describing the frame, the device's
+/// uploads of what changed, its draw calls and state changes). The GPU's work is waited for
+/// outside the timing.
+void BM_OpenGlEscapeRoomSubmit(benchmark::State& state) {
+    GlRoom room;
+    if (!room.Ready(state))
+        return;
+    RenderWorld& render = room.world->System<RenderWorld>();
+    const long long allocationsBefore = bench::AllocationCount();
+    for (auto _ : state) {
+        render.Present();
+        state.PauseTiming();
+        room.device->Finish();
+        state.ResumeTiming();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    const OpenGlFrameStats& stats = room.device->LastFrameStats();
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["state_changes"] = stats.stateChanges;
+    state.counters["items"] = stats.itemsDrawn;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::AllocationCount() - allocationsBefore) / frames;
+}
+BENCHMARK(BM_OpenGlEscapeRoomSubmit)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace bl

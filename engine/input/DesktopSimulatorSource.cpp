@@ -1,0 +1,164 @@
+#include "engine/input/DesktopSimulatorSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+namespace bl {
+namespace {
+
+constexpr DesktopSimulatorSource::HelpLine Help[] = {
+    {"Right mouse (hold)", "look around"},
+    {"W A S D", "walk"},
+    {"Q / E", "down / up"},
+    {"Tab", "switch the hand the mouse moves"},
+    {"Mouse wheel", "hand nearer / farther"},
+    {"Left mouse", "trigger (use, switch the torch)"},
+    {"G or middle mouse", "grip (grab)"},
+    {"Arrow keys", "right thumbstick: turn, teleport"},
+    {"Shift + arrows", "left thumbstick"},
+    {"Space", "primary button"},
+    {"B", "secondary button"},
+    {"M", "menu button"},
+    {"T", "thumbstick click"},
+    {"R", "stand up straight at the start"},
+    {"F1", "show / hide this list"},
+    {"Esc", "quit"},
+};
+
+int Index(InputDevice device) {
+    return static_cast<int>(device);
+}
+int Index(InputControl control) {
+    return static_cast<int>(control);
+}
+
+} // namespace
+
+DesktopSimulatorSource::DesktopSimulatorSource(DesktopInput& input) : input_(input) {}
+
+std::span<const DesktopSimulatorSource::HelpLine> DesktopSimulatorSource::HelpLines() {
+    return Help;
+}
+
+bool DesktopSimulatorSource::Pressed(const DesktopInputState& state, DesktopKey key) const {
+    return state.Key(key) && !previous_.Key(key);
+}
+
+void DesktopSimulatorSource::BeginFrame(double gameTime, double /*displayTime*/) {
+    DesktopInputState state = input_.ReadDesktopInput();
+    if (!state.focused) {
+        // Keys held when the focus left never see their release: drop them all.
+        state.keys.fill(false);
+        state.buttons.fill(false);
+    }
+    if (!started_) {
+        started_ = true;
+        previous_ = state;
+        lastTime_ = gameTime;
+    }
+    const float deltaTime = static_cast<float>(std::clamp(gameTime - lastTime_, 0.0, 0.1));
+    lastTime_ = gameTime;
+
+    if (Pressed(state, DesktopKey::F1)) {
+        helpVisible_ = !helpVisible_;
+        helpEverOpened_ = true;
+    }
+    if (Pressed(state, DesktopKey::Tab))
+        activeHand_ = activeHand_ == InputDevice::RightHand ? InputDevice::LeftHand : InputDevice::RightHand;
+    if (Pressed(state, DesktopKey::R)) {
+        headPosition_ = Vector3(0.0f, 1.6f, 0.0f);
+        yaw_ = pitch_ = 0.0f;
+    }
+    handDistance = std::clamp(handDistance + state.wheel * 0.05f, 0.15f, 3.0f);
+
+    Look(state);
+    Walk(state, deltaTime);
+    PlaceHands(state);
+    ReadControls(state);
+    previous_ = state;
+}
+
+void DesktopSimulatorSource::Look(const DesktopInputState& state) {
+    if (state.Button(DesktopMouseButton::Right) && previous_.Button(DesktopMouseButton::Right)) {
+        const Vector2 delta = state.cursor - previous_.cursor;
+        yaw_ = std::fmod(yaw_ + delta.x * lookSpeed, 360.0f);
+        pitch_ = std::clamp(pitch_ + delta.y * lookSpeed, -89.0f, 89.0f);
+    }
+    poses_[Index(InputDevice::Head)].rotation = math::Euler(pitch_, yaw_, 0.0f);
+}
+
+void DesktopSimulatorSource::Walk(const DesktopInputState& state, float deltaTime) {
+    // Walking stays level whatever the pitch, as a person walks while looking down.
+    const Quaternion heading = math::Euler(0.0f, yaw_, 0.0f);
+    Vector3 move(0.0f);
+    auto axis = [&](DesktopKey positive, DesktopKey negative) {
+        return (state.Key(positive) ? 1.0f : 0.0f) - (state.Key(negative) ? 1.0f : 0.0f);
+    };
+    move += heading * math::Forward() * axis(DesktopKey::W, DesktopKey::S);
+    move += heading * math::Right() * axis(DesktopKey::D, DesktopKey::A);
+    move += math::Up() * axis(DesktopKey::E, DesktopKey::Q);
+    if (glm::length(move) > 1.0f)
+        move = glm::normalize(move);
+    headPosition_ += move * walkSpeed * deltaTime;
+    headPosition_.y = std::clamp(headPosition_.y, 0.2f, 2.5f);
+    TrackedPose& head = poses_[Index(InputDevice::Head)];
+    head.position = headPosition_;
+    head.isTracked = true;
+}
+
+void DesktopSimulatorSource::PlaceHands(const DesktopInputState& state) {
+    const Quaternion headRotation = poses_[Index(InputDevice::Head)].rotation;
+    const Quaternion heading = math::Euler(0.0f, yaw_, 0.0f);
+    for (InputDevice hand : {InputDevice::LeftHand, InputDevice::RightHand}) {
+        TrackedPose& pose = poses_[Index(hand)];
+        pose.isTracked = true;
+        if (hand != activeHand_) {
+            // The resting hand hangs at the side, turning with the body.
+            const float side = hand == InputDevice::LeftHand ? -1.0f : 1.0f;
+            pose.position = headPosition_ + heading * Vector3(0.2f * side, -0.5f, 0.3f);
+            pose.rotation = heading;
+            continue;
+        }
+        const Vector2 size = glm::max(state.windowSize, Vector2(1.0f));
+        const float tanHalf = std::tan(viewFieldOfView * 0.5f * Deg2Rad);
+        const Vector3 local(((2.0f * state.cursor.x / size.x) - 1.0f) * tanHalf * (size.x / size.y),
+                            (1.0f - 2.0f * state.cursor.y / size.y) * tanHalf, 1.0f);
+        const Vector3 ray = headRotation * glm::normalize(local);
+        pose.position = headPosition_ + ray * handDistance;
+        pose.rotation = math::LookRotation(ray, headRotation * math::Up());
+    }
+}
+
+void DesktopSimulatorSource::ReadControls(const DesktopInputState& state) {
+    for (auto& hand : controls_)
+        hand.fill(Vector2(0.0f));
+    auto& active = controls_[Index(activeHand_)];
+    auto value = [](bool on) { return Vector2(on ? 1.0f : 0.0f, 0.0f); };
+    active[Index(InputControl::Trigger)] = value(state.Button(DesktopMouseButton::Left));
+    active[Index(InputControl::Grip)] =
+        value(state.Key(DesktopKey::G) || state.Button(DesktopMouseButton::Middle));
+    active[Index(InputControl::PrimaryButton)] = value(state.Key(DesktopKey::Space));
+    active[Index(InputControl::SecondaryButton)] = value(state.Key(DesktopKey::B));
+    active[Index(InputControl::MenuButton)] = value(state.Key(DesktopKey::M));
+    active[Index(InputControl::ThumbstickClick)] = value(state.Key(DesktopKey::T));
+
+    const Vector2 stick(
+        (state.Key(DesktopKey::Right) ? 1.0f : 0.0f) - (state.Key(DesktopKey::Left) ? 1.0f : 0.0f),
+        (state.Key(DesktopKey::Up) ? 1.0f : 0.0f) - (state.Key(DesktopKey::Down) ? 1.0f : 0.0f));
+    const InputDevice stickHand =
+        state.Key(DesktopKey::LeftShift) ? InputDevice::LeftHand : InputDevice::RightHand;
+    controls_[Index(stickHand)][Index(InputControl::Thumbstick)] = stick;
+}
+
+TrackedPose DesktopSimulatorSource::Pose(InputDevice device) const {
+    return poses_[Index(device)];
+}
+
+Vector2 DesktopSimulatorSource::ControlValue(InputDevice hand, InputControl control) const {
+    if (control == InputControl::Pose)
+        return Vector2(0.0f);
+    return controls_[Index(hand)][Index(control)];
+}
+
+} // namespace bl

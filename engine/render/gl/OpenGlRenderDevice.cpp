@@ -1,0 +1,705 @@
+#include "engine/render/gl/OpenGlRenderDevice.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Shader.h"
+#include "engine/render/gl/OpenGlWindow.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#include <epoxy/gl.h>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bl {
+namespace {
+
+constexpr int MaxLights = 8;
+/// Canvas units are pixels of a 720-pixel-high screen, scaled with the window.
+constexpr float ReferenceHeight = 720.0f;
+
+std::uint64_t Key(ObjectId id) {
+    return (static_cast<std::uint64_t>(id.generation) << 32) | id.index;
+}
+
+const char* MeshVertexSource = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec2 uv;
+uniform mat4 uModel;
+uniform mat3 uNormal;
+uniform mat4 uViewProjection;
+out vec3 worldPosition;
+out vec3 worldNormal;
+out vec2 texCoord;
+void main() {
+    vec4 world = uModel * vec4(position, 1.0);
+    worldPosition = world.xyz;
+    worldNormal = uNormal * normal;
+    texCoord = uv;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// Lights: position.xyz and type in w (0 directional, 1 point, 2 spot); direction.xyz and the
+// cosine of the cone's half angle in w; colour times intensity in rgb and the range in a.
+const char* MeshFragmentSource = R"(#version 330 core
+in vec3 worldPosition;
+in vec3 worldNormal;
+in vec2 texCoord;
+uniform int uMode;
+uniform vec4 uBaseColor;
+uniform vec4 uEmission;
+uniform float uReveal;
+uniform float uVisibleOnlyUnderUv;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform int uLightCount;
+uniform vec4 uLightPosition[8];
+uniform vec4 uLightDirection[8];
+uniform vec4 uLightColor[8];
+out vec4 fragment;
+void main() {
+    if (uMode == 1) {
+        fragment = uBaseColor;
+        return;
+    }
+    vec3 n = normalize(worldNormal);
+    // Surfaces are lit from the side the viewer sees, so a quad seen from behind is not black.
+    if (dot(n, uEye - worldPosition) < 0.0)
+        n = -n;
+    vec3 diffuse = uAmbient;
+    float ultraviolet = 0.0;
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 toLight;
+        float reach = 1.0;
+        int type = int(uLightPosition[i].w + 0.5);
+        if (type == 0) {
+            toLight = -uLightDirection[i].xyz;
+        } else {
+            vec3 offset = uLightPosition[i].xyz - worldPosition;
+            float distance = length(offset);
+            toLight = offset / max(distance, 1e-4);
+            float fall = clamp(1.0 - distance / max(uLightColor[i].a, 1e-4), 0.0, 1.0);
+            reach = fall * fall;
+            if (type == 2) {
+                float cosine = dot(-toLight, uLightDirection[i].xyz);
+                float edge = uLightDirection[i].w;
+                reach *= smoothstep(edge, mix(edge, 1.0, 0.25), cosine);
+            }
+        }
+        float facing = max(dot(n, normalize(toLight)), 0.0);
+        vec3 light = uLightColor[i].rgb * reach;
+        diffuse += light * facing;
+        if (type == 2)
+            ultraviolet += max(max(light.r, light.g), light.b) * (0.35 + 0.65 * facing);
+    }
+    if (uMode == 0) {
+        fragment = vec4(uBaseColor.rgb * diffuse + uEmission.rgb, uBaseColor.a);
+        return;
+    }
+    float underUv = clamp(ultraviolet, 0.0, 1.0);
+    float shown = uVisibleOnlyUnderUv > 0.5 ? underUv : 1.0;
+    vec3 glow = uEmission.rgb * uEmission.a * 0.2 * shown;
+    fragment = vec4(uBaseColor.rgb * diffuse + glow, clamp(uBaseColor.a * uReveal * shown, 0.0, 1.0));
+}
+)";
+
+const char* UiVertexSource = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec4 color;
+uniform mat4 uTransform;
+out vec2 texCoord;
+out vec4 tint;
+void main() {
+    texCoord = uv;
+    tint = color;
+    gl_Position = uTransform * vec4(position, 1.0);
+}
+)";
+
+const char* UiFragmentSource = R"(#version 330 core
+in vec2 texCoord;
+in vec4 tint;
+uniform sampler2D uAtlas;
+out vec4 fragment;
+void main() {
+    fragment = vec4(tint.rgb, tint.a * texture(uAtlas, texCoord).r);
+}
+)";
+
+unsigned Compile(unsigned type, const char* source) {
+    const unsigned shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    int ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char message[1024] = {};
+        glGetShaderInfoLog(shader, sizeof message, nullptr, message);
+        Log::Error(std::string("OpenGL shader did not compile: ") + message);
+    }
+    return shader;
+}
+
+unsigned Link(const char* vertex, const char* fragment) {
+    const unsigned program = glCreateProgram();
+    const unsigned vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    int ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char message[1024] = {};
+        glGetProgramInfoLog(program, sizeof message, nullptr, message);
+        Log::Error(std::string("OpenGL program did not link: ") + message);
+    }
+    return program;
+}
+
+float ClampedGroupAlpha(const GameObject& object) {
+    const CanvasGroup* group = object.GetComponent<CanvasGroup>();
+    return group && group->Enabled() ? std::clamp(group->alpha, 0.0f, 1.0f) : 1.0f;
+}
+
+} // namespace
+
+OpenGlRenderDevice::OpenGlRenderDevice(OpenGlWindow& window, World& world) : window_(window), world_(world) {
+    CreatePrograms();
+    glGenVertexArrays(1, &uiVertexArray_);
+    glGenBuffers(1, &uiVertexBuffer_);
+    glBindVertexArray(uiVertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVertexBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+
+    std::string error;
+    const std::string fontPath = OpenGlFont::DefaultFontPath();
+    fontLoaded_ = !fontPath.empty() && font_.Load(fontPath, error);
+    if (!fontLoaded_)
+        Log::Warning(fontPath.empty()
+                         ? std::string("No DejaVu font is installed (fonts-dejavu-core): text is not drawn")
+                         : error + ": text is not drawn");
+    glGenTextures(1, &fontTexture_);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (fontLoaded_)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, OpenGlFont::AtlasSize, OpenGlFont::AtlasSize, 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font_.Atlas().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    lightPosition_.resize(MaxLights);
+    lightDirection_.resize(MaxLights);
+    lightColor_.resize(MaxLights);
+    uiVertices_.reserve(4096);
+    transparent_.reserve(256);
+    canvases_.reserve(32);
+    hud_.reserve(1024);
+}
+
+OpenGlRenderDevice::~OpenGlRenderDevice() {
+    for (auto& [key, mesh] : meshes_) {
+        glDeleteVertexArrays(1, &mesh.vertexArray);
+        glDeleteBuffers(1, &mesh.vertexBuffer);
+        glDeleteBuffers(1, &mesh.indexBuffer);
+    }
+    glDeleteVertexArrays(1, &uiVertexArray_);
+    glDeleteBuffers(1, &uiVertexBuffer_);
+    glDeleteTextures(1, &fontTexture_);
+    glDeleteProgram(meshProgram_);
+    glDeleteProgram(uiProgram_);
+}
+
+void OpenGlRenderDevice::CreatePrograms() {
+    meshProgram_ = Link(MeshVertexSource, MeshFragmentSource);
+    auto at = [&](const char* name) { return glGetUniformLocation(meshProgram_, name); };
+    mesh_ = {at("uModel"),
+             at("uNormal"),
+             at("uViewProjection"),
+             at("uEye"),
+             at("uMode"),
+             at("uBaseColor"),
+             at("uEmission"),
+             at("uReveal"),
+             at("uVisibleOnlyUnderUv"),
+             at("uAmbient"),
+             at("uLightCount"),
+             at("uLightPosition"),
+             at("uLightDirection"),
+             at("uLightColor")};
+    uiProgram_ = Link(UiVertexSource, UiFragmentSource);
+    uiTransform_ = glGetUniformLocation(uiProgram_, "uTransform");
+    uiAtlas_ = glGetUniformLocation(uiProgram_, "uAtlas");
+}
+
+void OpenGlRenderDevice::Finish() {
+    glFinish();
+}
+
+void OpenGlRenderDevice::SetMarkers(std::span<const Marker> markers) {
+    markerCount_ = static_cast<int>(std::min<std::size_t>(markers.size(), MaxMarkers));
+    std::copy_n(markers.begin(), markerCount_, markers_.begin());
+}
+
+void OpenGlRenderDevice::SetHudText(std::string_view text) {
+    hud_.assign(text);
+}
+
+void OpenGlRenderDevice::UseProgram(unsigned program) {
+    if (boundProgram_ == program)
+        return;
+    glUseProgram(program);
+    boundProgram_ = program;
+    ++stats_.stateChanges;
+}
+
+void OpenGlRenderDevice::BindVertexArray(unsigned vertexArray) {
+    if (boundVertexArray_ == vertexArray)
+        return;
+    glBindVertexArray(vertexArray);
+    boundVertexArray_ = vertexArray;
+    ++stats_.stateChanges;
+}
+
+void OpenGlRenderDevice::SetTransparent(bool transparent) {
+    if (blendState_ == static_cast<int>(transparent))
+        return;
+    blendState_ = transparent;
+    ++stats_.stateChanges;
+    if (transparent) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+}
+
+void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
+    stats_ = {};
+    boundVertexArray_ = boundProgram_ = 0;
+    blendState_ = -1;
+    markerViewSet_ = false;
+    width_ = window_.FramebufferWidth();
+    height_ = window_.FramebufferHeight();
+    glViewport(0, 0, width_, height_);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The engine winds the triangles it sees from the front clockwise.
+    glFrontFace(GL_CW);
+
+    lightCount_ = 0;
+    for (const RenderLight& entry : frame.lights) {
+        const Light* light = entry.light;
+        if (!light || !light->IsActiveAndEnabled() || lightCount_ == MaxLights)
+            continue;
+        const float type = light->type == LightType::Directional ? 0.0f
+                           : light->type == LightType::Point     ? 1.0f
+                                                                 : 2.0f;
+        const float cosHalf = std::cos(std::clamp(light->spotAngle, 1.0f, 179.0f) * 0.5f * Deg2Rad);
+        const Vector3 direction = glm::normalize(entry.direction);
+        lightPosition_[lightCount_] = Vector4(entry.position, type);
+        lightDirection_[lightCount_] = Vector4(direction, cosHalf);
+        lightColor_[lightCount_] =
+            Vector4(Vector3(light->color) * std::max(light->intensity, 0.0f), light->range);
+        ++lightCount_;
+    }
+    GatherCanvases();
+}
+
+void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
+    GpuMesh& gpu = meshes_[Key(mesh.Id())];
+    if (!gpu.vertexArray) {
+        glGenVertexArrays(1, &gpu.vertexArray);
+        glGenBuffers(1, &gpu.vertexBuffer);
+        glGenBuffers(1, &gpu.indexBuffer);
+    }
+    // Interleaved position, normal and texture coordinate; absent normals or coordinates are zero.
+    const auto& vertices = mesh.Vertices();
+    std::vector<float> interleaved(vertices.size() * 8, 0.0f);
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        float* out = &interleaved[i * 8];
+        out[0] = vertices[i].x, out[1] = vertices[i].y, out[2] = vertices[i].z;
+        if (i < mesh.Normals().size())
+            out[3] = mesh.Normals()[i].x, out[4] = mesh.Normals()[i].y, out[5] = mesh.Normals()[i].z;
+        if (i < mesh.Uv().size())
+            out[6] = mesh.Uv()[i].x, out[7] = mesh.Uv()[i].y;
+    }
+    glBindVertexArray(gpu.vertexArray);
+    boundVertexArray_ = gpu.vertexArray;
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.Indices().size() * sizeof(std::uint32_t)),
+                 mesh.Indices().data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    gpu.indexCount = static_cast<int>(mesh.Indices().size());
+}
+
+void OpenGlRenderDevice::UploadMaterial(const Material& material) {
+    GpuMaterial& gpu = materials_[Key(material.Id())];
+    const Shader* shader = material.GetShader();
+    const std::string_view name = shader ? std::string_view(shader->Name()) : std::string_view(shaders::Lit);
+    static const int baseColor = Shader::PropertyToId("_BaseColor");
+    static const int color = Shader::PropertyToId("_Color");
+    static const int emissionColor = Shader::PropertyToId("_EmissionColor");
+    static const int emissionStrength = Shader::PropertyToId("_EmissionStrength");
+    static const int reveal = Shader::PropertyToId("_Reveal");
+    static const int visibleOnlyUnderUv = Shader::PropertyToId("_VisibleOnlyUnderUv");
+    gpu = {};
+    if (name == shaders::UVReveal) {
+        gpu.mode = Mode::UvReveal;
+        gpu.transparent = true;
+        gpu.baseColor = material.GetColor(baseColor);
+        const Color emission = material.GetColor(emissionColor);
+        gpu.emission = Color(Vector3(emission), material.GetFloat(emissionStrength));
+        gpu.reveal = material.GetFloat(reveal);
+        gpu.visibleOnlyUnderUv = material.GetFloat(visibleOnlyUnderUv);
+    } else if (name == shaders::Sprite || name == shaders::UnlitTransparent) {
+        gpu.mode = Mode::Unlit;
+        gpu.transparent = true;
+        gpu.baseColor = material.GetColor(color);
+    } else if (name == shaders::PipelineUnlit || name == shaders::UnlitColor) {
+        gpu.mode = Mode::Unlit;
+        gpu.baseColor = material.GetColor(name == shaders::PipelineUnlit ? baseColor : color);
+        gpu.transparent = gpu.baseColor.a < 0.999f;
+    } else {
+        // The lit shader, and the fallback for shaders this device does not know.
+        gpu.mode = Mode::Lit;
+        gpu.baseColor = material.HasProperty(baseColor)
+                            ? material.GetColor(baseColor) * material.GetColor(color)
+                            : material.GetColor(color);
+        if (!material.HasProperty(baseColor) && !material.HasProperty(color))
+            gpu.baseColor = Color(1.0f);
+        gpu.emission = Color(Vector3(material.GetColor(emissionColor)), 0.0f);
+        gpu.transparent = gpu.baseColor.a < 0.999f;
+    }
+}
+
+void OpenGlRenderDevice::UploadTransform(const RenderItem& item) {
+    GpuTransform& gpu = transforms_[Key(item.rendererId)];
+    gpu.model = item.transform->LocalToWorldMatrix();
+    gpu.normal = glm::inverseTranspose(glm::mat3(gpu.model));
+    gpu.position = Vector3(gpu.model[3]);
+}
+
+void OpenGlRenderDevice::SetViewUniforms(const Matrix4& viewProjection, const Vector3& eye) {
+    UseProgram(meshProgram_);
+    glUniformMatrix4fv(mesh_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(mesh_.eye, 1, glm::value_ptr(eye));
+    glUniform3f(mesh_.ambient, ambient_.r, ambient_.g, ambient_.b);
+    glUniform1i(mesh_.lightCount, lightCount_);
+    if (lightCount_ > 0) {
+        glUniform4fv(mesh_.lightPosition, lightCount_, glm::value_ptr(lightPosition_[0]));
+        glUniform4fv(mesh_.lightDirection, lightCount_, glm::value_ptr(lightDirection_[0]));
+        glUniform4fv(mesh_.lightColor, lightCount_, glm::value_ptr(lightColor_[0]));
+    }
+}
+
+void OpenGlRenderDevice::DrawItem(const RenderFrame& frame, const RenderItem& item) {
+    auto mesh = meshes_.find(Key(item.mesh->Id()));
+    auto transform = transforms_.find(Key(item.rendererId));
+    if (mesh == meshes_.end() || transform == transforms_.end() || mesh->second.indexCount == 0)
+        return;
+    GpuMaterial fallback;
+    const GpuMaterial* material = &fallback;
+    for (const RenderMaterialSlot& slot : frame.MaterialsOf(item)) {
+        if (!slot.material)
+            continue;
+        if (auto found = materials_.find(Key(slot.material->Id())); found != materials_.end())
+            material = &found->second;
+        break;
+    }
+    SetTransparent(material->transparent);
+    BindVertexArray(mesh->second.vertexArray);
+    glUniformMatrix4fv(mesh_.model, 1, GL_FALSE, glm::value_ptr(transform->second.model));
+    glUniformMatrix3fv(mesh_.normal, 1, GL_FALSE, glm::value_ptr(transform->second.normal));
+    glUniform1i(mesh_.mode, static_cast<int>(material->mode));
+    glUniform4fv(mesh_.baseColor, 1, glm::value_ptr(material->baseColor));
+    glUniform4fv(mesh_.emission, 1, glm::value_ptr(material->emission));
+    glUniform1f(mesh_.reveal, material->reveal);
+    glUniform1f(mesh_.visibleOnlyUnderUv, material->visibleOnlyUnderUv);
+    glDrawElements(GL_TRIANGLES, mesh->second.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    ++stats_.itemsDrawn;
+}
+
+void OpenGlRenderDevice::DrawView(const RenderFrame& frame, const RenderView& view) {
+    // A desktop window shows a stereo camera once, from between the eyes.
+    if (view.eye == Eye::Right || !view.camera)
+        return;
+    const Camera& camera = *view.camera;
+    const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
+    const Matrix4 projection =
+        Camera::PerspectiveProjection(camera.fieldOfView, aspect, camera.nearClipPlane, camera.farClipPlane);
+    const Matrix4 viewMatrix = camera.ViewMatrix(Eye::Mono);
+    const Matrix4 viewProjection = projection * viewMatrix;
+    const Vector3 eye = camera.EyePosition(Eye::Mono);
+    SetViewUniforms(viewProjection, eye);
+    if (!markerViewSet_) {
+        markerViewProjection_ = viewProjection;
+        markerViewSet_ = true;
+    }
+
+    transparent_.clear();
+    for (std::uint32_t index = 0; index < frame.items.size(); ++index) {
+        const RenderItem& item = frame.items[index];
+        if (!item.mesh)
+            continue;
+        bool transparent = false;
+        for (const RenderMaterialSlot& slot : frame.MaterialsOf(item)) {
+            if (!slot.material)
+                continue;
+            if (auto found = materials_.find(Key(slot.material->Id())); found != materials_.end())
+                transparent = found->second.transparent;
+            break;
+        }
+        if (transparent) {
+            auto transform = transforms_.find(Key(item.rendererId));
+            const Vector3 position =
+                transform != transforms_.end() ? transform->second.position : Vector3(0.0f);
+            transparent_.push_back({glm::distance(position, eye), index});
+            continue;
+        }
+        DrawItem(frame, item);
+    }
+    std::sort(transparent_.begin(), transparent_.end(),
+              [](const Sorted& a, const Sorted& b) { return a.distance > b.distance; });
+    for (const Sorted& entry : transparent_)
+        DrawItem(frame, frame.items[entry.item]);
+
+    // Canvases drawn by this camera, and those placed in the world.
+    const float pixelScale = static_cast<float>(height_) / ReferenceHeight;
+    for (const Canvas* canvas : canvases_) {
+        if (canvas->renderMode == RenderMode::WorldSpace) {
+            uiVertices_.clear();
+            const Matrix4 world = canvas->GetTransform().LocalToWorldMatrix();
+            AppendCanvas(*canvas, &world, 1.0f, 0.0f, 0.0f);
+            FlushUi(viewProjection, true);
+        } else if (canvas->renderMode == RenderMode::ScreenSpaceCamera &&
+                   canvas->worldCamera.Get() == &camera) {
+            uiVertices_.clear();
+            AppendCanvas(*canvas, nullptr, pixelScale, static_cast<float>(width_),
+                         static_cast<float>(height_));
+            FlushUi(glm::ortho(0.0f, static_cast<float>(width_), static_cast<float>(height_), 0.0f), false);
+        }
+    }
+    SetTransparent(false);
+    UseProgram(meshProgram_);
+}
+
+void OpenGlRenderDevice::GatherCanvases() {
+    canvases_.clear();
+    world_.FindAllOfType<Canvas>(canvases_);
+}
+
+void OpenGlRenderDevice::AppendCanvas(const Canvas& canvas, const Matrix4* world, float pixelScale,
+                                      float width, float height) {
+    const GameObject& root = canvas.GetGameObject();
+    const float rootAlpha = ClampedGroupAlpha(root);
+    bool anyText = false;
+    // Depth-first through the canvas's active objects, carrying the groups' alpha and the
+    // elements' offsets; recursion depth is the hierarchy's.
+    auto visit = [&](auto& self, const GameObject& object, float alpha, Vector3 offset,
+                     Vector2 scale) -> void {
+        for (Transform* child : object.GetTransform().Children()) {
+            const GameObject& element = child->GetGameObject();
+            if (!element.ActiveInHierarchy())
+                continue;
+            const float elementAlpha = alpha * ClampedGroupAlpha(element);
+            const RectTransform* rect = element.GetComponent<RectTransform>();
+            const Vector3 local = rect ? rect->anchoredPosition3D : child->LocalPosition();
+            const Vector2 elementScale = scale * Vector2(child->LocalScale());
+            const Vector3 elementOffset = offset + Vector3(Vector2(local) * scale, local.z);
+            const Text* text = element.GetComponent<Text>();
+            if (text && text->Enabled() && !text->text.empty() && fontLoaded_) {
+                anyText = true;
+                const Color color(Vector3(text->color), text->color.a * elementAlpha);
+                const float lines = static_cast<float>(OpenGlFont::LineCount(text->text));
+                if (world) {
+                    // Canvas units in the canvas's plane, y up; the text is centred on its position.
+                    const Vector3 origin(elementOffset.x,
+                                         elementOffset.y + 0.5f * lines * font_.LineHeight() * elementScale.y,
+                                         elementOffset.z);
+                    const std::size_t first = uiVertices_.size();
+                    font_.AppendText(text->text, origin, Vector3(elementScale.x, 0, 0),
+                                     Vector3(0, elementScale.y, 0), 1.0f, color, true, uiVertices_);
+                    for (std::size_t i = first; i < uiVertices_.size(); ++i)
+                        uiVertices_[i].position = Vector3(*world * Vector4(uiVertices_[i].position, 1.0f));
+                } else {
+                    // Screen pixels, y down, from the centre of the view.
+                    const Vector3 origin(0.5f * width + elementOffset.x * pixelScale,
+                                         0.5f * height - elementOffset.y * pixelScale -
+                                             0.5f * lines * font_.LineHeight() * elementScale.y * pixelScale,
+                                         0.0f);
+                    font_.AppendText(text->text, origin, Vector3(elementScale.x, 0, 0),
+                                     Vector3(0, -elementScale.y, 0), pixelScale, color, true, uiVertices_);
+                }
+            }
+            self(self, element, elementAlpha, elementOffset, elementScale);
+        }
+    };
+    visit(visit, root, rootAlpha, Vector3(0.0f), Vector2(1.0f));
+
+    // A canvas whose group fades and that shows nothing of its own covers the view: the fade
+    // panel of a scene transition.
+    if (!anyText && !world && root.GetComponent<CanvasGroup>() && rootAlpha > 0.001f) {
+        const Vector2 solid = font_.SolidTexel();
+        const Color black(0.0f, 0.0f, 0.0f, rootAlpha);
+        const Vector3 corners[4] = {{0, height, 0}, {0, 0, 0}, {width, 0, 0}, {width, height, 0}};
+        for (int index : {0, 1, 2, 0, 2, 3})
+            uiVertices_.push_back({corners[index], solid, black});
+    }
+}
+
+void OpenGlRenderDevice::FlushUi(const Matrix4& transform, bool depthTest) {
+    if (uiVertices_.empty())
+        return;
+    SetTransparent(true);
+    UseProgram(uiProgram_);
+    BindVertexArray(uiVertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVertexBuffer_);
+    const std::size_t bytes = uiVertices_.size() * sizeof(UiVertex);
+    if (bytes > uiBufferCapacity_) {
+        uiBufferCapacity_ = std::max(bytes, uiBufferCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiBufferCapacity_), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uiVertices_.data());
+    glUniformMatrix4fv(uiTransform_, 1, GL_FALSE, glm::value_ptr(transform));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glUniform1i(uiAtlas_, 0);
+    glDisable(GL_CULL_FACE);
+    if (!depthTest)
+        glDisable(GL_DEPTH_TEST);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
+    ++stats_.drawCalls;
+    stats_.textVertices += static_cast<int>(uiVertices_.size());
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    uiVertices_.clear();
+}
+
+void OpenGlRenderDevice::ReleaseRenderer(ObjectId renderer) {
+    transforms_.erase(Key(renderer));
+}
+
+void OpenGlRenderDevice::ReleaseMesh(ObjectId mesh) {
+    auto it = meshes_.find(Key(mesh));
+    if (it == meshes_.end())
+        return;
+    glDeleteVertexArrays(1, &it->second.vertexArray);
+    glDeleteBuffers(1, &it->second.vertexBuffer);
+    glDeleteBuffers(1, &it->second.indexBuffer);
+    meshes_.erase(it);
+}
+
+void OpenGlRenderDevice::ReleaseMaterial(ObjectId material) {
+    materials_.erase(Key(material));
+}
+
+void OpenGlRenderDevice::EndFrame(const RenderFrame& /*frame*/) {
+    const float width = static_cast<float>(width_), height = static_cast<float>(height_);
+    const Matrix4 screen = glm::ortho(0.0f, width, height, 0.0f);
+    const float pixelScale = height / ReferenceHeight;
+    // A camera canvas without its camera is drawn over the screen, as an overlay.
+    for (const Canvas* canvas : canvases_)
+        if (canvas->renderMode == RenderMode::ScreenSpaceOverlay ||
+            (canvas->renderMode == RenderMode::ScreenSpaceCamera && !canvas->worldCamera)) {
+            AppendCanvas(*canvas, nullptr, pixelScale, width, height);
+            FlushUi(screen, false);
+        }
+    if (markerViewSet_ && markerCount_ > 0 && fontLoaded_) {
+        const Vector2 solid = font_.SolidTexel();
+        const float half = std::max(3.0f, 4.0f * height / ReferenceHeight);
+        for (int i = 0; i < markerCount_; ++i) {
+            const Vector4 clip = markerViewProjection_ * Vector4(markers_[i].position, 1.0f);
+            if (clip.w <= 1e-4f)
+                continue;
+            const Vector2 ndc = Vector2(clip) / clip.w;
+            const Vector2 at((ndc.x * 0.5f + 0.5f) * width, (0.5f - ndc.y * 0.5f) * height);
+            const Vector3 corners[4] = {{at.x - half, at.y + half, 0},
+                                        {at.x - half, at.y - half, 0},
+                                        {at.x + half, at.y - half, 0},
+                                        {at.x + half, at.y + half, 0}};
+            for (int index : {0, 1, 2, 0, 2, 3})
+                uiVertices_.push_back({corners[index], solid, markers_[i].color});
+        }
+        FlushUi(screen, false);
+    }
+    if (!hud_.empty() && fontLoaded_) {
+        // Sized with the window, so the key list fits a small window and stays readable on a big one.
+        const float scale = 0.55f * std::clamp(height / ReferenceHeight, 0.6f, 2.0f);
+        const float boxWidth = font_.MeasureWidth(hud_) * scale + 16.0f;
+        const float boxHeight =
+            static_cast<float>(OpenGlFont::LineCount(hud_)) * font_.LineHeight() * scale + 12.0f;
+        const Vector2 solid = font_.SolidTexel();
+        const Color shade(0.0f, 0.0f, 0.0f, 0.6f);
+        const Vector3 corners[4] = {
+            {4, 4 + boxHeight, 0}, {4, 4, 0}, {4 + boxWidth, 4, 0}, {4 + boxWidth, 4 + boxHeight, 0}};
+        for (int index : {0, 1, 2, 0, 2, 3})
+            uiVertices_.push_back({corners[index], solid, shade});
+        font_.AppendText(hud_, Vector3(12, 10, 0), Vector3(1, 0, 0), Vector3(0, -1, 0), scale,
+                         Color(0.9f, 0.9f, 0.85f, 1.0f), false, uiVertices_);
+        FlushUi(screen, false);
+    }
+    SetTransparent(false);
+    if (capture_) {
+        captured_.resize(static_cast<std::size_t>(width_) * height_ * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, captured_.data());
+        // OpenGL's rows start at the bottom; images start at the top.
+        const std::size_t row = static_cast<std::size_t>(width_) * 4;
+        for (int y = 0; y < height_ / 2; ++y)
+            std::swap_ranges(captured_.begin() + static_cast<std::ptrdiff_t>(y * row),
+                             captured_.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                             captured_.begin() + static_cast<std::ptrdiff_t>((height_ - 1 - y) * row));
+        capturedWidth_ = width_;
+        capturedHeight_ = height_;
+    }
+    lastStats_ = stats_;
+}
+
+} // namespace bl

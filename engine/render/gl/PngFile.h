@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bl {
+
+/// Writes RGBA pixels (top row first, `width` x `height`) as a PNG file; false with a reason
+/// naming the file in `error`.
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+              std::string& error);
+
+} // namespace bl
