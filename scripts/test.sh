@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the packages, then builds every target once with AddressSanitizer and
-# UndefinedBehaviorSanitizer at -O1 (build type Sanitize, in build/ci) and runs every test there.
+# UndefinedBehaviorSanitizer (build type Sanitize: -O0 with line tables, in build/ci) and runs every test there.
 # Exits non-zero when the build or any test fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +10,7 @@ jobs="$(nproc)"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 folder=build/ci
 
-echo "=== $folder: configure and build (ASan + UBSan, -O1)"
+echo "=== $folder: configure and build (ASan + UBSan)"
 if ! cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Sanitize -DBLACKLIGHT_SANITIZE=ON ||
   ! cmake --build "$folder" -j"$jobs"; then
   echo "=== $folder: BUILD FAILED"
