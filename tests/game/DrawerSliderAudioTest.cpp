@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioTestClips.h"
 #include "engine/physics/BoxCollider.h"
+#include "toolkit/actions/TemplateFolder.h"
 #include "toolkit/controls/ScriptedHand.h"
 
 #include <gtest/gtest.h>
@@ -231,5 +232,36 @@ TEST(DrawerSliderAudio, FindsOrAddsTwoDistinctPositionalSources) {
             EXPECT_EQ(s->rolloffMode, AudioRolloffMode::Logarithmic) << c.name;
         }
         EXPECT_EQ(audio.slider.Get(), drawer.GetComponent<XRSlider>()) << c.name;
+    }
+}
+
+TEST(DrawerSliderAudio, PitchRangesAndLimitsComeFromTheScene) {
+    TestWorld w;
+    bl::testing::TemplateFolder folder(w);
+    const auto scene = [](const std::string& fields) {
+        return R"({ "objects": [ { "name": "Drawer", "components": [ { "type": "DrawerSliderAudio", "fields": { )" +
+               fields + " } } ] } ] }";
+    };
+    folder.WriteScene("Good", scene(R"("openPitchRange": [1.2, 1.1])"));
+    ASSERT_EQ(folder.Load("Good"), "");
+    GameObject* drawer = w.world().Find("Drawer");
+    auto* audio = drawer->GetComponent<DrawerSliderAudio>();
+    EXPECT_EQ(audio->openPitchRange, Vector2(1.2f, 1.1f));
+    EXPECT_EQ(audio->closePitchRange, Vector2(0.92f, 0.98f));
+    EXPECT_NE(drawer->GetComponent<XRSlider>(), nullptr) << "the slider it requires is added";
+    EXPECT_EQ(audio->slider.Get(), drawer->GetComponent<XRSlider>());
+
+    const struct {
+        const char* fields;
+        const char* error;
+    } bad[] = {
+        {R"("openPitchRange": [1.2])", "field 'openPitchRange': expected [x, y]"},
+        {R"("openThreshold": 0.5)", "field 'openThreshold': value 0.5 is below the minimum 0.75"},
+        {R"("movementValueDelta": 0)", "field 'movementValueDelta': value 0 is below the minimum 1e-05"},
+    };
+    for (const auto& c : bad) {
+        folder.WriteScene("Bad", scene(c.fields));
+        const std::string error = folder.Load("Bad");
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }

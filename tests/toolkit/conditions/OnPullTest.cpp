@@ -2,6 +2,7 @@
 
 #include "HookRecorder.h"
 #include "engine/xr/XRDirectInteractor.h"
+#include "engine/xr/XrTestRig.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -80,4 +81,17 @@ TEST(OnPull, StopsTestingWhenTheInteractorIsGone) {
     w.world().Destroy(&rig.hand.GetGameObject());
     w.Step(2);
     EXPECT_EQ(rig.record.Take(), Events{});
+}
+
+TEST(OnPull, GivenTheInteractableOfASelectEventItWatchesTheHandSelectingIt) {
+    bl::testing::XrTestRig rig;
+    XRGrabInteractable& handle = rig.Ball("Handle", Vector3(0, 1, 0.5f));
+    auto& pull = rig.test.Create("Rope").AddComponent<OnPull>();
+    // What a scene binding of the interactable's select hook hands to BeginCheck.
+    handle.selectEntered.Add([&](const SelectEnterEventArgs& args) { pull.BeginCheck(args.interactableObject.Get()); });
+    rig.SetHand(InputDevice::RightHand, Vector3(0, 1, 0.45f));
+    rig.Grip(InputDevice::RightHand, 1.0f);
+    rig.Step();
+    EXPECT_EQ(pull.PullInteractor(), rig.right);
+    EXPECT_EQ(pull.StartPosition(), rig.right->GetTransform().Position());
 }
