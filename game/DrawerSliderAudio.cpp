@@ -145,13 +145,15 @@ void DrawerSliderAudio::Reflect(TypeBuilder<DrawerSliderAudio>& type) {
         .Field("movementVolume", &D::movementVolume, {.group = volumes, .limit = FieldLimit::Range(0, 1)})
         .Field("openPitchRange", &D::openPitchRange, {.group = pitch})
         .Field("closePitchRange", &D::closePitchRange, {.group = pitch})
-        .Field("closedThreshold", &D::closedThreshold, {.group = thresholds, .limit = FieldLimit::Range(0, 0.25)})
+        .Field("closedThreshold", &D::closedThreshold,
+               {.group = thresholds, .limit = FieldLimit::Range(0, 0.25)})
         .Field("closedResetThreshold", &D::closedResetThreshold,
                {.group = thresholds, .limit = FieldLimit::Range(0, 0.4)})
         .Field("openThreshold", &D::openThreshold, {.group = thresholds, .limit = FieldLimit::Range(0.75, 1)})
         .Field("openResetThreshold", &D::openResetThreshold,
                {.group = thresholds, .limit = FieldLimit::Range(0.6, 1)})
-        .Field("movementValueDelta", &D::movementValueDelta, {.group = movement, .limit = FieldLimit::Min(0.00001)})
+        .Field("movementValueDelta", &D::movementValueDelta,
+               {.group = movement, .limit = FieldLimit::Min(0.00001)})
         .Field("stopLoopDelay", &D::stopLoopDelay, {.group = movement, .limit = FieldLimit::Min(0)});
 }
 

@@ -123,14 +123,16 @@ void XRGrabSoundEvents::Reflect(TypeBuilder<XRGrabSoundEvents>& type) {
     type.SinglePerObject()
         .Field("grabInteractable", &X::grabInteractable, {.group = references})
         .Field("audioSource", &X::audioSource, {.group = references})
-        .AssetField<AudioClip>("selectEnteredSound", &X::selectEnteredSound, &AudioClip::Load, {.group = clips})
+        .AssetField<AudioClip>("selectEnteredSound", &X::selectEnteredSound, &AudioClip::Load,
+                               {.group = clips})
         .AssetField<AudioClip>("selectExitedSound", &X::selectExitedSound, &AudioClip::Load, {.group = clips})
         .AssetField<AudioClip>("firstSelectEnteredSound", &X::firstSelectEnteredSound, &AudioClip::Load,
                                {.group = clips})
         .AssetField<AudioClip>("lastSelectExitedSound", &X::lastSelectExitedSound, &AudioClip::Load,
                                {.group = clips})
         .Field("volume", &X::volume, {.group = playback, .limit = FieldLimit::Range(0, 1)})
-        .Field("randomPitchVariance", &X::randomPitchVariance, {.group = playback, .limit = FieldLimit::Range(0, 1)})
+        .Field("randomPitchVariance", &X::randomPitchVariance,
+               {.group = playback, .limit = FieldLimit::Range(0, 1)})
         .Field("spatialAudio", &X::spatialAudio, {.group = playback})
         .Field("firstSelectEnteredOnlyOnce", &X::firstSelectEnteredOnlyOnce, {.group = once})
         .Field("lastSelectExitedOnlyOnce", &X::lastSelectExitedOnlyOnce, {.group = once})

@@ -198,7 +198,10 @@ TEST(DrawerSliderAudio, FindsOrAddsTwoDistinctPositionalSources) {
         bool sameInScene;
         int expectedSources;
     } cases[] = {
-        {"none", 0, false, 2}, {"one", 1, false, 2}, {"two", 2, false, 2}, {"one set as both", 1, true, 2},
+        {"none", 0, false, 2},
+        {"one", 1, false, 2},
+        {"two", 2, false, 2},
+        {"one set as both", 1, true, 2},
     };
     for (const auto& c : cases) {
         TestWorld w;
@@ -220,8 +223,9 @@ TEST(DrawerSliderAudio, FindsOrAddsTwoDistinctPositionalSources) {
         ASSERT_NE(audio.oneShotSource.Get(), nullptr) << c.name;
         ASSERT_NE(audio.movementLoopSource.Get(), nullptr) << c.name;
         EXPECT_NE(audio.oneShotSource.Get(), audio.movementLoopSource.Get()) << c.name;
-        if (!placed.empty())
+        if (!placed.empty()) {
             EXPECT_EQ(audio.oneShotSource.Get(), placed[0]) << c.name;
+        }
         for (const AudioSource* s : sources) {
             EXPECT_FALSE(s->playOnAwake) << c.name;
             EXPECT_FALSE(s->loop) << c.name;

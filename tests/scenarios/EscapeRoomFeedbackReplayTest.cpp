@@ -45,7 +45,8 @@ TEST(EscapeRoomFeedbackReplay, TheDrawerAndTheMatchboxSoundAsTheyAreUsed) {
     EXPECT_EQ(count("Room/Desk/Drawer1 audio/drawer-open.wav"), 1);
     EXPECT_EQ(count("Room/Desk/Drawer1 audio/drawer-close.wav"), 1) << "the drawer starts closed: silent";
     EXPECT_GE(count("Room/Desk/Drawer1 audio/drawer-slide.wav"), 2) << "one as it opens, one as it closes";
-    EXPECT_EQ(count("Room/Desk/Drawer2 audio/drawer-open.wav") + count("Room/Desk/Drawer2 audio/drawer-close.wav") +
+    EXPECT_EQ(count("Room/Desk/Drawer2 audio/drawer-open.wav") +
+                  count("Room/Desk/Drawer2 audio/drawer-close.wav") +
                   count("Room/Desk/Drawer2 audio/drawer-slide.wav"),
               0)
         << "the other drawer never moves";

@@ -13,7 +13,8 @@ void MatchRotation::FollowRotation() {
     if (!target)
         return;
     const Vector3 e = target->EulerAngles();
-    GetTransform().SetRotation(math::Euler(matchX ? e.x : originalRotation_.x, matchY ? e.y : originalRotation_.y,
+    GetTransform().SetRotation(math::Euler(matchX ? e.x : originalRotation_.x,
+                                           matchY ? e.y : originalRotation_.y,
                                            matchZ ? e.z : originalRotation_.z));
 }
 

@@ -62,8 +62,10 @@ void SpawnFromList::SpawnAndReplaceAtDropdownIndex(int value) {
 }
 
 void SpawnFromList::Reflect(TypeBuilder<SpawnFromList>& type) {
-    type.Field("originalObjects", &SpawnFromList::originalObjects, {.tooltip = "List of objects that are spawned"})
-        .Field("spawnPoint", &SpawnFromList::spawnPoint, {.tooltip = "Transform for how the object will be spawned"})
+    type.Field("originalObjects", &SpawnFromList::originalObjects,
+               {.tooltip = "List of objects that are spawned"})
+        .Field("spawnPoint", &SpawnFromList::spawnPoint,
+               {.tooltip = "Transform for how the object will be spawned"})
         .Field("attachToSpawnPoint", &SpawnFromList::attachToSpawnPoint,
                {.tooltip = "Will the spawned object be childed to the point?"})
         .Operation("Spawn", &SpawnFromList::Spawn)

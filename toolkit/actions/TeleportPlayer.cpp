@@ -20,7 +20,8 @@ void TeleportPlayer::Teleport() {
 
 void TeleportPlayer::Reflect(TypeBuilder<TeleportPlayer>& type) {
     type.Field("anchor", &TeleportPlayer::anchor, {.tooltip = "The anchor the player is teleported to"})
-        .Field("provider", &TeleportPlayer::provider, {.tooltip = "The provider used to request the teleportation"})
+        .Field("provider", &TeleportPlayer::provider,
+               {.tooltip = "The provider used to request the teleportation"})
         .Operation("Teleport", &TeleportPlayer::Teleport);
 }
 

@@ -64,7 +64,8 @@ void TeleportAnchorWithFade::OnDeactivated(const DeactivateEventArgs& args) {
 
 void TeleportAnchorWithFade::Reflect(TypeBuilder<TeleportAnchorWithFade>& type) {
     ReflectTeleportTarget(type);
-    type.Field("teleportAnchorTransform", &TeleportationAnchor::teleportAnchorTransform, {.group = "Teleport"})
+    type.Field("teleportAnchorTransform", &TeleportationAnchor::teleportAnchorTransform,
+               {.group = "Teleport"})
         .State("fadeCanvas", &TeleportAnchorWithFade::GetFadeCanvas);
 }
 

@@ -9,7 +9,8 @@ using namespace bl;
 using bl::testing::TestWorld;
 
 TEST(ApplyPhysics, DisableHoldsTheBodyAndEnableRestoresItsDetectionMode) {
-    const CollisionDetectionMode modes[] = {CollisionDetectionMode::Continuous, CollisionDetectionMode::Discrete};
+    const CollisionDetectionMode modes[] = {CollisionDetectionMode::Continuous,
+                                            CollisionDetectionMode::Discrete};
     for (CollisionDetectionMode mode : modes) {
         TestWorld w;
         GameObject& object = w.Create("Crate", {0, 2, 0});

@@ -11,8 +11,10 @@ using bl::testing::TestWorld;
 TEST(LoadScene, LoadsByNameAndReloadsTheActiveScene) {
     TestWorld w;
     TemplateFolder folder(w);
-    folder.WriteScene("Hall", R"({ "objects": [ { "name": "Loader", "components": [ { "type": "LoadScene" } ] } ] })");
-    folder.WriteScene("Cellar", R"({ "objects": [ { "name": "Loader", "components": [ { "type": "LoadScene" } ] } ] })");
+    folder.WriteScene(
+        "Hall", R"({ "objects": [ { "name": "Loader", "components": [ { "type": "LoadScene" } ] } ] })");
+    folder.WriteScene(
+        "Cellar", R"({ "objects": [ { "name": "Loader", "components": [ { "type": "LoadScene" } ] } ] })");
     ASSERT_EQ(folder.Load("Hall"), "");
     std::vector<std::string> loads;
     w.world().Scenes().sceneLoaded.Add([&](Scene scene, LoadSceneMode) { loads.push_back(scene.Name()); });

@@ -62,6 +62,7 @@ TEST(OnButtonPress, ADisabledComponentHearsNothing) {
 TEST(OnButtonPress, AnUnknownControlPathIsReportedAndReadsNothing) {
     TestWorld w;
     OnButtonPress& button = MakeButton(w, "<RightHand>/noSuchButton");
-    EXPECT_TRUE(w.log().Contains(LogLevel::Error, "OnButtonPress on 'Button': unknown control 'noSuchButton'"));
+    EXPECT_TRUE(
+        w.log().Contains(LogLevel::Error, "OnButtonPress on 'Button': unknown control 'noSuchButton'"));
     EXPECT_FALSE(button.Action().IsBound());
 }

@@ -26,7 +26,9 @@ TEST(OnCollision, RaisesEnterAndExitWithTheCollisionRecord) {
         ASSERT_FALSE(record.collision.contacts.empty());
         normal = record.collision.contacts.front().normal;
     });
-    watch.OnExit.Add([&](const CollisionRecord& record) { hits.push_back("exit:" + record.collision.gameObject->Name()); });
+    watch.OnExit.Add([&](const CollisionRecord& record) {
+        hits.push_back("exit:" + record.collision.gameObject->Name());
+    });
 
     for (int i = 0; i < 72 && hits.empty(); ++i)
         w.Step();

@@ -88,7 +88,8 @@ TEST(OnPull, GivenTheInteractableOfASelectEventItWatchesTheHandSelectingIt) {
     XRGrabInteractable& handle = rig.Ball("Handle", Vector3(0, 1, 0.5f));
     auto& pull = rig.test.Create("Rope").AddComponent<OnPull>();
     // What a scene binding of the interactable's select hook hands to BeginCheck.
-    handle.selectEntered.Add([&](const SelectEnterEventArgs& args) { pull.BeginCheck(args.interactableObject.Get()); });
+    handle.selectEntered.Add(
+        [&](const SelectEnterEventArgs& args) { pull.BeginCheck(args.interactableObject.Get()); });
     rig.SetHand(InputDevice::RightHand, Vector3(0, 1, 0.45f));
     rig.Grip(InputDevice::RightHand, 1.0f);
     rig.Step();

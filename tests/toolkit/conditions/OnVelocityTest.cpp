@@ -39,7 +39,8 @@ TEST(OnVelocity, TheBandBetweenTheThresholdsHoldsTheLastResult) {
     const struct {
         float speed;
         Events expected;
-    } steps[] = {{0.8f, {}}, {1.25f, {}}, {1.3f, {"begin"}}, {0.8f, {}}, {0.25f, {}}, {0.2f, {"end"}}, {0.8f, {}}};
+    } steps[] = {{0.8f, {}},  {1.25f, {}},     {1.3f, {"begin"}}, {0.8f, {}},
+                 {0.25f, {}}, {0.2f, {"end"}}, {0.8f, {}}};
     for (const auto& s : steps)
         EXPECT_EQ(ball.At(w, s.speed), s.expected) << s.speed << " m/s";
 }
