@@ -24,9 +24,10 @@ TEST(LoadScene, LoadsByNameAndReloadsTheActiveScene) {
     w.Step();
     EXPECT_EQ(loads, std::vector<std::string>{"Cellar"});
     GameObject* first = w.world().Find("Loader");
+    const Ref<GameObject> firstRef(first);
     first->GetComponent<LoadScene>()->ReloadCurrentScene();
     w.Step();
     EXPECT_EQ(loads, (std::vector<std::string>{"Cellar", "Cellar"}));
     EXPECT_NE(w.world().Find("Loader"), nullptr);
-    EXPECT_FALSE(Ref<GameObject>(first)) << "the scene's objects were made anew";
+    EXPECT_FALSE(firstRef) << "the scene's objects were made anew";
 }

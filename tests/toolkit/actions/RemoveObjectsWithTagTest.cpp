@@ -18,10 +18,11 @@ TEST(RemoveObjectsWithTag, DestroysEveryActiveObjectWithTheTag) {
         object->SetTag("Ball");
     other.SetTag("Key");
     hidden.SetActive(false);
+    const Ref<GameObject> hiddenRef(&hidden);
     remover.RemoveObjects("Ball");
     w.Step();
     EXPECT_EQ(w.world().Find("A"), nullptr);
     EXPECT_EQ(w.world().Find("B"), nullptr);
-    EXPECT_TRUE(Ref<GameObject>(&hidden)) << "inactive objects are left";
+    EXPECT_TRUE(hiddenRef) << "inactive objects are left";
     EXPECT_NE(w.world().Find("Other"), nullptr);
 }
