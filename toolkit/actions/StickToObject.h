@@ -6,7 +6,8 @@
 namespace bl {
 
 /// Turns its object so that its up direction is the reverse of the first contact normal of a
-/// collision: bind it to OnCollision.OnEnter to make an object settle flat against what it hits.
+/// collision. Bound to the OnCollision.OnEnter of a surface, whose contact normals point from
+/// the arriving object into the surface, it stands the object up along the surface's normal.
 class StickToObject : public Component {
 public:
     /// Sets the object's up to the reverse of the first contact's normal; nothing without a

@@ -4,6 +4,7 @@
 #include "toolkit/actions/ScaleObject.h"
 #include "toolkit/actions/StickToObject.h"
 #include "toolkit/actions/TemplateFolder.h"
+#include "toolkit/conditions/OnCollision.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +15,32 @@ using bl::testing::TestWorld;
 TEST(ConditionBinding, ACollisionRecordReachesStickToObject) {
     TestWorld w;
     TemplateFolder folder(w);
+    // The floor reports the hit; from its side the contact normal points from the ball into the
+    // floor, so its reverse is the floor's surface normal, which the tilted ball stands up along.
     folder.WriteScene("Ramp", R"({ "objects": [
       { "name": "Floor", "transform": { "position": [0, -0.5, 0] },
-        "components": [ { "type": "BoxCollider", "fields": { "size": [4, 1, 4] } } ] },
-      { "name": "Ball", "transform": { "position": [0, 0.3, 0] },
+        "components": [ { "type": "BoxCollider", "fields": { "size": [4, 1, 4] } },
+          { "type": "OnCollision", "fields": { "OnEnter": [
+            { "target": { "object": "Ball", "component": "StickToObject" }, "operation": "AlignWithSurface" } ] } } ] },
+      { "name": "Ball", "transform": { "position": [0, 0.3, 0], "rotation": [0, 0, 60] },
         "components": [
           { "type": "SphereCollider", "fields": { "radius": 0.1 } },
           { "type": "Rigidbody" },
-          { "type": "StickToObject" },
-          { "type": "OnCollision", "fields": { "OnEnter": [
-            { "target": { "object": "Ball", "component": "StickToObject" }, "operation": "AlignWithSurface" } ] } } ] } ] })");
+          { "type": "StickToObject" } ] } ] })");
     ASSERT_EQ(folder.Load("Ramp"), "");
     GameObject* ball = w.world().Find("Ball");
-    ball->GetComponent<Rigidbody>()->SetKinematic(false);
-    ASSERT_GT(ball->GetTransform().Up().y, 0.99f);
-    w.StepSeconds(1.0);
-    // The contact normal points from the floor to the ball (up); the ball's up becomes its reverse.
-    EXPECT_LT(ball->GetTransform().Up().y, -0.99f);
+    auto* hits = w.world().Find("Floor")->GetComponent<OnCollision>();
+    ASSERT_LT(ball->GetTransform().Up().y, 0.6f);
+    float upAtHit = 0.0f;
+    int raised = 0;
+    hits->OnEnter.Add([&](const CollisionRecord&) {
+        ++raised;
+        upAtHit = ball->GetTransform().Up().y;
+    });
+    for (int i = 0; i < 72 && raised == 0; ++i)
+        w.Step();
+    ASSERT_EQ(raised, 1);
+    EXPECT_GT(upAtHit, 0.999f);
 }
 
 TEST(ConditionBinding, TheEnteringColliderReachesAnOperationThatTakesAnObject) {
