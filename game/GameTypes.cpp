@@ -6,6 +6,7 @@
 #include "game/BehindYouMonsterJumpscare.h"
 #include "game/CeilingMonsterJumpscare.h"
 #include "game/DoorUnlockStorySequence.h"
+#include "game/DrawerSliderAudio.h"
 #include "game/DrawerStorableItem.h"
 #include "game/DrawerStorageZone.h"
 #include "game/SocketDoorLock.h"
@@ -16,6 +17,7 @@
 #include "game/UVReactive.h"
 #include "game/VRSceneSettingsApplier.h"
 #include "game/WindowLightningJumpscare.h"
+#include "game/XRGrabSoundEvents.h"
 #include "game/XRHeadClipFade.h"
 #include "toolkit/ToolkitTypes.h"
 
@@ -28,6 +30,8 @@ void RegisterAllTypes() {
     TypeRegistry::Get().Register<XRHeadClipFade>("XRHeadClipFade");
     TypeRegistry::Get().Register<DrawerStorageZone>("DrawerStorageZone");
     TypeRegistry::Get().Register<DrawerStorableItem>("DrawerStorableItem");
+    TypeRegistry::Get().Register<DrawerSliderAudio>("DrawerSliderAudio");
+    TypeRegistry::Get().Register<XRGrabSoundEvents>("XRGrabSoundEvents");
     TypeRegistry::Get().Register<UVReactive>("UVReactive");
     TypeRegistry::Get().Register<UVFlashlight>("UVFlashlight");
     TypeRegistry::Get().Register<CeilingMonsterJumpscare>("CeilingMonsterJumpscare");

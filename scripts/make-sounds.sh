@@ -152,3 +152,26 @@ sox_ "$work/drone.wav" -C 3 "$out/menu-music.ogg"
 
 ls -l "$out"
 du -ch "$out"/* | tail -1
+
+# ---- Drawers, grabbed objects and the interaction library's actions ----
+
+# Drawer sliding: wood runners rubbing, 0.4 s, played once as each pull or push begins.
+sox_ -n -r 48000 -c 1 "$out/drawer-slide.wav" synth 0.4 brownnoise bandpass 900 700 tremolo 31 45 \
+  fade q 0.04 0.4 0.15 norm -10
+# Drawer reaching its open end: a light wooden knock with a short rattle, 0.25 s.
+sox_ -n -r 48000 -c 1 "$work/knock-open.wav" synth 0.12 brownnoise lowpass 900 fade 0 0.12 0.1 gain -2
+sox_ -n -r 48000 -c 1 "$work/rattle.wav" synth 0.2 pinknoise bandpass 3000 1200 tremolo 40 80 \
+  fade 0.005 0.2 0.18 gain -16
+sox_ -m "$work/knock-open.wav" "$work/rattle.wav" "$out/drawer-open.wav" pad 0 0.05 norm -4
+# Drawer shutting: a duller, heavier thud, 0.3 s.
+sox_ -n -r 48000 -c 1 "$out/drawer-close.wav" synth 0.3 brownnoise lowpass 350 fade 0 0.3 0.26 norm -2
+# Picking an object up: a soft tap of fingers on wood, 0.1 s.
+sox_ -n -r 48000 -c 1 "$out/grab.wav" synth 0.1 pinknoise bandpass 1500 900 fade 0.002 0.1 0.09 norm -9
+# Putting it down: a lower, softer knock, 0.15 s.
+sox_ -n -r 48000 -c 1 "$out/release.wav" synth 0.15 brownnoise lowpass 600 fade 0 0.15 0.13 norm -8
+# Something appearing (a spawned ball): a quick rising pop, 0.2 s.
+sox_ -n -r 48000 -c 1 "$out/spawn-pop.wav" synth 0.2 sine 300-900 fade 0.005 0.2 0.15 norm -6
+# Teleport: a short airy whoosh under the fade, 0.5 s.
+sox_ -n -r 48000 -c 1 "$out/teleport-whoosh.wav" synth 0.5 pinknoise bandpass 2400 1800 \
+  tremolo 3 60 fade q 0.15 0.5 0.3 norm -8
+ls -l "$out"/drawer-*.wav "$out"/grab.wav "$out"/release.wav "$out"/spawn-pop.wav "$out"/teleport-whoosh.wav

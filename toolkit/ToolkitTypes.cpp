@@ -9,6 +9,34 @@
 #include "toolkit/controls/XRLever.h"
 #include "toolkit/controls/XRSlider.h"
 
+// Conditions, object and motion actions, and the teleport targets with fade.
+#include "toolkit/actions/ApplyPhysics.h"
+#include "toolkit/actions/DestroyObject.h"
+#include "toolkit/actions/LaunchProjectile.h"
+#include "toolkit/actions/LoadScene.h"
+#include "toolkit/actions/LookAtPlayer.h"
+#include "toolkit/actions/MatchRotation.h"
+#include "toolkit/actions/MoveWithVelocity.h"
+#include "toolkit/actions/RemoveObjectsWithTag.h"
+#include "toolkit/actions/RotateObject.h"
+#include "toolkit/actions/ScaleObject.h"
+#include "toolkit/actions/SpawnFromList.h"
+#include "toolkit/actions/SpawnObject.h"
+#include "toolkit/actions/StickToObject.h"
+#include "toolkit/actions/TeleportPlayer.h"
+#include "toolkit/actions/TranslateObject.h"
+#include "toolkit/conditions/OnButtonPress.h"
+#include "toolkit/conditions/OnCollision.h"
+#include "toolkit/conditions/OnJoystickMove.h"
+#include "toolkit/conditions/OnPull.h"
+#include "toolkit/conditions/OnSceneLoad.h"
+#include "toolkit/conditions/OnTilt.h"
+#include "toolkit/conditions/OnTimedInterval.h"
+#include "toolkit/conditions/OnTrigger.h"
+#include "toolkit/conditions/OnVelocity.h"
+#include "toolkit/testing/TeleportAnchorWithFade.h"
+#include "toolkit/testing/TeleportAreaWithFade.h"
+
 namespace bl {
 
 void RegisterToolkitTypes() {
@@ -19,6 +47,33 @@ void RegisterToolkitTypes() {
     TypeRegistry::Get().Register<XRJoystick>("XRJoystick");
     TypeRegistry::Get().Register<FadeCanvas>("FadeCanvas");
     TypeRegistry::Get().Register<FadeCanvasOnOverlap>("FadeCanvasOnOverlap");
+    // Conditions, object and motion actions, teleport targets with fade.
+    TypeRegistry::Get().Register<OnButtonPress>("OnButtonPress");
+    TypeRegistry::Get().Register<OnJoystickMove>("OnJoystickMove");
+    TypeRegistry::Get().Register<OnCollision>("OnCollision");
+    TypeRegistry::Get().Register<OnTrigger>("OnTrigger");
+    TypeRegistry::Get().Register<OnPull>("OnPull");
+    TypeRegistry::Get().Register<OnTilt>("OnTilt");
+    TypeRegistry::Get().Register<OnVelocity>("OnVelocity");
+    TypeRegistry::Get().Register<OnTimedInterval>("OnTimedInterval");
+    TypeRegistry::Get().Register<OnSceneLoad>("OnSceneLoad");
+    TypeRegistry::Get().Register<ApplyPhysics>("ApplyPhysics");
+    TypeRegistry::Get().Register<LaunchProjectile>("LaunchProjectile");
+    TypeRegistry::Get().Register<MoveWithVelocity>("MoveWithVelocity");
+    TypeRegistry::Get().Register<StickToObject>("StickToObject");
+    TypeRegistry::Get().Register<LookAtPlayer>("LookAtPlayer");
+    TypeRegistry::Get().Register<MatchRotation>("MatchRotation");
+    TypeRegistry::Get().Register<RotateObject>("RotateObject");
+    TypeRegistry::Get().Register<ScaleObject>("ScaleObject");
+    TypeRegistry::Get().Register<TranslateObject>("TranslateObject");
+    TypeRegistry::Get().Register<SpawnObject>("SpawnObject");
+    TypeRegistry::Get().Register<SpawnFromList>("SpawnFromList");
+    TypeRegistry::Get().Register<DestroyObject>("DestroyObject");
+    TypeRegistry::Get().Register<RemoveObjectsWithTag>("RemoveObjectsWithTag");
+    TypeRegistry::Get().Register<LoadScene>("LoadScene");
+    TypeRegistry::Get().Register<TeleportPlayer>("TeleportPlayer");
+    TypeRegistry::Get().Register<TeleportAnchorWithFade>("TeleportAnchorWithFade");
+    TypeRegistry::Get().Register<TeleportAreaWithFade>("TeleportAreaWithFade");
 }
 
 } // namespace bl

@@ -35,6 +35,8 @@ const char* ToString(FieldKind kind) {
         return "event hook";
     case FieldKind::Asset:
         return "asset";
+    case FieldKind::StringList:
+        return "string list";
     }
     return "?";
 }
@@ -202,6 +204,17 @@ bool ReadVector3(const FieldValue& value, Vector3& out, std::string& error) {
         return false;
     }
     out = Vector3(v[0], v[1], v[2]);
+    return true;
+}
+
+bool ReadVector2(const FieldValue& value, Vector2& out, std::string& error) {
+    float v[2];
+    std::size_t count = 0;
+    if (!ReadFloats(value, 2, 2, v, count)) {
+        error = ListError(value, "expected [x, y]");
+        return false;
+    }
+    out = Vector2(v[0], v[1]);
     return true;
 }
 

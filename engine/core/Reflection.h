@@ -27,7 +27,7 @@ enum class FieldKind {
     Float,
     String,
     Vector3,
-    /// A two-component vector (read-only state properties only).
+    /// A two-component vector, written in scene files as [x, y].
     Vector2,
     /// Stored as a quaternion, written in scene files as Euler angles in degrees.
     Rotation,
@@ -43,6 +43,8 @@ enum class FieldKind {
     /// A shared asset read from a file below the assets folder (a clip, a controller), named in
     /// scene files by its path relative to that folder.
     Asset,
+    /// A list of strings (template names), written in scene files as a list of strings.
+    StringList,
 };
 
 const char* ToString(FieldKind kind);
@@ -278,6 +280,7 @@ bool ReadInt(const FieldInfo& field, const FieldValue& value, int& out, std::str
 bool ReadFloat(const FieldInfo& field, const FieldValue& value, float& out, std::string& error);
 bool ReadString(const FieldValue& value, std::string& out, std::string& error);
 bool ReadVector3(const FieldValue& value, Vector3& out, std::string& error);
+bool ReadVector2(const FieldValue& value, Vector2& out, std::string& error);
 /// Euler angles in degrees.
 bool ReadRotation(const FieldValue& value, Quaternion& out, std::string& error);
 bool ReadColor(const FieldValue& value, Color& out, std::string& error);
@@ -582,6 +585,37 @@ TypeBuilder<T>& TypeBuilder<T>::Field(const std::string& name, M T::*member, Opt
             return ReadString(v, static_cast<T&>(c).*member, error);
         };
         f.getValue = [member](const Component& c) { return FieldValue(static_cast<const T&>(c).*member); };
+    } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
+        FieldInfo& f = Add(name, FieldKind::StringList, options);
+        f.setValue = [member](Component& c, const FieldValue& v, std::string& error) {
+            if (!v.IsList()) {
+                error = "expected a list of strings";
+                return false;
+            }
+            std::vector<std::string> values(v.AsList().size());
+            for (std::size_t i = 0; i < values.size(); ++i)
+                if (!ReadString(v.AsList()[i], values[i], error)) {
+                    error = "item " + std::to_string(i + 1) + ": " + error;
+                    return false;
+                }
+            static_cast<T&>(c).*member = std::move(values);
+            return true;
+        };
+        f.getValue = [member](const Component& c) {
+            FieldValue::List list;
+            for (const std::string& value : static_cast<const T&>(c).*member)
+                list.emplace_back(value);
+            return FieldValue(std::move(list));
+        };
+    } else if constexpr (std::is_same_v<M, Vector2>) {
+        FieldInfo& f = Add(name, FieldKind::Vector2, options);
+        f.setValue = [member](Component& c, const FieldValue& v, std::string& error) {
+            return ReadVector2(v, static_cast<T&>(c).*member, error);
+        };
+        f.getValue = [member](const Component& c) {
+            const Vector2& value = static_cast<const T&>(c).*member;
+            return FieldValue{value.x, value.y};
+        };
     } else if constexpr (std::is_same_v<M, Vector3>) {
         FieldInfo& f = Add(name, FieldKind::Vector3, options);
         f.setValue = [member](Component& c, const FieldValue& v, std::string& error) {

@@ -408,7 +408,8 @@ TEST(ScaresReplay, CaptureHoldsEachScaresSoundsAtTheirTimes) {
         EXPECT_GT(heard, audible) << "heard " << heard;
         EXPECT_GT(heard, 4.0 * before) << "heard " << heard << " after " << before;
     }
-    // Nothing sounds before the torch's click.
-    const double click = (scares.First(Sound("oneShot", "audio/torch-click.wav")) - 1) * Frame;
-    EXPECT_EQ(wav.Rms(0.0, click - 0.02), 0.0);
+    // Nothing sounds before the first sound the trace names (the torch's grab sound).
+    const int firstSound = scares.First([](const json& e) { return e["event"] == "audio"; });
+    ASSERT_GT(firstSound, 0);
+    EXPECT_EQ(wav.Rms(0.0, (firstSound - 1) * Frame - 0.02), 0.0);
 }

@@ -1,0 +1,22 @@
+#include "toolkit/actions/LoadScene.h"
+
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+
+namespace bl {
+
+void LoadScene::LoadSceneUsingName(std::string sceneName) {
+    World::Current().Scenes().LoadScene(sceneName);
+}
+
+void LoadScene::ReloadCurrentScene() {
+    SceneManager& scenes = World::Current().Scenes();
+    scenes.LoadScene(scenes.ActiveScene().Name());
+}
+
+void LoadScene::Reflect(TypeBuilder<LoadScene>& type) {
+    type.Operation("LoadSceneUsingName", &LoadScene::LoadSceneUsingName)
+        .Operation("ReloadCurrentScene", &LoadScene::ReloadCurrentScene);
+}
+
+} // namespace bl
