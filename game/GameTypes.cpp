@@ -9,6 +9,7 @@
 #include "game/DrawerStorageZone.h"
 #include "game/UVFlashlight.h"
 #include "game/UVReactive.h"
+#include "game/VRHandAnimator.h"
 #include "game/VRSceneSettingsApplier.h"
 #include "game/WindowLightningJumpscare.h"
 #include "game/XRHeadClipFade.h"
@@ -21,6 +22,7 @@ void RegisterAllTypes() {
     RegisterToolkitTypes();
     SceneManager::AddStartupHook(&VRSceneSettingsApplier::Initialize); // adds nothing when already there
     TypeRegistry::Get().Register<XRHeadClipFade>("XRHeadClipFade");
+    TypeRegistry::Get().Register<VRHandAnimator>("VRHandAnimator");
     TypeRegistry::Get().Register<DrawerStorageZone>("DrawerStorageZone");
     TypeRegistry::Get().Register<DrawerStorableItem>("DrawerStorableItem");
     TypeRegistry::Get().Register<UVReactive>("UVReactive");

@@ -6,6 +6,7 @@ packages=(
   g++ cmake pkg-config make
   libglm-dev libbullet-dev nlohmann-json3-dev
   libopenal-dev libsndfile1-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
 missing=()
