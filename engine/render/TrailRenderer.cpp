@@ -9,6 +9,7 @@ namespace bl {
 
 void TrailRenderer::Clear() {
     points_.clear();
+    hasLaid_ = false;
 }
 
 void TrailRenderer::Advance(double now) {
@@ -19,8 +20,12 @@ void TrailRenderer::Advance(double now) {
     if (!emitting)
         return;
     const Vector3 position = GetTransform().Position();
-    if (!points_.empty() && glm::distance(points_.back().position, position) < minVertexDistance)
+    // Measured from the last point laid, even once it has expired: an object standing still
+    // leaves no line.
+    if (hasLaid_ && glm::distance(lastLaid_, position) < minVertexDistance)
         return;
+    hasLaid_ = true;
+    lastLaid_ = position;
     if (static_cast<int>(points_.size()) >= std::max(maxPoints, 2))
         points_.erase(points_.begin());
     points_.push_back({position, now});

@@ -55,6 +55,8 @@ public:
 
 private:
     std::vector<Point> points_;
+    Vector3 lastLaid_{0.0f};
+    bool hasLaid_ = false;
 };
 
 } // namespace bl
