@@ -81,3 +81,23 @@ sox_ "$work/rain-main.wav" "$work/rain-seam.wav" -C 2 "$out/rain-loop.ogg"
 
 ls -l "$out"
 du -ch "$out"/* | tail -1
+
+# ---------------------------------------------------------------------------------------------
+# The interaction library's sounds, for the stations that show its sound actions.
+# ---------------------------------------------------------------------------------------------
+
+# A machine hum that loops without a click: a low chord of whole cycles (50, 100 and 150 Hz all
+# fit 2 s exactly), 2 s.
+sox_ -n -r 48000 -c 1 "$out/machine-hum-loop.ogg" synth 2 sine 50 sine 100 sine 150 remix - gain -12
+
+# A short blip for one-shots at a varied pitch, 80 ms.
+sox_ -n -r 48000 -c 1 "$out/blip.wav" synth 0.08 sine 1200 fade 0 0.08 0.06 gain -8
+
+# Three chimes for stepping through a list: a rising triad, 0.6 s each.
+chime=1
+for note in 660 830 990; do
+  sox_ -n -r 48000 -c 1 "$out/chime-$chime.wav" synth 0.6 pluck "$note" fade 0 0.6 0.5 gain -6
+  chime=$((chime + 1))
+done
+
+ls -l "$out"/machine-hum-loop.ogg "$out"/blip.wav "$out"/chime-*.wav
