@@ -48,7 +48,8 @@ void Measure(benchmark::State& state, int particles) {
     const long long before = bench::AllocationCount();
     for (int i = 0; i < countedFrames; ++i)
         system.Simulate(FrameTime, random);
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - before) / countedFrames;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::AllocationCount() - before) / countedFrames;
 }
 
 void BM_ParticleSimulation1000(benchmark::State& state) {

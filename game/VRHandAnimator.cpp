@@ -44,7 +44,8 @@ void VRHandAnimator::Reflect(TypeBuilder<VRHandAnimator>& type) {
         .Field("pinchAction", &V::pinchAction, {.group = "Input"})
         .Field("gripParameter", &V::gripParameter, {.group = "Animator Parameters"})
         .Field("pinchParameter", &V::pinchParameter, {.group = "Animator Parameters"})
-        .Field("animationSpeed", &V::animationSpeed, {.group = "Animator Parameters", .limit = FieldLimit::Min(0)});
+        .Field("animationSpeed", &V::animationSpeed,
+               {.group = "Animator Parameters", .limit = FieldLimit::Min(0)});
 }
 
 } // namespace bl

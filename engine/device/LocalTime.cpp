@@ -30,7 +30,8 @@ double WorldSeconds() {
 /// `time` moved on by `seconds` within its day, carrying whole days into the date through the
 /// C library's calendar.
 LocalDateTime Advance(const LocalDateTime& time, double seconds) {
-    const double ofDay = time.hour * 3600.0 + time.minute * 60.0 + time.second + time.millisecond / 1000.0 + seconds;
+    const double ofDay =
+        time.hour * 3600.0 + time.minute * 60.0 + time.second + time.millisecond / 1000.0 + seconds;
     const double days = std::floor(ofDay / 86400.0);
     double rest = ofDay - days * 86400.0;
     LocalDateTime out = time;

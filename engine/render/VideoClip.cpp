@@ -53,7 +53,8 @@ std::shared_ptr<const VideoClip> VideoClip::Load(const std::string& path, std::s
     return clip;
 }
 
-std::shared_ptr<const VideoClip> VideoClip::FromDescription(std::string name, const Description& description) {
+std::shared_ptr<const VideoClip> VideoClip::FromDescription(std::string name,
+                                                            const Description& description) {
     return std::make_shared<const VideoClip>(std::move(name), description);
 }
 

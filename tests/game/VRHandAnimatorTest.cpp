@@ -1,6 +1,7 @@
 #include "game/VRHandAnimator.h"
 
 #include "engine/core/AssetsFolder.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneFile.h"
 #include "engine/input/InputSystem.h"
 #include "support/TestWorld.h"
@@ -118,4 +119,22 @@ TEST(VRHandAnimator, TheFingersOfTheHandModelCloseWithTheGrip) {
     rig.Press(InputControl::Grip, 1.0f);
     w.Step(10);
     EXPECT_GT(math::Angle(finger->LocalRotation(), open), 30.0f) << "the index finger curls";
+}
+
+TEST(VRHandAnimator, IsRegisteredWithItsFieldsInTheirInspectorGroups) {
+    TestWorld w;
+    const TypeInfo* type = TypeRegistry::Get().Find("VRHandAnimator");
+    ASSERT_NE(type, nullptr);
+    const std::pair<const char*, const char*> groups[] = {
+        {"animator", ""},
+        {"gripAction", "Input"},
+        {"pinchAction", "Input"},
+        {"gripParameter", "Animator Parameters"},
+        {"pinchParameter", "Animator Parameters"},
+        {"animationSpeed", "Animator Parameters"},
+    };
+    for (const auto& [field, group] : groups) {
+        ASSERT_NE(type->FindField(field), nullptr) << field;
+        EXPECT_EQ(type->FindField(field)->group, group) << field;
+    }
 }

@@ -21,30 +21,34 @@ TEST(HandPoseScenario, BothHandsOfTheRoomCloseWithGripAndPinch) {
     Quaternion leftOpen{1, 0, 0, 0}, rightOpen{1, 0, 0, 0};
     int frame = 0;
     ASSERT_EQ(run.Run([&](World& world) {
-                  ++frame;
-                  GameObject* left = world.Find("Player/Camera Offset/Left Hand");
-                  GameObject* right = world.Find("Player/Camera Offset/Right Hand");
-                  if (!left || !right)
-                      return;
-                  Transform* leftFinger = left->GetTransform().Find("Hand Model/Palm/Index1");
-                  Transform* rightFinger = right->GetTransform().Find("Hand Model/Palm/Index1");
-                  if (!leftFinger || !rightFinger)
-                      return;
-                  if (frame == 3) {
-                      leftOpen = leftFinger->LocalRotation();
-                      rightOpen = rightFinger->LocalRotation();
-                      ScriptedInputSource& input = world.System<InputSystem>().Scripted();
-                      input.SetControl(InputDevice::LeftHand, InputControl::Grip, 1.0f);
-                      input.SetControl(InputDevice::RightHand, InputControl::Trigger, 1.0f);
-                  }
-                  const auto* leftHand = left->GetComponent<VRHandAnimator>();
-                  const auto* rightHand = right->GetComponent<VRHandAnimator>();
-                  if (!leftHand || !rightHand)
-                      return;
-                  seen = {leftHand->CurrentGrip(), leftHand->CurrentPinch(), rightHand->CurrentGrip(),
-                          rightHand->CurrentPinch(), math::Angle(leftFinger->LocalRotation(), leftOpen),
-                          math::Angle(rightFinger->LocalRotation(), rightOpen), true};
-              }),
+        ++frame;
+        GameObject* left = world.Find("Player/Camera Offset/Left Hand");
+        GameObject* right = world.Find("Player/Camera Offset/Right Hand");
+        if (!left || !right)
+            return;
+        Transform* leftFinger = left->GetTransform().Find("Hand Model/Palm/Index1");
+        Transform* rightFinger = right->GetTransform().Find("Hand Model/Palm/Index1");
+        if (!leftFinger || !rightFinger)
+            return;
+        if (frame == 3) {
+            leftOpen = leftFinger->LocalRotation();
+            rightOpen = rightFinger->LocalRotation();
+            ScriptedInputSource& input = world.System<InputSystem>().Scripted();
+            input.SetControl(InputDevice::LeftHand, InputControl::Grip, 1.0f);
+            input.SetControl(InputDevice::RightHand, InputControl::Trigger, 1.0f);
+        }
+        const auto* leftHand = left->GetComponent<VRHandAnimator>();
+        const auto* rightHand = right->GetComponent<VRHandAnimator>();
+        if (!leftHand || !rightHand)
+            return;
+        seen = {leftHand->CurrentGrip(),
+                leftHand->CurrentPinch(),
+                rightHand->CurrentGrip(),
+                rightHand->CurrentPinch(),
+                math::Angle(leftFinger->LocalRotation(), leftOpen),
+                math::Angle(rightFinger->LocalRotation(), rightOpen),
+                true};
+    }),
               0);
     ASSERT_TRUE(seen.found) << "both hands carry a hand model and a hand animator";
     EXPECT_FLOAT_EQ(seen.leftGrip, 1.0f);

@@ -44,7 +44,8 @@ void ManuallySelectObject::ManuallyDeselect() {
 }
 
 void ManuallySelectObject::Reflect(TypeBuilder<ManuallySelectObject>& type) {
-    type.Field("interactable", &ManuallySelectObject::interactable, {.tooltip = "What object are we selecting?"})
+    type.Field("interactable", &ManuallySelectObject::interactable,
+               {.tooltip = "What object are we selecting?"})
         .Operation("ManuallySelect", &ManuallySelectObject::ManuallySelect)
         .Operation("ManuallyDeselect", &ManuallySelectObject::ManuallyDeselect)
         .Requires("XRBaseInputInteractor");

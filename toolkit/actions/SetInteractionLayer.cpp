@@ -28,7 +28,8 @@ void SetInteractionLayer::ToggleTargetLayer(bool value) {
 }
 
 void SetInteractionLayer::Reflect(TypeBuilder<SetInteractionLayer>& type) {
-    type.LayerMaskField("targetLayer", &SetInteractionLayer::targetLayer, {.tooltip = "The layer that's switched to"})
+    type.LayerMaskField("targetLayer", &SetInteractionLayer::targetLayer,
+                        {.tooltip = "The layer that's switched to"})
         .Operation("SetTargetLayer", &SetInteractionLayer::SetTargetLayer)
         .Operation("SetOriginalLayer", &SetInteractionLayer::SetOriginalLayer)
         .Operation("ToggleTargetLayer", &SetInteractionLayer::ToggleTargetLayer)

@@ -19,7 +19,8 @@ void ToggleInterface::Toggle() {
 }
 
 void ToggleInterface::Reflect(TypeBuilder<ToggleInterface>& type) {
-    type.Field("enableOnStart", &ToggleInterface::enableOnStart, {.tooltip = "Sets canvas starting visibility"})
+    type.Field("enableOnStart", &ToggleInterface::enableOnStart,
+               {.tooltip = "Sets canvas starting visibility"})
         .Operation("Toggle", &ToggleInterface::Toggle)
         .Requires("Canvas");
 }

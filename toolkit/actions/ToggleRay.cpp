@@ -40,7 +40,8 @@ bool ToggleRay::TouchingObject() const {
 
 void ToggleRay::Reflect(TypeBuilder<ToggleRay>& type) {
     type.Field("forceToggle", &ToggleRay::forceToggle, {.tooltip = "Switch even if an object is selected"})
-        .Field("directInteractor", &ToggleRay::directInteractor, {.tooltip = "The direct interactor that's switched to"})
+        .Field("directInteractor", &ToggleRay::directInteractor,
+               {.tooltip = "The direct interactor that's switched to"})
         .State("isSwitched", &ToggleRay::IsSwitched)
         .Operation("ActivateRay", &ToggleRay::ActivateRay)
         .Operation("DeactivateRay", &ToggleRay::DeactivateRay)

@@ -23,8 +23,9 @@ void DisplayFPS::OnUpdate() {
     milliseconds_ = deltaTime_ * 1000.0f;
     // Before any frame has been averaged the rate would be infinite; the readout shows 0 then.
     const float rate = deltaTime_ > 0.0f ? 1.0f / deltaTime_ : 0.0f;
-    framesPerSecond_ = rate < static_cast<float>(std::numeric_limits<int>::max()) ? static_cast<int>(rate)
-                                                                                  : std::numeric_limits<int>::max();
+    framesPerSecond_ = rate < static_cast<float>(std::numeric_limits<int>::max())
+                           ? static_cast<int>(rate)
+                           : std::numeric_limits<int>::max();
 }
 
 Sequence DisplayFPS::RefreshReadout() {

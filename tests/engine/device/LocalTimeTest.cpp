@@ -21,13 +21,20 @@ TEST_F(LocalTimeTest, ParsesTimesOfDayAndRefusesEverythingElse) {
         int hour, minute, second, millisecond;
     };
     const Case cases[] = {
-        {"00:00:00", true, 0, 0, 0, 0},    {"18:45:30", true, 18, 45, 30, 0},
-        {"23:59:59", true, 23, 59, 59, 0}, {"07:05:09.250", true, 7, 5, 9, 250},
-        {"24:00:00", false},               {"12:60:00", false},
-        {"12:00:60", false},               {"1:00:00", false},
-        {"12-00-00", false},               {"12:00", false},
-        {"ab:cd:ef", false},               {"", false},
-        {"+1:00:00", false},               {"12:00:00.5", false},
+        {"00:00:00", true, 0, 0, 0, 0},
+        {"18:45:30", true, 18, 45, 30, 0},
+        {"23:59:59", true, 23, 59, 59, 0},
+        {"07:05:09.250", true, 7, 5, 9, 250},
+        {"24:00:00", false},
+        {"12:60:00", false},
+        {"12:00:60", false},
+        {"1:00:00", false},
+        {"12-00-00", false},
+        {"12:00", false},
+        {"ab:cd:ef", false},
+        {"", false},
+        {"+1:00:00", false},
+        {"12:00:00.5", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

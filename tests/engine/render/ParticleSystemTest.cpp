@@ -31,9 +31,9 @@ TEST(ParticleSystem, EmitsAtItsRateAndParticlesDieAtTheirLifetime) {
         int expected;
     };
     const Case cases[] = {
-        {10, 5, 1.0f, 10},  // all still alive
+        {10, 5, 1.0f, 10},   // all still alive
         {10, 0.5f, 2.0f, 5}, // steady state: rate × lifetime
-        {72, 10, 0.5f, 36}, // one per frame
+        {72, 10, 0.5f, 36},  // one per frame
         {0, 5, 1.0f, 0},
     };
     for (const Case& c : cases) {

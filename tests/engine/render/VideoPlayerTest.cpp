@@ -93,7 +93,8 @@ TEST(VideoClip, AMissingOrUndecodableFileFailsTheSceneLoadWithOneError) {
         std::string error;
         EXPECT_FALSE(w.world().Scenes().LoadSceneNow("Screen", &error));
         EXPECT_NE(error.find("Screen.json"), std::string::npos) << error;
-        EXPECT_NE(error.find("object 'Wall/Screen', component 'VideoPlayer', field 'clip'"), std::string::npos)
+        EXPECT_NE(error.find("object 'Wall/Screen', component 'VideoPlayer', field 'clip'"),
+                  std::string::npos)
             << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_EQ(w.world().Find("Wall"), nullptr) << "nothing half-loaded";
@@ -158,7 +159,8 @@ TEST(VideoPlayer, StopRewindsAndUnpreparesAndANewClipStartsAfresh) {
     EXPECT_EQ(rig.prepared, 2) << "a stopped player prepares again";
 
     w.Step(36);
-    rig.player.SetClip(VideoClip::FromDescription("other", {.length = 3.0, .frameRate = 30.0, .frameCount = 90}));
+    rig.player.SetClip(
+        VideoClip::FromDescription("other", {.length = 3.0, .frameRate = 30.0, .frameCount = 90}));
     EXPECT_FALSE(rig.player.IsPlaying());
     EXPECT_EQ(rig.player.Time(), 0.0);
     rig.player.Play();

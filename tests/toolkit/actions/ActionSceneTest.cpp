@@ -30,7 +30,8 @@ struct SceneFolder {
     explicit SceneFolder(const std::string& scene) {
         fs::remove_all(root);
         fs::create_directories(root / "scenes");
-        const fs::path assets = std::getenv("BLACKLIGHT_ASSETS") ? std::getenv("BLACKLIGHT_ASSETS") : "assets";
+        const fs::path assets =
+            std::getenv("BLACKLIGHT_ASSETS") ? std::getenv("BLACKLIGHT_ASSETS") : "assets";
         for (const char* folder : {"audio", "video", "materials", "templates", "animation"})
             fs::create_directory_symlink(fs::absolute(assets / folder), root / folder);
         std::ofstream(root / "scenes" / "Actions.json") << scene;
@@ -93,7 +94,8 @@ TEST(ActionScene, FieldsAndHookBindingsComeFromTheSceneFile) {
     EXPECT_TRUE(video.IsPlaying());
     EXPECT_EQ(video.clip->Path(), "video/test-pattern.webm");
     EXPECT_NE(screen.GetComponent<MeshRenderer>(), nullptr) << "added as the action requires";
-    EXPECT_EQ(screen.GetComponent<MeshRenderer>()->SharedMaterial(), screen.GetComponent<PlayVideo>()->VideoMaterial());
+    EXPECT_EQ(screen.GetComponent<MeshRenderer>()->SharedMaterial(),
+              screen.GetComponent<PlayVideo>()->VideoMaterial());
     screen.GetComponent<PlayVideo>()->NextClip();
     EXPECT_EQ(video.clip->Path(), "video/colour-sweep.webm");
     EXPECT_NEAR(video.Length(), 3.0, 0.05);

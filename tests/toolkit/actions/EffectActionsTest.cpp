@@ -56,13 +56,15 @@ TEST(CreateTrail, StartsOneTrailThatFollowsAndLeavesItWhereItWasDrawn) {
         pen.GetTransform().SetPosition({1 + 0.1f * i, 1, 0});
         w.Step();
     }
-    EXPECT_LT(glm::distance(trail->GetTransform().Position(), Vector3(1.4f, 1, 0)), 1e-5f) << "follows while drawn";
+    EXPECT_LT(glm::distance(trail->GetTransform().Position(), Vector3(1.4f, 1, 0)), 1e-5f)
+        << "follows while drawn";
     action->EndTrail();
     EXPECT_EQ(action->CurrentTrail(), nullptr);
     EXPECT_EQ(trail->GetTransform().Parent(), nullptr);
     pen.GetTransform().SetPosition({5, 1, 0});
     w.Step();
-    EXPECT_LT(glm::distance(trail->GetTransform().Position(), Vector3(1.4f, 1, 0)), 1e-5f) << "stays where drawn";
+    EXPECT_LT(glm::distance(trail->GetTransform().Position(), Vector3(1.4f, 1, 0)), 1e-5f)
+        << "stays where drawn";
     action->EndTrail(); // nothing being drawn: nothing happens
 
     action->StartTrail();

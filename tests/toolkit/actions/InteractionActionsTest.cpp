@@ -17,7 +17,8 @@ using bl::testing::TestWorld;
 
 namespace {
 
-XRGrabInteractable& Grabbable(TestWorld& w, const std::string& name, const Vector3& position, bool active = true) {
+XRGrabInteractable& Grabbable(TestWorld& w, const std::string& name, const Vector3& position,
+                              bool active = true) {
     GameObject& object = w.Create(name, position);
     object.SetActive(false);
     object.AddComponent<BoxCollider>().size = Vector3(0.1f);
@@ -123,7 +124,8 @@ TEST(ToggleRay, StartsInTouchModeAndKeepsItWhileTouchingUnlessForced) {
         EXPECT_TRUE(direct->Enabled());
 
         // Away from the cup the ray switches on either way.
-        w.world().System<InputSystem>().Scripted().SetPose(InputDevice::RightHand, {0, 3, 0}, math::Identity());
+        w.world().System<InputSystem>().Scripted().SetPose(InputDevice::RightHand, {0, 3, 0},
+                                                           math::Identity());
         w.Step();
         ASSERT_TRUE(direct->ValidTargets().empty());
         action->ActivateRay();

@@ -18,7 +18,8 @@ struct Owners {
     Component& first;
     Component& second;
     explicit Owners(TestWorld& w)
-        : first(w.Create("Tilt A").AddComponent<AudioListener>()), second(w.Create("Tilt B").AddComponent<AudioListener>()) {}
+        : first(w.Create("Tilt A").AddComponent<AudioListener>()),
+          second(w.Create("Tilt B").AddComponent<AudioListener>()) {}
 };
 } // namespace
 

@@ -35,9 +35,9 @@ TEST(DisplayFPS, SettlesOnASteadyRateWithItsColour) {
         Color color;
     };
     const Case cases[] = {
-        {72, 72, "13.9", Green}, {90, 90, "11.1", Green}, {60, 60, "16.7", Yellow},
-        {50, 50, "20.0", Yellow}, {45, 45, "22.2", Red},
-        {71.9f, 71, "13.9", Yellow}, // truncated, not rounded
+        {72, 72, "13.9", Green},  {90, 90, "11.1", Green},
+        {60, 60, "16.7", Yellow}, {50, 50, "20.0", Yellow},
+        {45, 45, "22.2", Red},    {71.9f, 71, "13.9", Yellow}, // truncated, not rounded
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
@@ -46,8 +46,10 @@ TEST(DisplayFPS, SettlesOnASteadyRateWithItsColour) {
         Readout readout(w);
         w.StepSeconds(5);
         EXPECT_EQ(readout.fps.FramesPerSecond(), c.shown);
-        EXPECT_EQ(readout.text.text.substr(0, readout.text.text.find('\n')), "FPS:" + std::to_string(c.shown));
-        EXPECT_EQ(readout.text.text.substr(readout.text.text.find('\n') + 1), std::string("MS:") + c.milliseconds);
+        EXPECT_EQ(readout.text.text.substr(0, readout.text.text.find('\n')),
+                  "FPS:" + std::to_string(c.shown));
+        EXPECT_EQ(readout.text.text.substr(readout.text.text.find('\n') + 1),
+                  std::string("MS:") + c.milliseconds);
         EXPECT_EQ(readout.text.color, c.color);
     }
 }
@@ -80,7 +82,7 @@ TEST(DisplayFPS, FormatsMillisecondsWithOneRoundedDigitAndNoLeadingZero) {
         float value;
         const char* text;
     };
-    const Case cases[] = {{13.888f, "13.9"}, {0.46f, ".5"}, {0.0f, ".0"}, {0.04f, ".0"},
+    const Case cases[] = {{13.888f, "13.9"}, {0.46f, ".5"},     {0.0f, ".0"},   {0.04f, ".0"},
                           {0.96f, "1.0"},    {100.0f, "100.0"}, {9.96f, "10.0"}};
     for (const Case& c : cases)
         EXPECT_EQ(DisplayFPS::FormatMilliseconds(c.value), c.text) << c.value;
