@@ -10,6 +10,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/input/DesktopSimulatorSource.h"
+#include "engine/device/LocalTime.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ReplayFile.h"
 #include "engine/render/RenderWorld.h"
@@ -83,6 +84,19 @@ int Application::RunWorld() {
     World world(options_.seed);
     const std::string assets = ResolveAssetsFolder(options_.assets);
     InstallSceneFiles(world, assets);
+
+    // A set clock lasts for this run only.
+    struct ClockScope {
+        bool set = false;
+        ~ClockScope() {
+            if (set)
+                LocalTime::UseDeviceClock();
+        }
+    } clockScope;
+    if (LocalDateTime clock = LocalTime::Now(); LocalTime::ParseTimeOfDay(options_.clockTime, clock)) {
+        LocalTime::Set(clock);
+        clockScope.set = true;
+    }
 
     std::string error;
     if (!options_.audioCapture.empty() &&

@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "engine/device/LocalTime.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -55,6 +57,9 @@ std::string Usage() {
            "  --audio-capture FILE.wav\n"
            "                      mix everything heard into a stereo WAV file at game-time\n"
            "                      pace (the same run writes the same file)\n"
+           "  --clock-time HH:MM:SS\n"
+           "                      the time of day the clocks show at the start, running on\n"
+           "                      with game time (default: the device's clock)\n"
            "  --assets DIR        the assets folder (default $BLACKLIGHT_ASSETS, else the\n"
            "                      source tree's assets folder, else ./assets)\n"
            "  --help              print this text and exit\n"
@@ -82,9 +87,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             continue;
         }
 
-        static const char* const valued[] = {"--fixed-dt", "--seconds",       "--frames",    "--scene",
-                                             "--seed",     "--prefs",         "--trace",     "--replay",
-                                             "--assets",   "--audio-capture", "--screenshot"};
+        static const char* const valued[] = {"--fixed-dt", "--seconds", "--frames",        "--scene",
+                                             "--seed",     "--prefs",   "--trace",         "--replay",
+                                             "--assets",   "--audio-capture", "--screenshot", "--clock-time"};
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
             return fail("unknown option '" + arguments[i] + "'");
         std::string value;
@@ -131,6 +136,11 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.audioCapture = value;
         } else if (name == "--screenshot") {
             options.screenshot = value;
+        } else if (name == "--clock-time") {
+            LocalDateTime parsed;
+            if (!LocalTime::ParseTimeOfDay(value, parsed))
+                return fail("--clock-time takes a time of day HH:MM:SS (00:00:00 to 23:59:59), not '" + value + "'");
+            options.clockTime = value;
         } else {
             options.assets = value;
         }

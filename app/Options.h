@@ -34,6 +34,9 @@ struct Options {
     /// A WAV file that receives everything heard during the run, mixed at game-time pace; empty
     /// for none.
     std::string audioCapture;
+    /// "HH:MM:SS": the time of day the game's clocks show at the start of the run, running on
+    /// with game time; empty for the device's clock.
+    std::string clockTime;
     /// The assets folder; empty to look it up (see ResolveAssetsFolder).
     std::string assets;
     /// Print the usage and exit.

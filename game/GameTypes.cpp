@@ -15,6 +15,7 @@
 #include "game/MainMenuIntroSequence.h"
 #include "game/UVFlashlight.h"
 #include "game/UVReactive.h"
+#include "game/VRHandAnimator.h"
 #include "game/VRSceneSettingsApplier.h"
 #include "game/WindowLightningJumpscare.h"
 #include "game/XRGrabSoundEvents.h"
@@ -28,6 +29,7 @@ void RegisterAllTypes() {
     RegisterToolkitTypes();
     SceneManager::AddStartupHook(&VRSceneSettingsApplier::Initialize); // adds nothing when already there
     TypeRegistry::Get().Register<XRHeadClipFade>("XRHeadClipFade");
+    TypeRegistry::Get().Register<VRHandAnimator>("VRHandAnimator");
     TypeRegistry::Get().Register<DrawerStorageZone>("DrawerStorageZone");
     TypeRegistry::Get().Register<DrawerStorableItem>("DrawerStorableItem");
     TypeRegistry::Get().Register<DrawerSliderAudio>("DrawerSliderAudio");

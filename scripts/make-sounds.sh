@@ -175,3 +175,23 @@ sox_ -n -r 48000 -c 1 "$out/spawn-pop.wav" synth 0.2 sine 300-900 fade 0.005 0.2
 sox_ -n -r 48000 -c 1 "$out/teleport-whoosh.wav" synth 0.5 pinknoise bandpass 2400 1800 \
   tremolo 3 60 fade q 0.15 0.5 0.3 norm -8
 ls -l "$out"/drawer-*.wav "$out"/grab.wav "$out"/release.wav "$out"/spawn-pop.wav "$out"/teleport-whoosh.wav
+
+# ---------------------------------------------------------------------------------------------
+# The interaction library's sounds, for the stations that show its sound actions.
+# ---------------------------------------------------------------------------------------------
+
+# A machine hum that loops without a click: a low chord of whole cycles (50, 100 and 150 Hz all
+# fit 2 s exactly), 2 s.
+sox_ -n -r 48000 -c 1 "$out/machine-hum-loop.ogg" synth 2 sine 50 sine 100 sine 150 remix - gain -12
+
+# A short blip for one-shots at a varied pitch, 80 ms.
+sox_ -n -r 48000 -c 1 "$out/blip.wav" synth 0.08 sine 1200 fade 0 0.08 0.06 gain -8
+
+# Three chimes for stepping through a list: a rising triad, 0.6 s each.
+chime=1
+for note in 660 830 990; do
+  sox_ -n -r 48000 -c 1 "$out/chime-$chime.wav" synth 0.6 pluck "$note" fade 0 0.6 0.5 gain -6
+  chime=$((chime + 1))
+done
+
+ls -l "$out"/machine-hum-loop.ogg "$out"/blip.wav "$out"/chime-*.wav

@@ -35,6 +35,8 @@ const char* ToString(FieldKind kind) {
         return "event hook";
     case FieldKind::Asset:
         return "asset";
+    case FieldKind::AssetList:
+        return "asset list";
     case FieldKind::StringList:
         return "string list";
     }

@@ -43,7 +43,9 @@ enum class FieldKind {
     /// A shared asset read from a file below the assets folder (a clip, a controller), named in
     /// scene files by its path relative to that folder.
     Asset,
-    /// A list of strings (template names), written in scene files as a list of strings.
+    /// A list of shared assets (a playlist of clips), written as a list of paths.
+    AssetList,
+    /// A list of strings (template names, messages), written in scene files as a list of strings.
     StringList,
 };
 
@@ -454,6 +456,47 @@ public:
         f.getValue = [member](const Component& c) {
             const auto& asset = static_cast<const T&>(c).*member;
             return asset ? FieldValue(asset->Path()) : FieldValue();
+        };
+        return *this;
+    }
+
+    /// A list of shared assets, written in scene files as a list of paths below the assets folder
+    /// (null entries stay empty). Each entry loads as AssetField's does; one that cannot load
+    /// fails the scene load with its reason, and the list is then left as it was.
+    template <class A>
+    TypeBuilder&
+    AssetListField(const std::string& name, std::vector<std::shared_ptr<const A>> T::*member,
+                   std::function<std::shared_ptr<const A>(const std::string& path, std::string& error)> load,
+                   Options options = {}) {
+        FieldInfo& f = Add(name, FieldKind::AssetList, options);
+        f.setValue = [member, load](Component& c, const FieldValue& v, std::string& error) {
+            if (!v.IsList()) {
+                error = "expected a list of asset paths";
+                return false;
+            }
+            std::vector<std::shared_ptr<const A>> assets;
+            for (std::size_t i = 0; i < v.AsList().size(); ++i) {
+                std::string path;
+                std::shared_ptr<const A> asset;
+                if (reflection::ReadAssetPath(v.AsList()[i], path, error) && !path.empty()) {
+                    asset = load(path, error);
+                    if (!asset && error.empty())
+                        error = "cannot load '" + path + "'";
+                }
+                if (!error.empty()) {
+                    error = "item " + std::to_string(i + 1) + ": " + error;
+                    return false;
+                }
+                assets.push_back(std::move(asset));
+            }
+            static_cast<T&>(c).*member = std::move(assets);
+            return true;
+        };
+        f.getValue = [member](const Component& c) {
+            FieldValue::List paths;
+            for (const auto& asset : static_cast<const T&>(c).*member)
+                paths.push_back(asset ? FieldValue(asset->Path()) : FieldValue());
+            return FieldValue(std::move(paths));
         };
         return *this;
     }

@@ -5,6 +5,9 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/render/VideoPlayer.h"
 #include "engine/render/Renderer.h"
 
 namespace bl {
@@ -16,6 +19,9 @@ void RegisterRenderTypes() {
     registry.Register<MeshRenderer>("MeshRenderer");
     registry.Register<Camera>("Camera");
     registry.Register<Light>("Light");
+    registry.Register<ParticleSystem>("ParticleSystem");
+    registry.Register<TrailRenderer>("TrailRenderer");
+    registry.Register<VideoPlayer>("VideoPlayer");
 }
 
 } // namespace bl

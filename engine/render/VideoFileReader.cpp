@@ -1,0 +1,120 @@
+#include "engine/render/VideoFileReader.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+}
+
+#include <cmath>
+#include <memory>
+
+namespace bl::video {
+namespace {
+
+std::string AvError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+struct FormatCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecFreer {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct PacketFreer {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FrameFreer {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+
+/// Feeds packets of `stream` to the decoder until it gives a frame or the file ends.
+bool DecodeFirstFrame(AVFormatContext& format, int stream, AVCodecContext& decoder, std::string& error) {
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    if (!packet || !frame) {
+        error = "out of memory";
+        return false;
+    }
+    bool flushing = false;
+    while (true) {
+        if (!flushing) {
+            const int read = av_read_frame(&format, packet.get());
+            if (read < 0) {
+                flushing = true;
+                avcodec_send_packet(&decoder, nullptr);
+            } else {
+                const bool ours = packet->stream_index == stream;
+                const int sent = ours ? avcodec_send_packet(&decoder, packet.get()) : 0;
+                av_packet_unref(packet.get());
+                if (sent < 0 && sent != AVERROR(EAGAIN)) {
+                    error = "cannot decode its video: " + AvError(sent);
+                    return false;
+                }
+            }
+        }
+        const int received = avcodec_receive_frame(&decoder, frame.get());
+        if (received == 0)
+            return true;
+        if (received == AVERROR_EOF || (flushing && received == AVERROR(EAGAIN))) {
+            error = "its video stream holds no picture that decodes";
+            return false;
+        }
+        if (received != AVERROR(EAGAIN)) {
+            error = "cannot decode its video: " + AvError(received);
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+bool ReadVideoFile(const std::string& file, VideoClip::Description& out, std::string& error) {
+    AVFormatContext* opened = nullptr;
+    if (int code = avformat_open_input(&opened, file.c_str(), nullptr, nullptr); code < 0) {
+        error = "cannot open it as a video file: " + AvError(code);
+        return false;
+    }
+    std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
+    if (int code = avformat_find_stream_info(format.get(), nullptr); code < 0) {
+        error = "cannot read its streams: " + AvError(code);
+        return false;
+    }
+    const AVCodec* codec = nullptr;
+    const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (stream < 0) {
+        error = stream == AVERROR_DECODER_NOT_FOUND ? "no decoder on this machine for its video stream"
+                                                    : "it holds no video stream";
+        return false;
+    }
+    const AVStream& video = *format->streams[stream];
+    std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), video.codecpar) < 0 ||
+        avcodec_open2(decoder.get(), codec, nullptr) < 0) {
+        error = "cannot open a decoder for its video stream";
+        return false;
+    }
+
+    const AVRational rate = av_guess_frame_rate(format.get(), const_cast<AVStream*>(&video), nullptr);
+    out.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+    if (video.duration != AV_NOPTS_VALUE && video.duration > 0)
+        out.length = static_cast<double>(video.duration) * av_q2d(video.time_base);
+    else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+        out.length = static_cast<double>(format->duration) / AV_TIME_BASE;
+    else
+        out.length = 0.0;
+    out.frameCount = video.nb_frames > 0 ? video.nb_frames
+                                         : static_cast<long long>(std::llround(out.length * out.frameRate));
+    out.width = video.codecpar->width;
+    out.height = video.codecpar->height;
+    if (out.frameRate <= 0.0 || out.length <= 0.0) {
+        error = "its video stream gives no frame rate or no length";
+        return false;
+    }
+    return DecodeFirstFrame(*format, stream, *decoder, error);
+}
+
+} // namespace bl::video

@@ -1,0 +1,82 @@
+#include "toolkit/actions/PlaySoundsFromList.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "toolkit/actions/ClipIndex.h"
+
+namespace bl {
+
+void PlaySoundsFromList::OnCreate() {
+    audioSource_ = GetGameObject().GetComponent<AudioSource>();
+}
+
+void PlaySoundsFromList::NextClip() {
+    if (Count() == 0)
+        return;
+    index_ = clip_index::Step(index_, 1, Count());
+    PlaySelected();
+}
+
+void PlaySoundsFromList::PreviousClip() {
+    if (Count() == 0)
+        return;
+    index_ = clip_index::Step(index_, -1, Count());
+    PlaySelected();
+}
+
+void PlaySoundsFromList::RandomClip() {
+    if (Count() == 0)
+        return;
+    index_ = Random::Current().Range(0, Count() - 1);
+    PlaySelected();
+}
+
+void PlaySoundsFromList::PlayAtIndex(int value) {
+    if (Count() == 0)
+        return;
+    index_ = clip_index::Clamp(value, Count());
+    PlaySelected();
+}
+
+void PlaySoundsFromList::PauseClip() {
+    if (AudioSource* source = audioSource_.Get())
+        source->Pause();
+}
+
+void PlaySoundsFromList::StopClip() {
+    if (AudioSource* source = audioSource_.Get())
+        source->Stop();
+}
+
+void PlaySoundsFromList::PlayCurrentClip() {
+    if (Count() == 0)
+        return;
+    PlaySelected();
+}
+
+void PlaySoundsFromList::PlaySelected() {
+    AudioSource* source = audioSource_.Get();
+    const int entry = clip_index::Entry(index_);
+    if (!source || entry >= Count())
+        return;
+    source->clip = audioClips[static_cast<std::size_t>(entry)];
+    source->Play();
+}
+
+void PlaySoundsFromList::Reflect(TypeBuilder<PlaySoundsFromList>& type) {
+    using P = PlaySoundsFromList;
+    type.Field("shouldLoop", &P::shouldLoop, {.tooltip = "Loop the currently playing sound"})
+        .AssetListField<AudioClip>("audioClips", &P::audioClips, &AudioClip::Load,
+                                   {.tooltip = "The list of audio clips to play from"})
+        .State("index", &P::Index)
+        .Operation("NextClip", &P::NextClip)
+        .Operation("PreviousClip", &P::PreviousClip)
+        .Operation("RandomClip", &P::RandomClip)
+        .Operation("PlayAtIndex", &P::PlayAtIndex)
+        .Operation("PauseClip", &P::PauseClip)
+        .Operation("StopClip", &P::StopClip)
+        .Operation("PlayCurrentClip", &P::PlayCurrentClip)
+        .Requires("AudioSource");
+}
+
+} // namespace bl
