@@ -12,6 +12,7 @@
 #include "engine/input/DesktopSimulatorSource.h"
 #include "engine/device/LocalTime.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/RandomInputSource.h"
 #include "engine/input/ReplayFile.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/OpenGlRenderDevice.h"
@@ -113,6 +114,8 @@ int Application::RunWorld() {
         Log::Error(error);
         return 2;
     }
+    if (options_.randomInput)
+        world.System<InputSystem>().SetSource(std::make_unique<RandomInputSource>(*options_.randomInput, &world));
     if (!world.Scenes().LoadSceneNow(options_.scene, &error)) {
         if (!world.Scenes().CanLoad(options_.scene))
             error += " (assets folder '" + assets + "')";

@@ -54,6 +54,8 @@ std::string Usage() {
            "  --trace FILE        write the run's trace to FILE, one JSON object per line\n"
            "  --replay FILE       drive the player's head, hands and controls from a replay\n"
            "                      file (JSON lines of scripted input)\n"
+           "  --random-input SEED drive head, hands and every control with seeded random\n"
+           "                      motion and presses (instead of --replay)\n"
            "  --audio-capture FILE.wav\n"
            "                      mix everything heard into a stereo WAV file at game-time\n"
            "                      pace (the same run writes the same file)\n"
@@ -87,9 +89,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             continue;
         }
 
-        static const char* const valued[] = {"--fixed-dt", "--seconds", "--frames",        "--scene",
-                                             "--seed",     "--prefs",   "--trace",         "--replay",
-                                             "--assets",   "--audio-capture", "--screenshot", "--clock-time"};
+        static const char* const valued[] = {"--fixed-dt",      "--seconds",    "--frames",     "--scene",
+                                             "--seed",          "--prefs",      "--trace",      "--replay",
+                                             "--assets",        "--audio-capture", "--screenshot", "--clock-time",
+                                             "--random-input"};
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
             return fail("unknown option '" + arguments[i] + "'");
         std::string value;
@@ -124,6 +127,11 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             if (!ParseInteger(value, seed))
                 return fail("--seed takes a whole number from 0 to 4294967295, not '" + value + "'");
             options.seed = seed;
+        } else if (name == "--random-input") {
+            std::uint32_t seed = 0;
+            if (!ParseInteger(value, seed))
+                return fail("--random-input takes a seed from 0 to 4294967295, not '" + value + "'");
+            options.randomInput = seed;
         } else if (name == "--scene") {
             options.scene = value;
         } else if (name == "--prefs") {
@@ -149,6 +157,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         return fail("give --seconds or --frames, not both");
     if (options.headless && !options.screenshot.empty())
         return fail("--screenshot needs the window: leave out --headless (use xvfb-run without a display)");
+    if (options.randomInput && !options.replay.empty())
+        return fail("give --replay or --random-input, not both");
     return true;
 }
 

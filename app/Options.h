@@ -31,6 +31,9 @@ struct Options {
     std::string trace;
     /// A replay file (JSON lines of scripted input) that drives the player; empty for none.
     std::string replay;
+    /// Seed of a random player that drives head, hands and every control (soak runs); none for
+    /// the scripted player. Not together with `replay`.
+    std::optional<std::uint32_t> randomInput;
     /// A WAV file that receives everything heard during the run, mixed at game-time pace; empty
     /// for none.
     std::string audioCapture;

@@ -27,6 +27,9 @@ struct StoreState {
     std::string path;
     bool read = false;
     std::map<std::string, int, std::less<>> values;
+    /// Why the last save failed; empty after a success. A save that fails again for the same
+    /// reason stays silent, so a player changing several settings on a full disk is told once.
+    std::string saveFailure;
     std::uint64_t flushes = 0;
     std::uint64_t writes = 0;
 };
@@ -48,6 +51,10 @@ void WarnRead(const std::string& path, const std::string& problem) {
                  "; its settings read as missing and the file is replaced on the next save");
 }
 
+/// Largest settings file read: the game keeps a handful of integers, and a file of megabytes is
+/// none that Save wrote, so it reads as missing rather than as megabytes of keys in memory.
+constexpr std::uintmax_t MaxFileBytes = 1u << 20;
+
 void ReadFile(StoreState& state) {
     const std::string& path = ResolvedPath();
     std::error_code error;
@@ -60,6 +67,11 @@ void ReadFile(StoreState& state) {
     }
     if (status.type() != std::filesystem::file_type::regular) {
         WarnRead(path, "is not a regular file");
+        return;
+    }
+    if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error && size > MaxFileBytes) {
+        WarnRead(path, "is " + std::to_string(size) + " bytes long (at most " + std::to_string(MaxFileBytes) +
+                           " are read)");
         return;
     }
     std::ifstream in(path, std::ios::binary);
@@ -225,9 +237,14 @@ void KeyValueStore::Save() {
     std::string error;
     // Keys come from code and may hold bytes that are not UTF-8; the library would throw on them.
     const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (!ReplaceFile(ResolvedPath(), text + "\n", error))
+    if (ReplaceFile(ResolvedPath(), text + "\n", error)) {
+        state.saveFailure.clear();
+        return;
+    }
+    if (error != state.saveFailure)
         Log::Warning("Preferences file '" + ResolvedPath() + "' could not be saved: " + error +
                      "; the settings stay in memory");
+    state.saveFailure = error;
 }
 
 void KeyValueStore::SetFilePath(const std::string& path) {
@@ -235,6 +252,7 @@ void KeyValueStore::SetFilePath(const std::string& path) {
     state.path = path;
     state.read = false;
     state.values.clear();
+    state.saveFailure.clear();
 }
 
 std::string KeyValueStore::FilePath() {

@@ -27,8 +27,9 @@ public:
     static std::size_t KeyCount();
     /// Removes `key` in memory (nothing if missing); persisted by the next Save.
     static void DeleteKey(const std::string& key);
-    /// Writes every key to the file now. On failure logs one warning naming the file and keeps
-    /// the values in memory, so a later Save can still persist them.
+    /// Writes every key to the file now. On failure logs one warning naming the file and the
+    /// reason and keeps the values in memory, so a later Save can still persist them; further
+    /// failures for the same reason log nothing until a save succeeds or the path changes.
     static void Save();
 
     /// Switches to another file: drops the values held (unsaved changes included) and reads the

@@ -48,6 +48,10 @@ struct Where {
 constexpr int kMaxObjectDepth = 64;
 /// Levels of lists and objects inside one field value, or inside any other entry of an object.
 constexpr int kMaxValueDepth = 32;
+/// Longest scene or template file read (the game's own are a few tens of kilobytes); a longer
+/// one is refused before it is read, so that no file can make the loader hold its size many
+/// times over in text, parse events and values.
+constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
 
 [[noreturn]] void Fail(const Where& where, const std::string& reason, bool dependsOnPlace = false) {
     std::string message = where.file;
@@ -359,6 +363,9 @@ Json ParseFile(const std::string& file) {
     std::error_code error;
     if (!fs::is_regular_file(file, error))
         throw LoadFailure{file + (fs::exists(file, error) ? ": is not a file" : ": cannot be read")};
+    if (const std::uintmax_t size = fs::file_size(file, error); !error && size > kMaxFileBytes)
+        throw LoadFailure{file + ": the file is " + std::to_string(size) + " bytes long (at most " +
+                          std::to_string(kMaxFileBytes) + " accepted)"};
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw LoadFailure{file + ": cannot be read"};

@@ -15,6 +15,9 @@ using nlohmann::json;
 
 /// Lists and objects a line may nest: the line, a pose, a vector.
 constexpr int kMaxLineDepth = 3;
+/// Longest line accepted: a line is one change of a few numbers and names; a line of megabytes
+/// (one long string) is refused before the parser copies it.
+constexpr std::size_t kMaxLineBytes = 1u << 20;
 
 /// A number that a float holds as a finite value; a larger one would turn into infinity and
 /// reach the scene as a NaN pose or control value.
@@ -199,7 +202,10 @@ std::optional<std::vector<ScriptedInputEvent>> ReplayFile::Parse(std::string_vie
         std::string reason;
         ScriptedInputEvent event;
         // The parser takes a NUL byte for the end of the text, so junk after one would pass.
-        if (line.find('\0') != std::string_view::npos) {
+        if (line.size() > kMaxLineBytes) {
+            reason = "the line is " + std::to_string(line.size()) + " bytes long (at most " +
+                     std::to_string(kMaxLineBytes) + " accepted)";
+        } else if (line.find('\0') != std::string_view::npos) {
             reason = "not valid JSON (a NUL byte)";
         } else {
             bool tooDeep = false;
