@@ -738,8 +738,8 @@ s.work = lambda st, t=t: (press(t), at(1.0))
 stations.append(s)
 
 # 20. Mug and interaction layers.
-s = Station(20, "Mug", "Select: the left hand takes the mug from afar (ManuallySelectObject); Drop lets it go; the mug "
-            "clinks when taken and put down (XRGrabSoundEvents). Layers: while held down, the left hand works only "
+s = Station(20, "Mug", "Select: the left hand takes the mug from afar (ManuallySelectObject); Drop lets it go and puts "
+            "it away; the mug clinks when taken and let go (XRGrabSoundEvents). Layers: while held down, the left hand works only "
             "layer 2 (SetInteractionLayer.ToggleTargetLayer).")
 mug = s.path("Mug")
 s.children += [
@@ -816,7 +816,13 @@ stations.append(s)
 
 
 def finish():
-    press(reset_room)
+    # One step down through the cap: the room loads afresh in that frame, and the new room's button
+    # must not see the rest of a push.
+    travel([reset_room[0], reset_room[1] + 0.35, reset_room[2]])
+    move([reset_room[0], reset_room[1] + 0.03, reset_room[2]], steps=1)
+    move([reset_room[0], reset_room[1] - 0.07, reset_room[2]], steps=1)
+    at(0.3)
+    move([reset_room[0], reset_room[1] + 0.25, reset_room[2]], steps=8)
     at(1.5)
 
 
