@@ -128,8 +128,12 @@ def at(delay=0.0):
     return round(clock[0], 4)
 
 
+rig_offset = [0.0, 0.0, 0.0]  # where the rig stands in the room; replay poses are relative to it
+
+
 def hand(position, rotation=None, delay=STEP):
-    line = {"t": at(delay), "hand": "right", "position": [round(v, 4) for v in position]}
+    tracked = [position[k] - rig_offset[k] for k in range(3)]
+    line = {"t": at(delay), "hand": "right", "position": [round(v, 4) for v in tracked]}
     if rotation is not None:
         line["rotation"] = rotation
     lines.append(line)
@@ -307,7 +311,7 @@ s = Station(2, "Speed Knob", "Grab the knob and twist your wrist: the turntable 
             "turned (RotateObject.SetSpeed), and the pointer follows the dial (MatchRotation.FollowRotation).")
 table_path = s.path("Turntable")
 s.children += [
-    obj("Turntable", position=[0.2, TABLE_TOP + 0.02, 0], components=[comp("RotateObject", speed=0, sensitivity=1)],
+    obj("Turntable", position=[0.2, TABLE_TOP + 0.02, 0], components=[comp("RotateObject", speed=90, sensitivity=0)],
         children=[obj("Disc", scale=[0.3, 0.02, 0.3], components=shape("Cube", PAINT))]),
     obj("Pointer", position=[-0.2, TABLE_TOP + 0.3, 0.1], components=[comp("MatchRotation", matchY=True,
         targetTransform=ref(s.path("Knob", "Dial")))],
@@ -316,7 +320,6 @@ s.children += [
         comp("SphereCollider", center=[0, 0.04, 0], radius=0.06),
         comp("XRKnob", knobTransform=ref(s.path("Knob", "Dial")), minimum=0, maximum=180, OnValueChange=[
             bind(table_path, "RotateObject", "SetSpeed"),
-            bind(table_path, "RotateObject", "SetIsRotating", True),
             bind(s.path("Pointer"), "MatchRotation", "FollowRotation")])],
         children=[obj("Dial", children=[box("Cap", [0, 0.03, 0], [0.1, 0.06, 0.1], M),
                                         box("Mark", [0, 0.065, 0.035], [0.015, 0.01, 0.03], RED)])]),
@@ -422,10 +425,12 @@ stations.append(s)
 s = Station(6, "Platform Slider", "Grab the handle and slide it away from you: the platform rises "
             "(TranslateObject.SetLocalYPosition) and the track rattles (DrawerSliderAudio). "
             "The button puts it back (ResetToStartingPosition).")
-platform = s.path("Platform")
+platform = s.path("Lift", "Platform")
 s.children += [
-    obj("Platform", position=[0.25, TABLE_TOP + 0.05, 0], components=[comp("TranslateObject")],
-        children=[box("Plate", [0, 0, 0], [0.2, 0.02, 0.2], PAINT)]),
+    # The platform moves in the lift's space, squashed so that the whole slide raises it 0.4 m.
+    obj("Lift", position=[0.25, TABLE_TOP + 0.05, 0], scale=[1, 0.4, 1], children=[
+        obj("Platform", components=[comp("TranslateObject")],
+            children=[box("Plate", [0, 0, 0], [0.2, 0.05, 0.2], PAINT)])]),
     obj("Slider", position=[-0.15, TABLE_TOP + 0.03, -0.15], components=[
         comp("XRSlider", handle=ref(s.path("Slider", "Handle")), start=ref(s.path("Slider", "Start")),
              end=ref(s.path("Slider", "End")),
@@ -757,7 +762,8 @@ tops = [s.add_button("Select", [-0.3, TABLE_TOP, -0.15], [bind(left_hand, "Manua
 s.work = lambda st, t=tops: (press(t[0]), at(0.5), press(t[1]), press(t[2]))
 stations.append(s)
 
-# 21. Teleport.
+# 21. Teleport. Home is a pad just behind where the player starts.
+HOME = [0.0, 0.0, -0.4]
 s = Station(21, "Teleport", "Point at the pad and teleport there with a fade (TeleportAnchorWithFade), or at the floor "
             "area (TeleportAreaWithFade). The button brings you home (TeleportPlayer.Teleport) with a whoosh.")
 s.children += [
@@ -771,9 +777,16 @@ s.children += [
 ]
 t = s.add_button("Go Home", [-0.25, TABLE_TOP, 0], [bind(s.path("Home Teleporter"), "TeleportPlayer", "Teleport"),
                                                      bind(s.path("Whoosh"), "PlayQuickSound", "Play")])
-s.work = lambda st, t=t: (press(t), at(1.2))
+def work_teleport(st, t=t):
+    press(t)
+    at(1.2)
+    # The rig now stands on the home pad: later poses are relative to it.
+    rig_offset[:] = HOME
+
+
+s.work = work_teleport
 stations.append(s)
-extra_roots.append(obj("Home", position=[0, 0.01, 0], components=[
+extra_roots.append(obj("Home", position=[HOME[0], 0.01, HOME[2]], components=[
     comp("BoxCollider", size=[0.6, 0.02, 0.6]),
     comp("TeleportAnchorWithFade", teleportationProvider=ref("Player", "TeleportationProvider"))],
     children=[box("Mat", [0, 0, 0], [0.6, 0.02, 0.6], GLOW)]))
