@@ -496,7 +496,8 @@ stations.append(s)
 
 # 8. Rope pull.
 s = Station(8, "Rope Pull", "Grab the handle hanging from the beam and pull it down: past 0.2 m a bell rings "
-            "(selectEntered -> OnPull.BeginCheck, OnPull.OnBegin -> PlayQuickSound).")
+            "(selectEntered -> OnPull.BeginCheck, OnPull.OnBegin -> PlayQuickSound). Near the stop plate the "
+            "red lamp lights up (FadeCanvasOnOverlap -> SetLightIntensity).")
 rope = s.path("Rope Handle")
 s.children += [
     box("Beam", [0, 1.6, 0], [0.6, 0.05, 0.05], M),
@@ -507,7 +508,14 @@ s.children += [
         comp("OnPull", threshold=0.2, OnBegin=[bind(s.path("Bell"), "PlayQuickSound", "Play")])],
         children=[box("Grip", [0, 0, 0], [0.12, 0.04, 0.04], RED)]),
     obj("Bell", position=[0, 1.55, 0], components=[comp("AudioSource"), comp("PlayQuickSound", sound="audio/chime-3.wav")]),
+    # The handle's closeness to the stop plate (layer 3 only) lights the warning lamp.
+    obj("Stop Plate", position=[0, TABLE_TOP + 0.03, 0], layer=3, scale=[0.2, 0.02, 0.2],
+        components=shape("Cube", M, comp("BoxCollider"))),
+    obj("Warning Lamp", position=[0.25, 1.2, 0], components=[
+        comp("Light", type="Point", intensity=0, range=2, color=[1, 0.2, 0.1, 1]), comp("SetLightIntensity")]),
 ]
+s.children[3]["children"] = [obj("Proximity", components=[comp("FadeCanvasOnOverlap", checkDistance=0.3, overlapMask=[3],
+    OnValueChange=[bind(s.path("Warning Lamp"), "SetLightIntensity", "SetIntensity")])])] + s.children[3]["children"]
 
 
 def work_pull(st):
@@ -765,7 +773,8 @@ stations.append(s)
 # 21. Teleport. Home is a pad just behind where the player starts.
 HOME = [0.0, 0.0, -0.4]
 s = Station(21, "Teleport", "Point at the pad and teleport there with a fade (TeleportAnchorWithFade), or at the floor "
-            "area (TeleportAreaWithFade). The button brings you home (TeleportPlayer.Teleport) with a whoosh.")
+            "area (TeleportAreaWithFade). Go Home brings you home (TeleportPlayer.Teleport) with a whoosh. Hold Blink "
+            "and the view goes dark until you let go (FadeCanvas.QuickFadeIn, QuickFadeOut).")
 s.children += [
     obj("Pad", position=[0.2, 0.01, -0.5], components=[
         comp("BoxCollider", size=[0.6, 0.02, 0.6]),
@@ -775,9 +784,13 @@ s.children += [
     obj("Home Teleporter", components=[comp("TeleportPlayer", anchor=ref("Home", "TeleportAnchorWithFade"),
                                             provider=ref("Player", "TeleportationProvider"))]),
 ]
-t = s.add_button("Go Home", [-0.25, TABLE_TOP, 0], [bind(s.path("Home Teleporter"), "TeleportPlayer", "Teleport"),
-                                                     bind(s.path("Whoosh"), "PlayQuickSound", "Play")])
-def work_teleport(st, t=t):
+fade = "Player/Camera Offset/Main Camera/Fade Canvas"
+blink = s.add_button("Blink", [-0.25, TABLE_TOP, 0.2], [bind(fade, "FadeCanvas", "QuickFadeIn")],
+                     [bind(fade, "FadeCanvas", "QuickFadeOut")], material=M)
+t = s.add_button("Go Home", [-0.25, TABLE_TOP, -0.1], [bind(s.path("Home Teleporter"), "TeleportPlayer", "Teleport"),
+                                                      bind(s.path("Whoosh"), "PlayQuickSound", "Play")])
+def work_teleport(st, t=t, blink=blink):
+    press(blink)
     press(t)
     at(1.2)
     # The rig now stands on the home pad: later poses are relative to it.

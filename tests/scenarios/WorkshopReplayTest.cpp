@@ -4,6 +4,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "scenarios/ScenarioRun.h"
 
@@ -125,6 +126,16 @@ const std::vector<Probe> Probes = {
          const Text* text = Find<Text>(w, "Station 17 - Message Board/Board/Message");
          return text ? static_cast<float>(text->text.size()) : None;
      }},
+    {"warning lamp intensity",
+     [](World& w) {
+         const Light* light = Find<Light>(w, "Station 8 - Rope Pull/Warning Lamp");
+         return light ? light->intensity : None;
+     }},
+    {"fade alpha",
+     [](World& w) {
+         const CanvasGroup* fade = Find<CanvasGroup>(w, "Player/Camera Offset/Main Camera/Fade Canvas");
+         return fade ? fade->alpha : None;
+     }},
     {"player z",
      [](World& w) {
          const GameObject* player = w.Find("Player");
@@ -192,7 +203,7 @@ const Workshop& PlayWorkshop() {
         ScenarioRun run;
         run.options.scene = "Workshop";
         run.options.replay = ScenarioRun::SourceFile("assets/replays/workshop.jsonl");
-        run.options.seconds = 76.0;
+        run.options.seconds = 78.0;
         run.options.clockTime = "10:09:30";
         Workshop w;
         const int exitCode = run.Run([&](World& world) {
@@ -298,8 +309,14 @@ const std::vector<StationCase> Stations = {
     {"Station 8 - Rope Pull",
      {{"Station 8 - Rope Pull/Rope Handle", "selectEntered", "BeginCheck"},
       {"Station 8 - Rope Pull/Rope Handle", "OnBegin", "Play"},
-      {"Station 8 - Rope Pull/Rope Handle", "selectExited", "EndCheck"}},
-     [](const Workshop& w) { EXPECT_TRUE(w.Heard("Station 8 - Rope Pull/Bell", "oneShot", "audio/chime-3.wav")); }},
+      {"Station 8 - Rope Pull/Rope Handle", "selectExited", "EndCheck"},
+      {"Station 8 - Rope Pull/Rope Handle/Proximity", "OnValueChange", "SetIntensity"}},
+     [](const Workshop& w) {
+         EXPECT_TRUE(w.Heard("Station 8 - Rope Pull/Bell", "oneShot", "audio/chime-3.wav"));
+         EXPECT_EQ(w.AtFirstFrame("warning lamp intensity"), 0.0f) << "the handle hangs far from the plate";
+         EXPECT_GT(w.Max("warning lamp intensity"), 0.3f) << "pulled down near the plate";
+         EXPECT_EQ(w.BeforeReload("warning lamp intensity"), 0.0f);
+     }},
     {"Station 9 - Tilt Bottle",
      {{"Station 9 - Tilt Bottle/Bottle", "OnBegin", "PlayWithExclusivity"},
       {"Station 9 - Tilt Bottle/Bottle", "OnEnd", "StopWithExclusivity"}},
@@ -402,8 +419,13 @@ const std::vector<StationCase> Stations = {
          EXPECT_TRUE(w.Heard("Station 20 - Mug/Mug", "oneShot", "audio/release.wav"));
      }},
     {"Station 21 - Teleport",
-     {{"Station 21 - Teleport/Go Home", "OnPress", "Teleport"}, {"Station 21 - Teleport/Go Home", "OnPress", "Play"}},
+     {{"Station 21 - Teleport/Go Home", "OnPress", "Teleport"},
+      {"Station 21 - Teleport/Go Home", "OnPress", "Play"},
+      {"Station 21 - Teleport/Blink", "OnPress", "QuickFadeIn"},
+      {"Station 21 - Teleport/Blink", "OnRelease", "QuickFadeOut"}},
      [](const Workshop& w) {
+         EXPECT_GE(w.Max("fade alpha"), 1.0f) << "dark while Blink is held";
+         EXPECT_LE(w.BeforeReload("fade alpha"), 0.0f) << "clear again";
          EXPECT_TRUE(w.Heard("Station 21 - Teleport/Whoosh", "oneShot", "audio/teleport-whoosh.wav"));
          EXPECT_EQ(w.AtFirstFrame("player z"), 0.0f);
          EXPECT_NEAR(w.BeforeReload("player z"), -0.4f, 1e-3f) << "on the home pad";
