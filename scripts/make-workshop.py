@@ -253,8 +253,10 @@ objects.append(obj("Room", children=[
     obj("Floor", scale=[24, 1, 6], position=[0, 0, 1],
         components=shape("Plane", "materials/WorkshopFloor.json", comp("BoxCollider", center=[0, -0.05, 0], size=[10, 0.1, 10]))),
     box("Back Wall", [0, 1.5, 3.2], [24, 3, 0.1], "materials/WorkshopWall.json", collider=True),
-    box("Left Wall", [-11.5, 1.5, 1], [0.1, 3, 6], "materials/WorkshopWall.json", collider=True),
-    box("Right Wall", [11.5, 1.5, 1], [0.1, 3, 6], "materials/WorkshopWall.json", collider=True),
+    box("Front Wall", [0, 1.5, -1.2], [24, 3, 0.1], "materials/WorkshopWall.json", collider=True),
+    box("Ceiling", [0, 3.05, 1], [24, 0.1, 4.5], "materials/WorkshopWall.json"),
+    box("Left Wall", [-11.5, 1.5, 1], [0.1, 3, 4.5], "materials/WorkshopWall.json", collider=True),
+    box("Right Wall", [11.5, 1.5, 1], [0.1, 3, 4.5], "materials/WorkshopWall.json", collider=True),
     obj("Sun", rotation=[50, -30, 0], components=[comp("Light", type="Directional", intensity=0.6, color=[1, 0.96, 0.9, 1])]),
     obj("Ceiling Lamp", position=[0, 2.8, 1], components=[comp("Light", type="Point", intensity=1.2, range=12)]),
 ]))

@@ -212,8 +212,10 @@ const Workshop& PlayWorkshop() {
         });
         EXPECT_EQ(exitCode, 0);
         w.events = run.events;
+        // The frame of the reset button's reload (the trace's first events may carry the frame of a
+        // run before this one in the same process, so the first load's frame is no guide).
         for (const json& e : w.events)
-            if (e["event"] == "scene_loaded" && e["frame"] > 0 && w.reloadFrame == 0)
+            if (e["event"] == "hook" && e["operation"] == "ReloadCurrentScene" && w.reloadFrame == 0)
                 w.reloadFrame = e["frame"];
         return w;
     }();
