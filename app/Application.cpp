@@ -16,6 +16,7 @@
 #include "engine/render/gl/OpenGlRenderDevice.h"
 #include "engine/render/gl/OpenGlWindow.h"
 #include "engine/render/gl/WindowHost.h"
+#include "engine/xrruntime/OpenXrHost.h"
 #include "game/GameTypes.h"
 
 #include <cstdio>
@@ -85,6 +86,23 @@ int Application::RunWorld() {
     InstallSceneFiles(world, assets);
 
     std::string error;
+    // The headset first, before anything else can print: without it the run says why in one
+    // line and fails, and a player who asked for the headset never gets the desktop game instead.
+    std::unique_ptr<OpenXrHost> xrHost;
+    if (window && options_.xr) {
+        auto device = std::make_unique<OpenGlRenderDevice>(*window, world);
+        OpenGlRenderDevice& deviceRef = *device;
+        world.System<RenderWorld>().SetDevice(std::move(device));
+        OpenXrHostSettings settings;
+        if (options_.frames)
+            settings.frames = static_cast<std::uint64_t>(*options_.frames);
+        settings.seconds = options_.seconds;
+        xrHost = OpenXrHost::Create(*window, deviceRef, world, settings, error);
+        if (!xrHost) {
+            std::fprintf(stderr, "blacklight: %s\n", error.c_str());
+            return 1;
+        }
+    }
     if (!options_.audioCapture.empty() &&
         !world.System<AudioWorld>().UseCaptureDevice(options_.audioCapture, error)) {
         Log::Error(error);
@@ -109,7 +127,22 @@ int Application::RunWorld() {
     // A quit asked for in a frame ends the run after that frame, whichever host runs it.
     bl::Application::ClearQuitRequest();
     auto quitRequested = [] { return bl::Application::IsQuitRequested(); };
-    if (window) {
+    if (xrHost) {
+        OpenXrHost* host = xrHost.get();
+        host->afterFrame = frameObserver_;
+        host->shouldStop = quitRequested;
+        frames = host->Run(world);
+        const OpenXrHostStats& stats = host->Stats();
+        char summary[160];
+        std::snprintf(summary, sizeof summary, "OpenXR: %llu frames submitted, %llu accepted, %d x %d per eye",
+                      static_cast<unsigned long long>(stats.framesSubmitted),
+                      static_cast<unsigned long long>(stats.framesAccepted), stats.eyeWidth, stats.eyeHeight);
+        Log::Info(summary);
+        if (!host->Error().empty()) {
+            Log::Error(host->Error());
+            return 1;
+        }
+    } else if (window) {
         auto device = std::make_unique<OpenGlRenderDevice>(*window, world);
         OpenGlRenderDevice& deviceRef = *device;
         world.System<RenderWorld>().SetDevice(std::move(device));

@@ -39,6 +39,8 @@ std::string Usage() {
            "\n"
            "Options:\n"
            "  --headless          run without a window at a fixed frame time\n"
+           "  --xr                play in a headset through the OpenXR runtime; the window\n"
+           "                      mirrors the left eye\n"
            "  --fixed-dt S        frame time of a headless run in seconds (default 1/72); in\n"
            "                      the window, step at this fixed time instead of real time\n"
            "  --seconds S         run for S seconds of game time (headless default 5; the\n"
@@ -75,10 +77,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             name.erase(equals);
         }
 
-        if (name == "--headless" || name == "--help") {
+        if (name == "--headless" || name == "--help" || name == "--xr") {
             if (inlineValue)
                 return fail("option " + name + " takes no value");
-            (name == "--headless" ? options.headless : options.help) = true;
+            (name == "--headless" ? options.headless : name == "--xr" ? options.xr : options.help) = true;
             continue;
         }
 
@@ -137,6 +139,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
     }
     if (options.seconds && options.frames)
         return fail("give --seconds or --frames, not both");
+    if (options.xr && options.headless)
+        return fail("--xr shows the game in a headset: leave out --headless");
+    if (options.xr && options.fixedDeltaTimeGiven)
+        return fail("--xr steps at the headset's display times: leave out --fixed-dt");
     if (options.headless && !options.screenshot.empty())
         return fail("--screenshot needs the window: leave out --headless (use xvfb-run without a display)");
     return true;

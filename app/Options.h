@@ -10,6 +10,8 @@ namespace bl::app {
 struct Options {
     /// Run without a window at a fixed frame time.
     bool headless = false;
+    /// Play in a headset through the OpenXR runtime (the window mirrors one eye).
+    bool xr = false;
     /// = 1/72 s. Frame time of a headless run, seconds.
     float fixedDeltaTime = 1.0f / 72.0f;
     /// Whether --fixed-dt was given: a window run then steps at that fixed time, not real time.

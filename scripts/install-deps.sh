@@ -7,6 +7,7 @@ packages=(
   libglm-dev libbullet-dev nlohmann-json3-dev
   libopenal-dev libsndfile1-dev
   libglfw3-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libstb-dev xvfb xauth
+  libopenxr-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
 missing=()

@@ -77,6 +77,16 @@ public:
     /// Whether the font loaded (text is drawn).
     bool HasFont() const { return fontLoaded_; }
 
+    /// A framebuffer that one eye is drawn into (a headset's swapchain image is attached to it).
+    struct EyeTarget {
+        unsigned framebuffer = 0;
+        int width = 1, height = 1;
+    };
+    /// While set, each eye of a stereo camera is drawn into its own target with the eye's view
+    /// and asymmetric projection (a headset's located views), overlay canvases included, and the
+    /// window mirrors the left eye. Null for both goes back to the desktop view.
+    void SetEyeTargets(const EyeTarget* left, const EyeTarget* right);
+
 protected:
     void BeginFrame(const RenderFrame& frame) override;
     void UploadMesh(const Mesh& mesh) override;
@@ -122,6 +132,10 @@ private:
     void AppendCanvas(const Canvas& canvas, const Matrix4* world, float pixelScale, float width,
                       float height);
     void FlushUi(const Matrix4& transform, bool depthTest);
+    void DrawEye(const RenderFrame& frame, const RenderView& view);
+    void DrawScene(const RenderFrame& frame, const Camera& camera, const Matrix4& viewProjection,
+                   const Vector3& eye);
+    void DrawOverlays(float width, float height);
 
     OpenGlWindow& window_;
     World& world_;
@@ -158,6 +172,9 @@ private:
     OpenGlFrameStats stats_, lastStats_;
     unsigned boundVertexArray_ = 0, boundProgram_ = 0;
     int blendState_ = -1;
+    std::array<EyeTarget, 2> eyeTargets_{};
+    bool eyeTargetsSet_ = false;
+    std::array<bool, 2> eyeCleared_{};
 };
 
 } // namespace bl
