@@ -6,7 +6,16 @@ std::string ResultText(XrInstance instance, XrResult result) {
     char text[XR_MAX_RESULT_STRING_SIZE] = {};
     if (instance != XR_NULL_HANDLE && XR_SUCCEEDED(xrResultToString(instance, result, text)))
         return text;
-    return "XrResult " + std::to_string(static_cast<int>(result));
+    // Without an instance the runtime cannot name results: name the ones that come before one.
+    switch (result) {
+    case XR_ERROR_RUNTIME_UNAVAILABLE: return "XR_ERROR_RUNTIME_UNAVAILABLE";
+    case XR_ERROR_RUNTIME_FAILURE: return "XR_ERROR_RUNTIME_FAILURE";
+    case XR_ERROR_INSTANCE_LOST: return "XR_ERROR_INSTANCE_LOST";
+    case XR_ERROR_EXTENSION_NOT_PRESENT: return "XR_ERROR_EXTENSION_NOT_PRESENT";
+    case XR_ERROR_API_VERSION_UNSUPPORTED: return "XR_ERROR_API_VERSION_UNSUPPORTED";
+    case XR_ERROR_INITIALIZATION_FAILED: return "XR_ERROR_INITIALIZATION_FAILED";
+    default: return "XrResult " + std::to_string(static_cast<int>(result));
+    }
 }
 
 void ToEngine(const XrPosef& pose, Vector3& position, Quaternion& rotation) {
