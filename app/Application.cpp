@@ -98,10 +98,17 @@ int Application::RunWorld() {
             settings.frames = static_cast<std::uint64_t>(*options_.frames);
         settings.seconds = options_.seconds;
         xrHost = OpenXrHost::Create(*window, deviceRef, world, settings, error);
-        if (!xrHost) {
-            std::fprintf(stderr, "blacklight: %s\n", error.c_str());
-            return 1;
-        }
+    } else if (options_.xr) {
+        OpenXrHostSettings settings;
+        if (options_.frames)
+            settings.frames = static_cast<std::uint64_t>(*options_.frames);
+        settings.seconds = options_.seconds;
+        settings.headlessFrameTime = options_.fixedDeltaTime;
+        xrHost = OpenXrHost::CreateHeadless(world, settings, error);
+    }
+    if (options_.xr && !xrHost) {
+        std::fprintf(stderr, "blacklight: %s\n", error.c_str());
+        return 1;
     }
     if (!options_.audioCapture.empty() &&
         !world.System<AudioWorld>().UseCaptureDevice(options_.audioCapture, error)) {
@@ -134,9 +141,15 @@ int Application::RunWorld() {
         frames = host->Run(world);
         const OpenXrHostStats& stats = host->Stats();
         char summary[160];
-        std::snprintf(summary, sizeof summary, "OpenXR: %llu frames submitted, %llu accepted, %d x %d per eye",
-                      static_cast<unsigned long long>(stats.framesSubmitted),
-                      static_cast<unsigned long long>(stats.framesAccepted), stats.eyeWidth, stats.eyeHeight);
+        if (options_.headless)
+            std::snprintf(summary, sizeof summary, "OpenXR: a session without graphics, tracked in the %s space",
+                          stats.baseSpace.c_str());
+        else
+            std::snprintf(summary, sizeof summary,
+                          "OpenXR: %llu frames submitted, %llu accepted, %d x %d per eye, tracked in the %s space",
+                          static_cast<unsigned long long>(stats.framesSubmitted),
+                          static_cast<unsigned long long>(stats.framesAccepted), stats.eyeWidth, stats.eyeHeight,
+                          stats.baseSpace.c_str());
         Log::Info(summary);
         if (!host->Error().empty()) {
             Log::Error(host->Error());

@@ -4,7 +4,10 @@
 #include <epoxy/gl.h>
 #include <epoxy/glx.h>
 
+#include <time.h>
+
 #define XR_USE_PLATFORM_XLIB
+#define XR_USE_TIMESPEC
 #define XR_USE_GRAPHICS_API_OPENGL
 #include <openxr/openxr.h>
 #include <openxr/openxr_platform.h>

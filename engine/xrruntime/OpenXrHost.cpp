@@ -76,6 +76,9 @@ struct OpenXrHost::State {
     OpenXrHostSettings settings;
     OpenXrHostStats stats;
     XrTime lastDisplayTime = 0;
+    bool headless = false;
+    PFN_xrConvertTimespecTimeToTimeKHR convertTime = nullptr;
+    double nextFrameAt = 0.0;
 
     ~State();
     bool Init(World& world, std::string& error);
@@ -83,6 +86,9 @@ struct OpenXrHost::State {
     void PollEvents();
     void ChangeState(XrSessionState next);
     bool Frame(World& world, std::string& error);
+    bool HeadlessFrame(World& world, std::string& error);
+    bool CreateInstance(std::string& error);
+    bool BindWindowContext(XrSessionCreateInfo& info, XrGraphicsBindingOpenGLXlibKHR& binding, std::string& error);
     void ApplyViews(const XrView (&located)[2]);
     void RequestExit();
 };
@@ -103,7 +109,7 @@ OpenXrHost::State::~State() {
         xrDestroyInstance(instance);
 }
 
-bool OpenXrHost::State::Init(World& world, std::string& error) {
+bool OpenXrHost::State::CreateInstance(std::string& error) {
     // The loader writes its own lines to stderr unless told not to; the one-line reason below
     // says what went wrong. XR_LOADER_DEBUG set by the user still wins.
     setenv("XR_LOADER_DEBUG", "none", 0);
@@ -112,12 +118,16 @@ bool OpenXrHost::State::Init(World& world, std::string& error) {
     std::strcpy(create.applicationInfo.engineName, "Blacklight");
     create.applicationInfo.applicationVersion = 1;
     create.applicationInfo.apiVersion = XR_MAKE_VERSION(1, 0, 0);
-    const char* extensions[] = {XR_KHR_OPENGL_ENABLE_EXTENSION_NAME};
-    create.enabledExtensionCount = 1;
-    create.enabledExtensionNames = extensions;
+    const char* windowed[] = {XR_KHR_OPENGL_ENABLE_EXTENSION_NAME};
+    const char* headlessExtensions[] = {XR_MND_HEADLESS_EXTENSION_NAME, XR_KHR_CONVERT_TIMESPEC_TIME_EXTENSION_NAME};
+    create.enabledExtensionCount = headless ? 2 : 1;
+    create.enabledExtensionNames = headless ? headlessExtensions : windowed;
     XrResult result = xrCreateInstance(&create, &instance);
     if (result == XR_ERROR_EXTENSION_NOT_PRESENT) {
-        error = "the OpenXR runtime cannot show OpenGL (it lacks XR_KHR_opengl_enable)";
+        instance = XR_NULL_HANDLE;
+        error = headless ? "the OpenXR runtime cannot run a session without graphics (it lacks XR_MND_headless "
+                           "or XR_KHR_convert_timespec_time)"
+                         : "the OpenXR runtime cannot show OpenGL (it lacks XR_KHR_opengl_enable)";
         return false;
     }
     if (XR_FAILED(result)) {
@@ -126,6 +136,13 @@ bool OpenXrHost::State::Init(World& world, std::string& error) {
                 "); install one, or point XR_RUNTIME_JSON at its manifest";
         return false;
     }
+    return true;
+}
+
+bool OpenXrHost::State::Init(World& world, std::string& error) {
+    if (!CreateInstance(error))
+        return false;
+    XrResult result = XR_SUCCESS;
     XrSystemGetInfo systemInfo{XR_TYPE_SYSTEM_GET_INFO};
     systemInfo.formFactor = XR_FORM_FACTOR_HEAD_MOUNTED_DISPLAY;
     result = xrGetSystem(instance, &systemInfo, &system);
@@ -134,43 +151,19 @@ bool OpenXrHost::State::Init(World& world, std::string& error) {
                 "); connect and switch on the headset";
         return false;
     }
-    PFN_xrGetOpenGLGraphicsRequirementsKHR getRequirements = nullptr;
-    xrGetInstanceProcAddr(instance, "xrGetOpenGLGraphicsRequirementsKHR",
-                          reinterpret_cast<PFN_xrVoidFunction*>(&getRequirements));
-    XrGraphicsRequirementsOpenGLKHR requirements{XR_TYPE_GRAPHICS_REQUIREMENTS_OPENGL_KHR};
-    if (!getRequirements || XR_FAILED(getRequirements(instance, system, &requirements))) {
-        error = "the OpenXR runtime refused the session: it gives no OpenGL requirements";
-        return false;
-    }
-
-    // The window's context is current: bind the session to it, with the frame-buffer
-    // configuration and visual it was made with.
-    XrGraphicsBindingOpenGLXlibKHR binding{XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR};
-    binding.xDisplay = glXGetCurrentDisplay();
-    binding.glxContext = glXGetCurrentContext();
-    binding.glxDrawable = glXGetCurrentDrawable();
-    if (!binding.xDisplay || !binding.glxContext) {
-        error = "the OpenXR session needs an OpenGL context on an X display (GLX), and the window has none";
-        return false;
-    }
-    int configId = 0;
-    glXQueryContext(binding.xDisplay, binding.glxContext, GLX_FBCONFIG_ID, &configId);
-    const int attributes[] = {GLX_FBCONFIG_ID, configId, None};
-    int count = 0;
-    GLXFBConfig* configs =
-        glXChooseFBConfig(binding.xDisplay, DefaultScreen(binding.xDisplay), attributes, &count);
-    if (configs && count > 0) {
-        binding.glxFBConfig = configs[0];
-        if (XVisualInfo* visual = glXGetVisualFromFBConfig(binding.xDisplay, configs[0])) {
-            binding.visualid = static_cast<std::uint32_t>(visual->visualid);
-            XFree(visual);
-        }
-    }
-    if (configs)
-        XFree(configs);
     XrSessionCreateInfo sessionInfo{XR_TYPE_SESSION_CREATE_INFO};
-    sessionInfo.next = &binding;
     sessionInfo.systemId = system;
+    XrGraphicsBindingOpenGLXlibKHR binding{XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR};
+    if (headless) {
+        xrGetInstanceProcAddr(instance, "xrConvertTimespecTimeToTimeKHR",
+                              reinterpret_cast<PFN_xrVoidFunction*>(&convertTime));
+        if (!convertTime) {
+            error = "the OpenXR runtime refused the session: it cannot convert times (XR_KHR_convert_timespec_time)";
+            return false;
+        }
+    } else if (!BindWindowContext(sessionInfo, binding, error)) {
+        return false;
+    }
     result = xrCreateSession(instance, &sessionInfo, &session);
     if (XR_FAILED(result)) {
         session = XR_NULL_HANDLE;
@@ -197,13 +190,52 @@ bool OpenXrHost::State::Init(World& world, std::string& error) {
     }
     stats.baseSpace = stage ? "stage" : "local";
 
-    if (!MakeSwapchains(error))
+    if (!headless && !MakeSwapchains(error))
         return false;
     auto source = std::make_unique<OpenXrInputSource>();
     if (!source->Create(instance, session, error))
         return false;
     input = source.get();
     world.System<InputSystem>().SetSource(std::move(source));
+    return true;
+}
+
+bool OpenXrHost::State::BindWindowContext(XrSessionCreateInfo& sessionInfo, XrGraphicsBindingOpenGLXlibKHR& binding,
+                                           std::string& error) {
+    PFN_xrGetOpenGLGraphicsRequirementsKHR getRequirements = nullptr;
+    xrGetInstanceProcAddr(instance, "xrGetOpenGLGraphicsRequirementsKHR",
+                          reinterpret_cast<PFN_xrVoidFunction*>(&getRequirements));
+    XrGraphicsRequirementsOpenGLKHR requirements{XR_TYPE_GRAPHICS_REQUIREMENTS_OPENGL_KHR};
+    if (!getRequirements || XR_FAILED(getRequirements(instance, system, &requirements))) {
+        error = "the OpenXR runtime refused the session: it gives no OpenGL requirements";
+        return false;
+    }
+
+    // The window's context is current: bind the session to it, with the frame-buffer
+    // configuration and visual it was made with.
+    binding.xDisplay = glXGetCurrentDisplay();
+    binding.glxContext = glXGetCurrentContext();
+    binding.glxDrawable = glXGetCurrentDrawable();
+    if (!binding.xDisplay || !binding.glxContext) {
+        error = "the OpenXR session needs an OpenGL context on an X display (GLX), and the window has none";
+        return false;
+    }
+    int configId = 0;
+    glXQueryContext(binding.xDisplay, binding.glxContext, GLX_FBCONFIG_ID, &configId);
+    const int attributes[] = {GLX_FBCONFIG_ID, configId, None};
+    int count = 0;
+    GLXFBConfig* configs =
+        glXChooseFBConfig(binding.xDisplay, DefaultScreen(binding.xDisplay), attributes, &count);
+    if (configs && count > 0) {
+        binding.glxFBConfig = configs[0];
+        if (XVisualInfo* visual = glXGetVisualFromFBConfig(binding.xDisplay, configs[0])) {
+            binding.visualid = static_cast<std::uint32_t>(visual->visualid);
+            XFree(visual);
+        }
+    }
+    if (configs)
+        XFree(configs);
+    sessionInfo.next = &binding;
     return true;
 }
 
@@ -277,6 +309,9 @@ bool OpenXrHost::State::MakeSwapchains(std::string& error) {
 }
 
 void OpenXrHost::State::ChangeState(XrSessionState next) {
+    // A runtime may repeat a state; the trace records changes.
+    if (next == sessionState)
+        return;
     sessionState = next;
     Log::Info(std::string("OpenXR: the session is ") + StateName(next));
     if (Trace::Enabled())
@@ -472,6 +507,29 @@ bool OpenXrHost::State::Frame(World& world, std::string& error) {
     return true;
 }
 
+bool OpenXrHost::State::HeadlessFrame(World& world, std::string& error) {
+    // No runtime frames to wait for: pace in real time at the fixed step, and read the runtime's
+    // clock so that tracking is for now.
+    const double now = Now();
+    if (nextFrameAt > now)
+        std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameAt - now));
+    nextFrameAt = std::max(now, nextFrameAt) + settings.headlessFrameTime;
+    timespec clock{};
+    clock_gettime(CLOCK_MONOTONIC, &clock);
+    XrTime displayTime = 0;
+    if (const XrResult result = convertTime(instance, &clock, &displayTime); XR_FAILED(result)) {
+        error = "OpenXR: the runtime cannot convert the clock's time: " + xr::ResultText(instance, result);
+        return false;
+    }
+    input->SetFrame(displayTime, base, true, sessionState == XR_SESSION_STATE_FOCUSED);
+    const double displaySeconds = static_cast<double>(displayTime) * 1e-9;
+    world.Step(settings.headlessFrameTime, displaySeconds);
+    ++stats.framesStepped;
+    stats.lastDisplayTime = displaySeconds;
+    lastDisplayTime = displayTime;
+    return true;
+}
+
 void OpenXrHost::State::RequestExit() {
     if (!running || exiting)
         return;
@@ -481,7 +539,7 @@ void OpenXrHost::State::RequestExit() {
     const double until = Now() + ExitWaitSeconds;
     while (!exiting && !lost && Now() < until) {
         PollEvents();
-        if (running && !exiting && !lost) {
+        if (running && !exiting && !lost && !headless) {
             // A running session keeps its frame loop until it is told to stop.
             XrFrameState frameState{XR_TYPE_FRAME_STATE};
             if (XR_FAILED(xrWaitFrame(session, nullptr, &frameState)) || XR_FAILED(xrBeginFrame(session, nullptr)))
@@ -502,6 +560,15 @@ void OpenXrHost::State::RequestExit() {
 
 OpenXrHost::OpenXrHost(std::unique_ptr<State> state) : state_(std::move(state)) {}
 OpenXrHost::~OpenXrHost() = default;
+
+std::unique_ptr<OpenXrHost> OpenXrHost::CreateHeadless(World& world, OpenXrHostSettings settings, std::string& error) {
+    auto state = std::make_unique<State>();
+    state->headless = true;
+    state->settings = settings;
+    if (!state->Init(world, error))
+        return nullptr;
+    return std::unique_ptr<OpenXrHost>(new OpenXrHost(std::move(state)));
+}
 
 std::unique_ptr<OpenXrHost> OpenXrHost::Create(OpenGlWindow& window, OpenGlRenderDevice& device, World& world,
                                                OpenXrHostSettings settings, std::string& error) {
@@ -529,7 +596,8 @@ std::uint64_t OpenXrHost::Run(World& world) {
     State& s = *state_;
     std::uint64_t frame = 0;
     while (true) {
-        s.window->PollEvents();
+        if (s.window)
+            s.window->PollEvents();
         s.PollEvents();
         if (s.lost) {
             error_ = s.lostReason;
@@ -539,7 +607,7 @@ std::uint64_t OpenXrHost::Run(World& world) {
             break;
         const bool done = (s.settings.frames && frame >= *s.settings.frames) ||
                           (s.settings.seconds && world.GetClock().unscaledTime >= *s.settings.seconds - 1e-9) ||
-                          s.window->ShouldClose() || (frame > 0 && shouldStop && shouldStop());
+                          (s.window && s.window->ShouldClose()) || (frame > 0 && shouldStop && shouldStop());
         if (done) {
             s.RequestExit();
             break;
@@ -549,10 +617,11 @@ std::uint64_t OpenXrHost::Run(World& world) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
-        if (!s.Frame(world, error_))
+        if (!(s.headless ? s.HeadlessFrame(world, error_) : s.Frame(world, error_)))
             break;
         // The window mirrors the left eye (the device blits it in its end of frame).
-        s.window->SwapBuffers();
+        if (s.window)
+            s.window->SwapBuffers();
         ++frame;
         if (afterFrame)
             afterFrame(world);

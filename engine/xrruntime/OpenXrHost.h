@@ -19,6 +19,9 @@ struct OpenXrHostSettings {
     std::optional<double> seconds;
     /// = 0.1, seconds. Longest step between two predicted display times (a stalled runtime).
     float maxStep = 0.1f;
+    /// = 1/72, seconds. Frame time of a headless session, which has no frames of the runtime's
+    /// to wait for: the host paces itself at this step in real time.
+    float headlessFrameTime = 1.0f / 72.0f;
 };
 
 /// What the host has done so far, for tests and the end-of-run summary.
@@ -58,6 +61,11 @@ public:
     /// must go before `world`.
     static std::unique_ptr<OpenXrHost> Create(OpenGlWindow& window, OpenGlRenderDevice& device, World& world,
                                               OpenXrHostSettings settings, std::string& error);
+    /// A session without graphics, where the runtime offers XR_MND_headless (servers, tests):
+    /// tracking, actions and haptics as above, nothing drawn. The world steps at the settings'
+    /// headless frame time, paced in real time, with display times from the runtime's clock.
+    /// Null with a one-line reason as for Create, or when the runtime has no headless sessions.
+    static std::unique_ptr<OpenXrHost> CreateHeadless(World& world, OpenXrHostSettings settings, std::string& error);
     ~OpenXrHost() override;
     OpenXrHost(const OpenXrHost&) = delete;
     OpenXrHost& operator=(const OpenXrHost&) = delete;

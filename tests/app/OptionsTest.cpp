@@ -51,6 +51,11 @@ TEST(Options, ParsesEveryOptionInBothForms) {
              EXPECT_TRUE(o.xr);
              EXPECT_FALSE(o.headless);
          }},
+        {{"--xr", "--headless", "--fixed-dt", "0.05"},
+         [](const Options& o) {
+             EXPECT_TRUE(o.xr && o.headless);
+             EXPECT_FLOAT_EQ(o.fixedDeltaTime, 0.05f);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -76,8 +81,8 @@ TEST(Options, RejectsBadArgumentsWithAReason) {
         {{"--replay", "--headless"}, "--replay needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--xr=1"}, "--xr takes no value"},
-        {{"--xr", "--headless"}, "--xr shows the game in a headset: leave out --headless"},
         {{"--xr", "--fixed-dt", "0.1"}, "leave out --fixed-dt"},
+        {{"--xr", "--headless", "--screenshot", "s.png"}, "--screenshot needs the window"},
         {{"--seconds", "five"}, "--seconds takes"},
         {{"--seconds", "-1"}, "--seconds takes"},
         {{"--seconds", "inf"}, "--seconds takes"},

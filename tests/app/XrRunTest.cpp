@@ -135,26 +135,35 @@ TEST(XrRun, WithoutARuntimeSaysSoInOneLineAndFails) {
     fs::remove_all(folder);
 }
 
-TEST(XrRun, SessionFocusesTracksTheRigSubmitsBothEyesAndEndsCleanly) {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no DISPLAY: the headset session binds a window's OpenGL context (run under xvfb-run)";
-    const RuntimeEnvironment& runtime = TestRuntime();
-    if (!runtime.whyNot.empty())
-        GTEST_SKIP() << runtime.whyNot;
-    for (const auto& [name, value] : runtime.variables)
-        setenv(name.c_str(), value.c_str(), 1);
+namespace {
 
-    const fs::path folder = FreshFolder("blacklight-xr");
+/// What one run of a headset session showed, frame by frame and in its trace.
+struct SessionRun {
+    int exitCode = -1;
+    std::vector<FrameSeen> frames;
+    XrResult haptic = XR_ERROR_RUNTIME_FAILURE;
+    bl::Vector3 leftEye{0.0f}, rightEye{0.0f};
+    std::vector<std::string> states;
+    std::map<std::string, std::string> profiles;
+    std::string summary;
+};
+
+/// Runs `frames` frames of the escape room in a session of the test runtime, sending a haptic
+/// impulse to the right hand at frame 20.
+SessionRun RunSession(bool headless, int frames) {
+    for (const auto& [name, value] : TestRuntime().variables)
+        setenv(name.c_str(), value.c_str(), 1);
+    const fs::path folder = FreshFolder(headless ? "blacklight-xr-headless" : "blacklight-xr");
     bl::app::Options options;
     options.xr = true;
-    options.frames = 40;
+    options.headless = headless;
+    options.fixedDeltaTime = 0.02f;
+    options.frames = frames;
     options.scene = "EscapeRoom";
     options.trace = (folder / "trace.jsonl").string();
     options.prefs = (folder / "prefs.json").string();
     bl::app::Application application(options);
-    std::vector<FrameSeen> frames;
-    XrResult haptic = XR_ERROR_RUNTIME_FAILURE;
-    bl::Vector3 leftEye{0.0f}, rightEye{0.0f};
+    SessionRun run;
     application.SetFrameObserver([&](bl::World& world) {
         bl::InputSystem& input = world.System<bl::InputSystem>();
         auto* source = dynamic_cast<bl::OpenXrInputSource*>(&input.Source());
@@ -174,50 +183,50 @@ TEST(XrRun, SessionFocusesTracksTheRigSubmitsBothEyesAndEndsCleanly) {
         seen.displayTime = world.GetClock().displayTime;
         seen.step = world.GetClock().unscaledDeltaTime;
         seen.synced = source->SyncedFrames();
-        frames.push_back(seen);
-        if (frames.size() == 20) {
+        run.frames.push_back(seen);
+        if (run.frames.size() == 20) {
             // The interaction framework's way out: the input system hands it to the source.
             input.SendHapticImpulse(bl::InputDevice::RightHand, 0.5f, 0.1f);
-            haptic = source->LastHapticResult();
+            run.haptic = source->LastHapticResult();
             if (const bl::Camera* camera = bl::Camera::Main()) {
-                leftEye = camera->EyeLocalPosition(bl::Eye::Left);
-                rightEye = camera->EyeLocalPosition(bl::Eye::Right);
+                run.leftEye = camera->EyeLocalPosition(bl::Eye::Left);
+                run.rightEye = camera->EyeLocalPosition(bl::Eye::Right);
             }
         }
     });
-    ASSERT_EQ(application.Run(), 0);
-    ASSERT_EQ(frames.size(), 40u);
-
-    // The session went through its states to focused, and back out when the run ended.
-    std::vector<std::string> states;
-    std::map<std::string, std::string> profiles;
-    std::string submitted;
+    run.exitCode = application.Run();
     for (const nlohmann::json& event : ReadTrace(options.trace)) {
         if (event["event"] == "xr_session_state")
-            states.push_back(event["state"]);
+            run.states.push_back(event["state"]);
         else if (event["event"] == "xr_interaction_profile")
-            profiles[event["hand"]] = event["profile"];
-        else if (event["event"] == "log" && event.value("text", "").find("frames submitted") != std::string::npos)
-            submitted = event["text"];
+            run.profiles[event["hand"]] = event["profile"];
+        else if (event["event"] == "log" && event.value("text", "").starts_with("OpenXR: ") &&
+                 event.value("text", "").find("space") != std::string::npos)
+            run.summary = event["text"];
     }
+    fs::remove_all(folder);
+    return run;
+}
+
+/// What both kinds of session show: the states to focused and out again, the profiles, the
+/// poses in the rig, the action set synced and the haptic impulse taken.
+void ExpectTrackedSession(const SessionRun& run, std::size_t frames) {
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.frames.size(), frames);
     const std::vector<std::string> opening = {"idle", "ready", "synchronized", "visible", "focused"};
-    ASSERT_GE(states.size(), opening.size());
-    EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + 5), opening);
-    EXPECT_NE(std::find(states.begin(), states.end(), "stopping"), states.end());
-    EXPECT_EQ(states.back(), "exiting");
-    EXPECT_EQ(profiles["LeftHand"], "/interaction_profiles/microsoft/motion_controller");
-    EXPECT_EQ(profiles["RightHand"], "/interaction_profiles/microsoft/motion_controller");
+    ASSERT_GE(run.states.size(), opening.size());
+    EXPECT_EQ(std::vector<std::string>(run.states.begin(), run.states.begin() + 5), opening);
+    EXPECT_NE(std::find(run.states.begin(), run.states.end(), "stopping"), run.states.end());
+    EXPECT_EQ(run.states.back(), "exiting");
+    for (std::size_t index = 1; index < run.states.size(); ++index)
+        EXPECT_NE(run.states[index], run.states[index - 1]) << "a change is traced once";
+    EXPECT_EQ(run.profiles.at("LeftHand"), "/interaction_profiles/microsoft/motion_controller");
+    EXPECT_EQ(run.profiles.at("RightHand"), "/interaction_profiles/microsoft/motion_controller");
+    EXPECT_NE(run.summary.find("tracked in the stage space"), std::string::npos) << run.summary;
 
-    // Both eyes of (nearly) every frame went to the runtime, and it took all of them.
-    unsigned long long sent = 0, accepted = 0;
-    ASSERT_EQ(std::sscanf(submitted.c_str(), "OpenXR: %llu frames submitted, %llu accepted", &sent, &accepted), 2)
-        << submitted;
-    EXPECT_GE(sent, 38u);
-    EXPECT_EQ(accepted, sent);
-
-    // Tracking: the head stands at about standing height above the stage's floor, the hands
-    // in front of it and below it, left on the left; the rig's drivers carry the same poses.
-    const FrameSeen& last = frames.back();
+    // The head stands at about standing height above the stage's floor, the hands in front of
+    // it and below it, left on the left; the rig's drivers carry the same poses.
+    const FrameSeen& last = run.frames.back();
     ASSERT_TRUE(last.head.isTracked && last.left.isTracked && last.right.isTracked);
     EXPECT_NEAR(last.head.position.y, 1.6f, 0.2f);
     EXPECT_LT(last.left.position.x, last.head.position.x - 0.05f);
@@ -229,18 +238,44 @@ TEST(XrRun, SessionFocusesTracksTheRigSubmitsBothEyesAndEndsCleanly) {
     EXPECT_LT(glm::distance(last.headLocal, last.head.position), 1e-4f);
     EXPECT_LT(glm::distance(last.leftLocal, last.left.position), 1e-4f);
     EXPECT_LT(glm::distance(last.rightLocal, last.right.position), 1e-4f);
-    EXPECT_GT(last.synced, 30u) << "the action set syncs every focused frame";
+    EXPECT_GT(last.synced, frames * 3 / 4) << "the action set syncs every focused frame";
+    EXPECT_TRUE(XR_SUCCEEDED(run.haptic)) << "the runtime took the haptic impulse (" << run.haptic << ")";
+    for (std::size_t index = 1; index < run.frames.size(); ++index)
+        ASSERT_GT(run.frames[index].displayTime, run.frames[index - 1].displayTime) << "frame " << index;
+}
 
+} // namespace
+
+TEST(XrRun, SessionFocusesTracksTheRigSubmitsBothEyesAndEndsCleanly) {
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no DISPLAY: the headset session binds a window's OpenGL context (run under xvfb-run)";
+    if (!TestRuntime().whyNot.empty())
+        GTEST_SKIP() << TestRuntime().whyNot;
+    const SessionRun run = RunSession(false, 40);
+    ExpectTrackedSession(run, 40);
+
+    // Both eyes of (nearly) every frame went to the runtime, and it took all of them.
+    unsigned long long sent = 0, accepted = 0;
+    ASSERT_EQ(std::sscanf(run.summary.c_str(), "OpenXR: %llu frames submitted, %llu accepted", &sent, &accepted), 2)
+        << run.summary;
+    EXPECT_GE(sent, 38u);
+    EXPECT_EQ(accepted, sent);
     // The eyes come from the runtime's located views: apart across the head, left on the left.
-    EXPECT_LT(leftEye.x, -0.01f);
-    EXPECT_GT(rightEye.x, 0.01f);
-    EXPECT_TRUE(XR_SUCCEEDED(haptic)) << "the runtime took the haptic impulse (" << haptic << ")";
-
+    EXPECT_LT(run.leftEye.x, -0.01f);
+    EXPECT_GT(run.rightEye.x, 0.01f);
     // Each frame stepped by the time between the runtime's predicted display times.
-    for (std::size_t index = 1; index < frames.size(); ++index) {
-        const double between = frames[index].displayTime - frames[index - 1].displayTime;
-        ASSERT_GT(between, 0.0) << "frame " << index;
-        EXPECT_NEAR(frames[index].step, std::clamp(between, 1e-4, 0.1), 1e-5) << "frame " << index;
+    for (std::size_t index = 1; index < run.frames.size(); ++index) {
+        const double between = run.frames[index].displayTime - run.frames[index - 1].displayTime;
+        EXPECT_NEAR(run.frames[index].step, std::clamp(between, 1e-4, 0.1), 1e-5) << "frame " << index;
     }
-    fs::remove_all(folder);
+}
+
+TEST(XrRun, HeadlessSessionTracksReadsActionsAndTakesHaptics) {
+    if (!TestRuntime().whyNot.empty())
+        GTEST_SKIP() << TestRuntime().whyNot;
+    const SessionRun run = RunSession(true, 30);
+    ExpectTrackedSession(run, 30);
+    EXPECT_NE(run.summary.find("without graphics"), std::string::npos) << run.summary;
+    for (const FrameSeen& frame : run.frames)
+        EXPECT_FLOAT_EQ(frame.step, 0.02f) << "a headless session steps at its fixed frame time";
 }
