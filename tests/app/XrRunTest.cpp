@@ -119,19 +119,36 @@ TEST(XrRun, WithoutARuntimeSaysSoInOneLineAndFails) {
     if (!HaveDisplay())
         GTEST_SKIP() << "no DISPLAY: the headset run needs a display for its window (run under xvfb-run)";
     const fs::path folder = FreshFolder("blacklight-noxr");
-    const fs::path err = folder / "stderr.txt";
-    const std::string command = "env XR_RUNTIME_JSON=/nonexistent/openxr_runtime.json '" +
-                                std::string(BLACKLIGHT_PROGRAM) + "' --xr --frames 5 --prefs '" +
-                                (folder / "prefs.json").string() + "' >/dev/null 2>'" + err.string() + "' </dev/null";
-    const int status = std::system(command.c_str());
-    std::ifstream in(err);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string output = text.str();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
-    EXPECT_NE(output.find("blacklight: no OpenXR runtime"), std::string::npos) << output;
-    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "one line, no fallback run: " << output;
+    // A manifest whose runtime library is not there: the loader finds no runtime to load.
+    const fs::path brokenManifest = folder / "broken_runtime.json";
+    std::ofstream(brokenManifest) << R"({"file_format_version": "1.0.0", "runtime": {"name": "Gone", )"
+                                  << R"("library_path": "/nonexistent/libopenxr_gone.so"}})";
+    struct Case {
+        const char* what;
+        std::string manifest;
+        const char* arguments;
+    };
+    const Case cases[] = {
+        {"no manifest", "/nonexistent/openxr_runtime.json", "--xr --frames 5"},
+        {"a manifest without its library", brokenManifest.string(), "--xr --frames 5"},
+        {"no manifest, headless", "/nonexistent/openxr_runtime.json", "--xr --headless --frames 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path err = folder / "stderr.txt";
+        const std::string command = "env XR_RUNTIME_JSON='" + c.manifest + "' '" + std::string(BLACKLIGHT_PROGRAM) +
+                                    "' " + c.arguments + " --prefs '" + (folder / "prefs.json").string() +
+                                    "' >/dev/null 2>'" + err.string() + "' </dev/null";
+        const int status = std::system(command.c_str());
+        std::ifstream in(err);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string output = text.str();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+        EXPECT_NE(output.find("blacklight: no OpenXR runtime"), std::string::npos) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "one line, no fallback run: " << output;
+    }
     fs::remove_all(folder);
 }
 
