@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 // The runtime is loaded into the test process and keeps some allocations until the process
 // ends; those are its own, not the game's.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libopenxr_monado\nleak:libopenxr_loader\n";
+    return "leak:libopenxr_monado\nleak:libopenxr_loader\nleak:libvulkan\n";
 }
 
 namespace {
@@ -81,6 +82,28 @@ const RuntimeEnvironment& TestRuntime() {
         return found;
     }();
     return environment;
+}
+
+/// Loads the library a manifest names ("runtime" of an OpenXR one, "ICD" of a Vulkan one) once
+/// more and keeps it to the end of the process, so that what it still holds at exit is reported
+/// against its name (and suppressed above) instead of against an unloaded module.
+void KeepLoaded(const std::string& manifestPath, const char* section) {
+    std::ifstream in(manifestPath);
+    const nlohmann::json manifest = nlohmann::json::parse(in, nullptr, false);
+    if (manifest.is_discarded() || !manifest.contains(section))
+        return;
+    fs::path library = manifest[section].value("library_path", "");
+    if (library.is_relative() && library.has_parent_path())
+        library = fs::path(manifestPath).parent_path() / library;
+    dlopen(library.c_str(), RTLD_NOW | RTLD_NODELETE);
+}
+
+/// The runtime and the Vulkan driver its compositor loads.
+void KeepRuntimeLoaded(const std::map<std::string, std::string>& variables) {
+    KeepLoaded(variables.at("XR_RUNTIME_JSON"), "runtime");
+    dlopen("libvulkan.so.1", RTLD_NOW | RTLD_NODELETE);
+    if (auto icd = variables.find("VK_ICD_FILENAMES"); icd != variables.end())
+        KeepLoaded(icd->second, "ICD");
 }
 
 fs::path FreshFolder(const char* name) {
@@ -170,6 +193,7 @@ struct SessionRun {
 SessionRun RunSession(bool headless, int frames) {
     for (const auto& [name, value] : TestRuntime().variables)
         setenv(name.c_str(), value.c_str(), 1);
+    KeepRuntimeLoaded(TestRuntime().variables);
     const fs::path folder = FreshFolder(headless ? "blacklight-xr-headless" : "blacklight-xr");
     bl::app::Options options;
     options.xr = true;
