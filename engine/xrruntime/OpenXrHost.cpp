@@ -441,7 +441,7 @@ bool OpenXrHost::State::Frame(World& world, std::string& error) {
     // The eyes are set relative to the head before the step that draws them: the source locates
     // the head for this display time now, and the step's input phase reads the same pose again.
     if (render) {
-        input->BeginFrame(0.0, 0.0);
+        input->LocateHead();
         ApplyViews(located);
     }
     std::array<OpenGlRenderDevice::EyeTarget, 2> targets{};

@@ -50,7 +50,8 @@ struct OpenXrHostStats {
 /// frame with a projection layer. The session's states are followed as the runtime reports them:
 /// the world steps only while the session runs, input reads only while it is focused, the eyes
 /// are drawn only while it is visible; the runtime stopping the session ends the run cleanly, a
-/// lost session or instance ends it with an error. Each state change is traced as
+/// lost session or instance ends it with an error. The main camera is made stereo, its eyes set
+/// from the located views each frame. Each state change is traced as
 /// "xr_session_state", each hand's interaction profile as "xr_interaction_profile".
 class OpenXrHost final : public Host {
 public:
@@ -80,9 +81,8 @@ public:
     /// Whether the runtime accepted the last haptic impulse (true before any was sent).
     bool LastHapticAccepted() const;
 
-    struct State;
-
 private:
+    struct State;
     explicit OpenXrHost(std::unique_ptr<State> state);
 
     std::unique_ptr<State> state_;

@@ -229,6 +229,11 @@ void OpenXrInputSource::SetFrame(XrTime displayTime, XrSpace baseSpace, bool run
     focused_ = focused;
 }
 
+void OpenXrInputSource::LocateHead() {
+    if (session_ != XR_NULL_HANDLE && running_ && base_ != XR_NULL_HANDLE && time_ > 0)
+        Locate(view_, head_);
+}
+
 void OpenXrInputSource::ReadInteractionProfiles() {
     if (session_ == XR_NULL_HANDLE)
         return;

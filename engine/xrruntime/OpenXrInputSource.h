@@ -23,6 +23,9 @@ public:
     /// What the next BeginFrame locates and syncs: the frame's predicted display time, the base
     /// space, and whether the session is focused (input) and running (tracking).
     void SetFrame(XrTime displayTime, XrSpace baseSpace, bool running, bool focused);
+    /// Locates the head for the frame set by SetFrame now, before the input step does (the host
+    /// needs it to place the eyes relative to the head).
+    void LocateHead();
     /// Reads the interaction profile bound to each hand and writes an "xr_interaction_profile"
     /// trace event for each that changed. Runs when the runtime says a profile changed.
     void ReadInteractionProfiles();

@@ -38,7 +38,8 @@ struct OpenGlFrameStats {
 /// colours.
 ///
 /// On a desktop window each camera is drawn once from its centre with the window's aspect (the
-/// stereo eyes of a headset camera would show the same room twice). Steady-state frames allocate
+/// stereo eyes of a headset camera would show the same room twice); with eye targets set (a
+/// headset), each eye of a stereo camera is drawn into its own target instead. Steady-state frames allocate
 /// nothing.
 class OpenGlRenderDevice final : public RenderDevice {
 public:
