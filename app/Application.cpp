@@ -18,6 +18,7 @@
 #include "engine/render/gl/OpenGlRenderDevice.h"
 #include "engine/render/gl/OpenGlWindow.h"
 #include "engine/render/gl/WindowHost.h"
+#include "engine/xrruntime/OpenXrHost.h"
 #include "game/GameTypes.h"
 
 #include <cstdio>
@@ -100,6 +101,30 @@ int Application::RunWorld() {
     }
 
     std::string error;
+    // The headset first, before anything else can print: without it the run says why in one
+    // line and fails, and a player who asked for the headset never gets the desktop game instead.
+    std::unique_ptr<OpenXrHost> xrHost;
+    if (window && options_.xr) {
+        auto device = std::make_unique<OpenGlRenderDevice>(*window, world);
+        OpenGlRenderDevice& deviceRef = *device;
+        world.System<RenderWorld>().SetDevice(std::move(device));
+        OpenXrHostSettings settings;
+        if (options_.frames)
+            settings.frames = static_cast<std::uint64_t>(*options_.frames);
+        settings.seconds = options_.seconds;
+        xrHost = OpenXrHost::Create(*window, deviceRef, world, settings, error);
+    } else if (options_.xr) {
+        OpenXrHostSettings settings;
+        if (options_.frames)
+            settings.frames = static_cast<std::uint64_t>(*options_.frames);
+        settings.seconds = options_.seconds;
+        settings.headlessFrameTime = options_.fixedDeltaTime;
+        xrHost = OpenXrHost::CreateHeadless(world, settings, error);
+    }
+    if (options_.xr && !xrHost) {
+        std::fprintf(stderr, "blacklight: %s\n", error.c_str());
+        return 1;
+    }
     if (!options_.audioCapture.empty() &&
         !world.System<AudioWorld>().UseCaptureDevice(options_.audioCapture, error)) {
         Log::Error(error);
@@ -126,7 +151,28 @@ int Application::RunWorld() {
     // A quit asked for in a frame ends the run after that frame, whichever host runs it.
     bl::Application::ClearQuitRequest();
     auto quitRequested = [] { return bl::Application::IsQuitRequested(); };
-    if (window) {
+    if (xrHost) {
+        OpenXrHost* host = xrHost.get();
+        host->afterFrame = frameObserver_;
+        host->shouldStop = quitRequested;
+        frames = host->Run(world);
+        const OpenXrHostStats& stats = host->Stats();
+        char summary[160];
+        if (options_.headless)
+            std::snprintf(summary, sizeof summary, "OpenXR: a session without graphics, tracked in the %s space",
+                          stats.baseSpace.c_str());
+        else
+            std::snprintf(summary, sizeof summary,
+                          "OpenXR: %llu frames submitted, %llu accepted, %d x %d per eye, tracked in the %s space",
+                          static_cast<unsigned long long>(stats.framesSubmitted),
+                          static_cast<unsigned long long>(stats.framesAccepted), stats.eyeWidth, stats.eyeHeight,
+                          stats.baseSpace.c_str());
+        Log::Info(summary);
+        if (!host->Error().empty()) {
+            Log::Error(host->Error());
+            return 1;
+        }
+    } else if (window) {
         auto device = std::make_unique<OpenGlRenderDevice>(*window, world);
         OpenGlRenderDevice& deviceRef = *device;
         world.System<RenderWorld>().SetDevice(std::move(device));

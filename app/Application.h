@@ -19,7 +19,8 @@ public:
 
     /// Runs to the end. Returns the process exit code: 0 when the run completed, 1 when the
     /// trace file could not be opened, the first scene failed to load, a window run found no
-    /// display or could not open its window, or the screenshot could not be written, 2 when the
+    /// display or could not open its window, or the screenshot could not be written, a headset run
+    /// (--xr) found no runtime or headset, was refused its session or lost it, 2 when the
     /// replay file could not be read or has a malformed line (before the first frame).
     int Run();
 

@@ -41,6 +41,9 @@ std::string Usage() {
            "\n"
            "Options:\n"
            "  --headless          run without a window at a fixed frame time\n"
+           "  --xr                play in a headset through the OpenXR runtime; the window\n"
+           "                      mirrors the left eye (with --headless: a session without\n"
+           "                      graphics, tracking and input only, at the --fixed-dt step)\n"
            "  --fixed-dt S        frame time of a headless run in seconds (default 1/72); in\n"
            "                      the window, step at this fixed time instead of real time\n"
            "  --seconds S         run for S seconds of game time (headless default 5; the\n"
@@ -82,10 +85,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             name.erase(equals);
         }
 
-        if (name == "--headless" || name == "--help") {
+        if (name == "--headless" || name == "--help" || name == "--xr") {
             if (inlineValue)
                 return fail("option " + name + " takes no value");
-            (name == "--headless" ? options.headless : options.help) = true;
+            (name == "--headless" ? options.headless : name == "--xr" ? options.xr : options.help) = true;
             continue;
         }
 
@@ -155,6 +158,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
     }
     if (options.seconds && options.frames)
         return fail("give --seconds or --frames, not both");
+    if (options.xr && !options.headless && options.fixedDeltaTimeGiven)
+        return fail("--xr steps at the headset's display times: leave out --fixed-dt (or add --headless)");
+    if (options.xr && options.headless && !options.screenshot.empty())
+        return fail("--screenshot needs the window: leave out --headless");
     if (options.headless && !options.screenshot.empty())
         return fail("--screenshot needs the window: leave out --headless (use xvfb-run without a display)");
     if (options.randomInput && !options.replay.empty())

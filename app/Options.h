@@ -10,6 +10,10 @@ namespace bl::app {
 struct Options {
     /// Run without a window at a fixed frame time.
     bool headless = false;
+    /// Play in a headset through the OpenXR runtime (the window mirrors one eye). With
+    /// `headless`, a session without graphics where the runtime offers one: tracking and input
+    /// only, stepped at `fixedDeltaTime` in real time.
+    bool xr = false;
     /// = 1/72 s. Frame time of a headless run, seconds.
     float fixedDeltaTime = 1.0f / 72.0f;
     /// Whether --fixed-dt was given: a window run then steps at that fixed time, not real time.

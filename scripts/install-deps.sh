@@ -8,6 +8,7 @@ packages=(
   libopenal-dev libsndfile1-dev
   libglfw3-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libstb-dev xvfb xauth
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libopenxr-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
 )

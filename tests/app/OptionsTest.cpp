@@ -15,6 +15,7 @@ TEST(Options, ParsesEveryOptionInBothForms) {
         {{},
          [](const Options& o) {
              EXPECT_FALSE(o.headless);
+             EXPECT_FALSE(o.xr);
              EXPECT_EQ(o.scene, "MainMenu");
              EXPECT_EQ(o.seed, 1u);
              EXPECT_FLOAT_EQ(o.fixedDeltaTime, 1.0f / 72.0f);
@@ -45,6 +46,16 @@ TEST(Options, ParsesEveryOptionInBothForms) {
         {{"--replay=assets/replays/r.jsonl"},
          [](const Options& o) { EXPECT_EQ(o.replay, "assets/replays/r.jsonl"); }},
         {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+        {{"--xr", "--seconds", "3"},
+         [](const Options& o) {
+             EXPECT_TRUE(o.xr);
+             EXPECT_FALSE(o.headless);
+         }},
+        {{"--xr", "--headless", "--fixed-dt", "0.05"},
+         [](const Options& o) {
+             EXPECT_TRUE(o.xr && o.headless);
+             EXPECT_FLOAT_EQ(o.fixedDeltaTime, 0.05f);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -69,6 +80,9 @@ TEST(Options, RejectsBadArgumentsWithAReason) {
         {{"--replay"}, "--replay needs a value"},
         {{"--replay", "--headless"}, "--replay needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--xr=1"}, "--xr takes no value"},
+        {{"--xr", "--fixed-dt", "0.1"}, "leave out --fixed-dt"},
+        {{"--xr", "--headless", "--screenshot", "s.png"}, "--screenshot needs the window"},
         {{"--seconds", "five"}, "--seconds takes"},
         {{"--seconds", "-1"}, "--seconds takes"},
         {{"--seconds", "inf"}, "--seconds takes"},

@@ -65,9 +65,10 @@ TEST_P(Soak, RandomPlayerRunsTheSceneWithoutErrorsAndFlatMemory) {
     run.options.scene = GetParam();
     run.options.randomInput = seed;
     run.options.seconds = minutes * 60.0;
-    // An hour's trace would only grow the test's own memory; the state it traces still runs.
-    if (longForm)
-        run.options.trace.clear();
+    // No trace: writing one builds and frees a few strings per event, and under AddressSanitizer
+    // freed memory waits in its quarantine (up to 256 MB), so a scene whose hooks fire every frame
+    // would look as if it grew. The state the trace follows still runs; the trace has tests of its own.
+    run.options.trace.clear();
     CapturingLogSink log;
 
     std::size_t earlyRss = 0, lateRss = 0;

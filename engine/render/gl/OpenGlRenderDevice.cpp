@@ -308,6 +308,7 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
     boundVertexArray_ = boundProgram_ = 0;
     blendState_ = -1;
     markerViewSet_ = false;
+    eyeCleared_ = {};
     width_ = window_.FramebufferWidth();
     height_ = window_.FramebufferHeight();
     glViewport(0, 0, width_, height_);
@@ -465,9 +466,49 @@ void OpenGlRenderDevice::DrawItem(const RenderFrame& frame, const RenderItem& it
     ++stats_.itemsDrawn;
 }
 
+void OpenGlRenderDevice::SetEyeTargets(const EyeTarget* left, const EyeTarget* right) {
+    eyeTargetsSet_ = left && right;
+    if (eyeTargetsSet_)
+        eyeTargets_ = {*left, *right};
+}
+
+void OpenGlRenderDevice::DrawEye(const RenderFrame& frame, const RenderView& view) {
+    const std::size_t index = view.eye == Eye::Left ? 0 : 1;
+    const EyeTarget& target = eyeTargets_[index];
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    const int windowWidth = width_, windowHeight = height_;
+    width_ = std::max(1, target.width);
+    height_ = std::max(1, target.height);
+    glViewport(0, 0, width_, height_);
+    // Several stereo cameras share the eye's image: only the first one clears it.
+    if (!eyeCleared_[index]) {
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        eyeCleared_[index] = true;
+    }
+    const Camera& camera = *view.camera;
+    DrawScene(frame, camera, camera.ProjectionMatrix(view.eye) * camera.ViewMatrix(view.eye),
+              camera.EyePosition(view.eye));
+    // A headset has no screen over the eyes: overlay canvases (fades, menus) are drawn in each eye.
+    DrawOverlays(static_cast<float>(width_), static_cast<float>(height_));
+    SetTransparent(false);
+    UseProgram(meshProgram_);
+    width_ = windowWidth;
+    height_ = windowHeight;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+}
+
 void OpenGlRenderDevice::DrawView(const RenderFrame& frame, const RenderView& view) {
+    if (!view.camera)
+        return;
+    if (eyeTargetsSet_) {
+        if (view.eye != Eye::Mono)
+            DrawEye(frame, view);
+        return;
+    }
     // A desktop window shows a stereo camera once, from between the eyes.
-    if (view.eye == Eye::Right || !view.camera)
+    if (view.eye == Eye::Right)
         return;
     const Camera& camera = *view.camera;
     const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
@@ -476,12 +517,18 @@ void OpenGlRenderDevice::DrawView(const RenderFrame& frame, const RenderView& vi
     const Matrix4 viewMatrix = camera.ViewMatrix(Eye::Mono);
     const Matrix4 viewProjection = projection * viewMatrix;
     const Vector3 eye = camera.EyePosition(Eye::Mono);
-    SetViewUniforms(viewProjection, eye);
     if (!markerViewSet_) {
         markerViewProjection_ = viewProjection;
         markerViewSet_ = true;
     }
+    DrawScene(frame, camera, viewProjection, eye);
+    SetTransparent(false);
+    UseProgram(meshProgram_);
+}
 
+void OpenGlRenderDevice::DrawScene(const RenderFrame& frame, const Camera& camera, const Matrix4& viewProjection,
+                                   const Vector3& eye) {
+    SetViewUniforms(viewProjection, eye);
     transparent_.clear();
     for (std::uint32_t index = 0; index < frame.items.size(); ++index) {
         const RenderItem& item = frame.items[index];
@@ -525,8 +572,6 @@ void OpenGlRenderDevice::DrawView(const RenderFrame& frame, const RenderView& vi
             FlushUi(glm::ortho(0.0f, static_cast<float>(width_), static_cast<float>(height_), 0.0f), false);
         }
     }
-    SetTransparent(false);
-    UseProgram(meshProgram_);
 }
 
 void OpenGlRenderDevice::GatherCanvases() {
@@ -639,18 +684,33 @@ void OpenGlRenderDevice::ReleaseMaterial(ObjectId material) {
     materials_.erase(Key(material));
 }
 
-void OpenGlRenderDevice::EndFrame(const RenderFrame& /*frame*/) {
-    const float width = static_cast<float>(width_), height = static_cast<float>(height_);
+void OpenGlRenderDevice::DrawOverlays(float width, float height) {
     const Matrix4 screen = glm::ortho(0.0f, width, height, 0.0f);
     const float pixelScale = height / ReferenceHeight;
     // A camera canvas without its camera is drawn over the screen, as an overlay.
     for (const Canvas* canvas : canvases_)
         if (canvas->renderMode == RenderMode::ScreenSpaceOverlay ||
             (canvas->renderMode == RenderMode::ScreenSpaceCamera && !canvas->worldCamera)) {
+            uiVertices_.clear();
             AppendCanvas(*canvas, nullptr, pixelScale, width, height);
             FlushUi(screen, false);
         }
-    if (markerViewSet_ && markerCount_ > 0 && fontLoaded_) {
+}
+
+void OpenGlRenderDevice::EndFrame(const RenderFrame& /*frame*/) {
+    const float width = static_cast<float>(width_), height = static_cast<float>(height_);
+    const Matrix4 screen = glm::ortho(0.0f, width, height, 0.0f);
+    if (eyeTargetsSet_) {
+        // The window mirrors the left eye, stretched to the window.
+        const EyeTarget& left = eyeTargets_[0];
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, left.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, left.width, left.height, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        DrawOverlays(width, height);
+    }
+    if (!eyeTargetsSet_ && markerViewSet_ && markerCount_ > 0 && fontLoaded_) {
         const Vector2 solid = font_.SolidTexel();
         const float half = std::max(3.0f, 4.0f * height / ReferenceHeight);
         for (int i = 0; i < markerCount_; ++i) {
@@ -668,7 +728,7 @@ void OpenGlRenderDevice::EndFrame(const RenderFrame& /*frame*/) {
         }
         FlushUi(screen, false);
     }
-    if (!hud_.empty() && fontLoaded_) {
+    if (!eyeTargetsSet_ && !hud_.empty() && fontLoaded_) {
         // Sized with the window, so the key list fits a small window and stays readable on a big one.
         const float scale = 0.55f * std::clamp(height / ReferenceHeight, 0.6f, 2.0f);
         const float boxWidth = font_.MeasureWidth(hud_) * scale + 16.0f;

@@ -38,7 +38,8 @@ struct OpenGlFrameStats {
 /// colours.
 ///
 /// On a desktop window each camera is drawn once from its centre with the window's aspect (the
-/// stereo eyes of a headset camera would show the same room twice). Steady-state frames allocate
+/// stereo eyes of a headset camera would show the same room twice); with eye targets set (a
+/// headset), each eye of a stereo camera is drawn into its own target instead. Steady-state frames allocate
 /// nothing.
 class OpenGlRenderDevice final : public RenderDevice {
 public:
@@ -76,6 +77,16 @@ public:
     void Finish();
     /// Whether the font loaded (text is drawn).
     bool HasFont() const { return fontLoaded_; }
+
+    /// A framebuffer that one eye is drawn into (a headset's swapchain image is attached to it).
+    struct EyeTarget {
+        unsigned framebuffer = 0;
+        int width = 1, height = 1;
+    };
+    /// While set, each eye of a stereo camera is drawn into its own target with the eye's view
+    /// and asymmetric projection (a headset's located views), overlay canvases included, and the
+    /// window mirrors the left eye. Null for both goes back to the desktop view.
+    void SetEyeTargets(const EyeTarget* left, const EyeTarget* right);
 
 protected:
     void BeginFrame(const RenderFrame& frame) override;
@@ -122,6 +133,10 @@ private:
     void AppendCanvas(const Canvas& canvas, const Matrix4* world, float pixelScale, float width,
                       float height);
     void FlushUi(const Matrix4& transform, bool depthTest);
+    void DrawEye(const RenderFrame& frame, const RenderView& view);
+    void DrawScene(const RenderFrame& frame, const Camera& camera, const Matrix4& viewProjection,
+                   const Vector3& eye);
+    void DrawOverlays(float width, float height);
 
     OpenGlWindow& window_;
     World& world_;
@@ -158,6 +173,9 @@ private:
     OpenGlFrameStats stats_, lastStats_;
     unsigned boundVertexArray_ = 0, boundProgram_ = 0;
     int blendState_ = -1;
+    std::array<EyeTarget, 2> eyeTargets_{};
+    bool eyeTargetsSet_ = false;
+    std::array<bool, 2> eyeCleared_{};
 };
 
 } // namespace bl

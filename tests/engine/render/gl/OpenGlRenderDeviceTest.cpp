@@ -25,6 +25,7 @@
 #include "game/XRHeadClipFade.h"
 #include "support/TestWorld.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -316,6 +317,66 @@ TEST_F(GlFixture, TransparentSurfacesBlendFarthestFirstOverTheOpaqueOnes) {
     EXPECT_NEAR(red, 128, 6) << "the nearest layer drawn last";
     EXPECT_NEAR(blue, 64, 6);
     EXPECT_NEAR(green, 64, 6) << "the opaque wall shows through both";
+}
+
+TEST_F(GlFixture, EyeTargetsGetEachEyesOwnViewAndTheWindowMirrorsTheLeftEye) {
+    // A green wall ahead of a stereo camera; the right eye is turned to look behind, at nothing.
+    GameObject& head = w->Create("Head");
+    Camera& camera = head.AddComponent<Camera>();
+    camera.stereoEnabled = true;
+    GameObject& wall = Primitives::Create(PrimitiveType::Quad, "Wall");
+    wall.GetTransform().SetPosition({0.0f, 0.0f, 2.0f});
+    wall.GetTransform().SetLocalScale({6.0f, 6.0f, 1.0f});
+    Material* green = Material::Create(Shader::Find(shaders::UnlitColor), "Green");
+    green->SetColor(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    wall.GetComponent<MeshRenderer>()->SetSharedMaterial(green);
+    const Quaternion behind = glm::angleAxis(glm::pi<float>(), Vector3(0, 1, 0));
+    camera.SetEyePoseOffset(Eye::Left, {-0.03f, 0.0f, 0.0f}, math::Identity());
+    camera.SetEyePoseOffset(Eye::Right, {0.03f, 0.0f, 0.0f}, behind);
+
+    // Two eye images of their own size, as a headset's swapchain images would be.
+    constexpr int EyeWidth = 64, EyeHeight = 48;
+    unsigned textures[2] = {}, depths[2] = {}, framebuffers[2] = {};
+    glGenTextures(2, textures);
+    glGenRenderbuffers(2, depths);
+    glGenFramebuffers(2, framebuffers);
+    for (int index = 0; index < 2; ++index) {
+        glBindTexture(GL_TEXTURE_2D, textures[index]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, EyeWidth, EyeHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindRenderbuffer(GL_RENDERBUFFER, depths[index]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, EyeWidth, EyeHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[index]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[index], 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depths[index]);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const OpenGlRenderDevice::EyeTarget left{framebuffers[0], EyeWidth, EyeHeight};
+    const OpenGlRenderDevice::EyeTarget right{framebuffers[1], EyeWidth, EyeHeight};
+    device->SetEyeTargets(&left, &right);
+    w->Step();
+
+    auto greenAtCentre = [&](unsigned framebuffer) {
+        std::uint8_t pixel[4] = {};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(EyeWidth / 2, EyeHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return int(pixel[1]);
+    };
+    EXPECT_GT(greenAtCentre(framebuffers[0]), 245) << "the left eye sees the wall";
+    EXPECT_LT(greenAtCentre(framebuffers[1]), 10) << "the right eye looks away from it";
+    EXPECT_GT(Brightness(Vector2(Width / 2, Height / 2)), 80.0f) << "the window mirrors the left eye";
+
+    // Without targets the window shows the desktop view again, from between the eyes (which
+    // look ahead), whatever the eyes do.
+    camera.SetEyePoseOffset(Eye::Left, {-0.03f, 0.0f, 0.0f}, behind);
+    device->SetEyeTargets(nullptr, nullptr);
+    w->Step();
+    EXPECT_GT(Brightness(Vector2(Width / 2, Height / 2)), 80.0f);
+    glDeleteFramebuffers(2, framebuffers);
+    glDeleteRenderbuffers(2, depths);
+    glDeleteTextures(2, textures);
 }
 
 TEST_F(GlFixture, AnEmptyFadingCanvasDarkensTheViewByItsGroupsAlpha) {
