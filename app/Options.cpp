@@ -57,6 +57,8 @@ std::string Usage() {
            "                      pace (the same run writes the same file)\n"
            "  --assets DIR        the assets folder (default $BLACKLIGHT_ASSETS, else the\n"
            "                      source tree's assets folder, else ./assets)\n"
+           "  --beats             print the story's beats with their game times as it plays,\n"
+           "                      then the game time against the wall time\n"
            "  --help              print this text and exit\n"
            "\n"
            "Values may also be written --option=value.\n";
@@ -75,10 +77,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             name.erase(equals);
         }
 
-        if (name == "--headless" || name == "--help") {
+        if (name == "--headless" || name == "--help" || name == "--beats") {
             if (inlineValue)
                 return fail("option " + name + " takes no value");
-            (name == "--headless" ? options.headless : options.help) = true;
+            (name == "--headless" ? options.headless : name == "--help" ? options.help : options.beats) = true;
             continue;
         }
 
