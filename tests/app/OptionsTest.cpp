@@ -45,6 +45,12 @@ TEST(Options, ParsesEveryOptionInBothForms) {
         {{"--replay=assets/replays/r.jsonl"},
          [](const Options& o) { EXPECT_EQ(o.replay, "assets/replays/r.jsonl"); }},
         {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+        {{"--beats", "--headless"},
+         [](const Options& o) {
+             EXPECT_TRUE(o.beats);
+             EXPECT_FALSE(o.help);
+         }},
+        {{"--headless"}, [](const Options& o) { EXPECT_FALSE(o.beats); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -69,6 +75,7 @@ TEST(Options, RejectsBadArgumentsWithAReason) {
         {{"--replay"}, "--replay needs a value"},
         {{"--replay", "--headless"}, "--replay needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--beats=1"}, "--beats takes no value"},
         {{"--seconds", "five"}, "--seconds takes"},
         {{"--seconds", "-1"}, "--seconds takes"},
         {{"--seconds", "inf"}, "--seconds takes"},
