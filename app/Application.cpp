@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "app/StoryBeats.h"
+
 #include "engine/audio/AudioWorld.h"
 #include "engine/core/Application.h"
 #include "engine/core/Host.h"
@@ -22,6 +24,7 @@
 #include "game/GameTypes.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace bl::app {
 namespace {
@@ -86,6 +89,15 @@ int Application::RunWorld() {
     World world(options_.seed);
     const std::string assets = ResolveAssetsFolder(options_.assets);
     InstallSceneFiles(world, assets);
+    // Made before the first scene loads, so that its load is the first beat.
+    std::unique_ptr<StoryBeats> beats = options_.beats ? std::make_unique<StoryBeats>(world) : nullptr;
+    std::function<void(World&)> afterFrame = frameObserver_;
+    if (beats)
+        afterFrame = [&](World& w) {
+            beats->AfterFrame(w);
+            if (frameObserver_)
+                frameObserver_(w);
+        };
 
     // A set clock lasts for this run only.
     struct ClockScope {
@@ -191,7 +203,7 @@ int Application::RunWorld() {
         settings.seconds = options_.seconds;
         settings.screenshot = options_.screenshot;
         WindowHost host(*window, deviceRef, simulator, settings);
-        host.afterFrame = frameObserver_;
+        host.afterFrame = afterFrame;
         host.shouldStop = quitRequested;
         frames = host.Run(world);
         if (!host.Error().empty()) {
@@ -200,7 +212,7 @@ int Application::RunWorld() {
         }
     } else {
         HeadlessHost host(static_cast<std::uint64_t>(options_.FrameCount()), options_.fixedDeltaTime);
-        host.afterFrame = frameObserver_;
+        host.afterFrame = afterFrame;
         host.shouldStop = quitRequested;
         frames = host.Run(world);
     }
@@ -210,6 +222,8 @@ int Application::RunWorld() {
                       static_cast<unsigned long long>(frames));
         Log::Info(quit);
     }
+    if (beats)
+        beats->Finish(frames, bl::Application::IsQuitRequested());
     char summary[128];
     std::snprintf(summary, sizeof summary, "Run finished after %llu frames, %.2f s of game time",
                   static_cast<unsigned long long>(frames), world.GetClock().time);

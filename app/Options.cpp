@@ -67,6 +67,8 @@ std::string Usage() {
            "                      with game time (default: the device's clock)\n"
            "  --assets DIR        the assets folder (default $BLACKLIGHT_ASSETS, else the\n"
            "                      source tree's assets folder, else ./assets)\n"
+           "  --beats             print the story's beats with their game times as it plays,\n"
+           "                      then the game time against the wall time\n"
            "  --help              print this text and exit\n"
            "\n"
            "Values may also be written --option=value.\n";
@@ -85,10 +87,13 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             name.erase(equals);
         }
 
-        if (name == "--headless" || name == "--help" || name == "--xr") {
+        if (name == "--headless" || name == "--help" || name == "--xr" || name == "--beats") {
             if (inlineValue)
                 return fail("option " + name + " takes no value");
-            (name == "--headless" ? options.headless : name == "--xr" ? options.xr : options.help) = true;
+            (name == "--headless" ? options.headless
+             : name == "--xr"     ? options.xr
+             : name == "--beats"  ? options.beats
+                                  : options.help) = true;
             continue;
         }
 

@@ -46,6 +46,9 @@ struct Options {
     std::string clockTime;
     /// The assets folder; empty to look it up (see ResolveAssetsFolder).
     std::string assets;
+    /// Tell the story on standard output as it plays: one line per beat with its game time, and
+    /// a last line with the game time, the wall time and the most expensive frame.
+    bool beats = false;
     /// Print the usage and exit.
     bool help = false;
 

@@ -56,6 +56,12 @@ TEST(Options, ParsesEveryOptionInBothForms) {
              EXPECT_TRUE(o.xr && o.headless);
              EXPECT_FLOAT_EQ(o.fixedDeltaTime, 0.05f);
          }},
+        {{"--beats", "--headless"},
+         [](const Options& o) {
+             EXPECT_TRUE(o.beats);
+             EXPECT_FALSE(o.help);
+         }},
+        {{"--headless"}, [](const Options& o) { EXPECT_FALSE(o.beats); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -83,6 +89,7 @@ TEST(Options, RejectsBadArgumentsWithAReason) {
         {{"--xr=1"}, "--xr takes no value"},
         {{"--xr", "--fixed-dt", "0.1"}, "leave out --fixed-dt"},
         {{"--xr", "--headless", "--screenshot", "s.png"}, "--screenshot needs the window"},
+        {{"--beats=1"}, "--beats takes no value"},
         {{"--seconds", "five"}, "--seconds takes"},
         {{"--seconds", "-1"}, "--seconds takes"},
         {{"--seconds", "inf"}, "--seconds takes"},
