@@ -132,7 +132,8 @@ TEST_F(GlFixture, UvMarkShowsOnlyWhereTheTorchBeamLightsIt) {
     // The torch held still nearer the wall, aimed at the writing's middle: its cone (25 degrees
     // each way) lights the middle and leaves the south end, 37 degrees off the axis, in the dark.
     torchObject->GetComponent<Rigidbody>()->isKinematic = true;
-    // The scene draws the torch's body as a unit cube, which would hide the wall from here.
+    // The torch's own renderer stays off; its body, drawn by its children, lies below the line
+    // of sight from the head to the wall.
     torchObject->GetComponent<MeshRenderer>()->SetEnabled(false);
     torchObject->GetTransform().SetPosition({1.2f, 1.3f, 0.55f});
     torchObject->GetTransform().SetRotation(
