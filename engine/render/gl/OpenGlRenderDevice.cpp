@@ -11,6 +11,7 @@
 #include "engine/render/gl/OpenGlWindow.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -583,7 +584,7 @@ void OpenGlRenderDevice::AppendCanvas(const Canvas& canvas, const Matrix4* world
                                       float width, float height) {
     const GameObject& root = canvas.GetGameObject();
     const float rootAlpha = ClampedGroupAlpha(root);
-    bool anyText = false;
+    bool anyDrawn = false;
     // Depth-first through the canvas's active objects, carrying the groups' alpha and the
     // elements' offsets; recursion depth is the hierarchy's.
     auto visit = [&](auto& self, const GameObject& object, float alpha, Vector3 offset,
@@ -597,29 +598,52 @@ void OpenGlRenderDevice::AppendCanvas(const Canvas& canvas, const Matrix4* world
             const Vector3 local = rect ? rect->anchoredPosition3D : child->LocalPosition();
             const Vector2 elementScale = scale * Vector2(child->LocalScale());
             const Vector3 elementOffset = offset + Vector3(Vector2(local) * scale, local.z);
+            const Image* image = element.GetComponent<Image>();
+            if (image && image->Enabled() && rect && fontLoaded_ && image->color.a * elementAlpha > 0.001f) {
+                // The element's rectangle in its colour, drawn before its children so that a
+                // panel's buttons and a button's label lie on top of it.
+                anyDrawn = true;
+                const Color color(Vector3(image->color), image->color.a * elementAlpha);
+                const Vector2 half = 0.5f * Vector2(rect->width, rect->height) * elementScale;
+                const Vector2 solid = font_.SolidTexel();
+                Vector3 corners[4];
+                for (int i = 0; i < 4; ++i) {
+                    const Vector2 corner(i < 2 ? -half.x : half.x, i == 0 || i == 3 ? -half.y : half.y);
+                    if (world)
+                        corners[i] = Vector3(*world * Vector4(Vector2(elementOffset) + corner, elementOffset.z, 1.0f));
+                    else
+                        corners[i] = Vector3(0.5f * width + (elementOffset.x + corner.x) * pixelScale,
+                                             0.5f * height - (elementOffset.y + corner.y) * pixelScale, 0.0f);
+                }
+                for (int index : {0, 1, 2, 0, 2, 3})
+                    uiVertices_.push_back({corners[index], solid, color});
+            }
             const Text* text = element.GetComponent<Text>();
             if (text && text->Enabled() && !text->text.empty() && fontLoaded_) {
-                anyText = true;
+                anyDrawn = true;
                 const Color color(Vector3(text->color), text->color.a * elementAlpha);
                 const float lines = static_cast<float>(OpenGlFont::LineCount(text->text));
+                // Glyphs are baked at one size; the text's size scales them.
+                const Vector2 textScale =
+                    elementScale * (static_cast<float>(text->fontSize) / OpenGlFont::BakedPixelHeight);
                 if (world) {
                     // Canvas units in the canvas's plane, y up; the text is centred on its position.
                     const Vector3 origin(elementOffset.x,
-                                         elementOffset.y + 0.5f * lines * font_.LineHeight() * elementScale.y,
+                                         elementOffset.y + 0.5f * lines * font_.LineHeight() * textScale.y,
                                          elementOffset.z);
                     const std::size_t first = uiVertices_.size();
-                    font_.AppendText(text->text, origin, Vector3(elementScale.x, 0, 0),
-                                     Vector3(0, elementScale.y, 0), 1.0f, color, true, uiVertices_);
+                    font_.AppendText(text->text, origin, Vector3(textScale.x, 0, 0),
+                                     Vector3(0, textScale.y, 0), 1.0f, color, true, uiVertices_);
                     for (std::size_t i = first; i < uiVertices_.size(); ++i)
                         uiVertices_[i].position = Vector3(*world * Vector4(uiVertices_[i].position, 1.0f));
                 } else {
                     // Screen pixels, y down, from the centre of the view.
                     const Vector3 origin(0.5f * width + elementOffset.x * pixelScale,
                                          0.5f * height - elementOffset.y * pixelScale -
-                                             0.5f * lines * font_.LineHeight() * elementScale.y * pixelScale,
+                                             0.5f * lines * font_.LineHeight() * textScale.y * pixelScale,
                                          0.0f);
-                    font_.AppendText(text->text, origin, Vector3(elementScale.x, 0, 0),
-                                     Vector3(0, -elementScale.y, 0), pixelScale, color, true, uiVertices_);
+                    font_.AppendText(text->text, origin, Vector3(textScale.x, 0, 0),
+                                     Vector3(0, -textScale.y, 0), pixelScale, color, true, uiVertices_);
                 }
             }
             self(self, element, elementAlpha, elementOffset, elementScale);
@@ -629,7 +653,7 @@ void OpenGlRenderDevice::AppendCanvas(const Canvas& canvas, const Matrix4* world
 
     // A canvas whose group fades and that shows nothing of its own covers the view: the fade
     // panel of a scene transition.
-    if (!anyText && !world && root.GetComponent<CanvasGroup>() && rootAlpha > 0.001f) {
+    if (!anyDrawn && !world && root.GetComponent<CanvasGroup>() && rootAlpha > 0.001f) {
         const Vector2 solid = font_.SolidTexel();
         const Color black(0.0f, 0.0f, 0.0f, rootAlpha);
         const Vector3 corners[4] = {{0, height, 0}, {0, 0, 0}, {width, 0, 0}, {width, height, 0}};

@@ -16,6 +16,7 @@
 #include "engine/render/gl/PngFile.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/xr/XRGrabInteractable.h"
@@ -132,7 +133,8 @@ TEST_F(GlFixture, UvMarkShowsOnlyWhereTheTorchBeamLightsIt) {
     // The torch held still nearer the wall, aimed at the writing's middle: its cone (25 degrees
     // each way) lights the middle and leaves the south end, 37 degrees off the axis, in the dark.
     torchObject->GetComponent<Rigidbody>()->isKinematic = true;
-    // The scene draws the torch's body as a unit cube, which would hide the wall from here.
+    // The torch's own renderer stays off; its body, drawn by its children, lies below the line
+    // of sight from the head to the wall.
     torchObject->GetComponent<MeshRenderer>()->SetEnabled(false);
     torchObject->GetTransform().SetPosition({1.2f, 1.3f, 0.55f});
     torchObject->GetTransform().SetRotation(
@@ -214,6 +216,7 @@ TEST_F(GlFixture, CanvasTextIsDrawnInEachRenderModeAndFadesWithItsGroup) {
         label.AddComponent<RectTransform>().anchoredPosition3D = Vector3(0.0f, 100.0f, 0.0f);
         auto& text = label.AddComponent<Text>();
         text.text = "BLACKLIGHT";
+        text.fontSize = 32;
         text.color = Color(1.0f);
         w->Step();
 
@@ -226,6 +229,58 @@ TEST_F(GlFixture, CanvasTextIsDrawnInEachRenderModeAndFadesWithItsGroup) {
         EXPECT_EQ(brightPixels(0, Height), 0) << "a clear canvas group hides its text";
         w->world().DestroyImmediate(&canvasObject);
     }
+}
+
+TEST_F(GlFixture, CanvasImagesFillTheirRectangleUnderTheirTextAndTextTakesItsFontSize) {
+    ASSERT_TRUE(device->HasFont()) << "fonts-dejavu-core is needed for text";
+    GameObject& eye = w->Create("Eye");
+    eye.AddComponent<Camera>();
+    const auto pixel = [&](int x, int y) { return &device->CapturedPixels()[(std::size_t(y) * Width + x) * 4]; };
+    // Pixels of the label's white glyphs (the red button face has no green).
+    const auto glyphPixels = [&] {
+        int count = 0;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                count += pixel(x, y)[1] > 128;
+        return count;
+    };
+    GameObject& canvasObject = w->Create("Menu Canvas");
+    canvasObject.AddComponent<Canvas>().renderMode = RenderMode::ScreenSpaceOverlay;
+    // A button 800 x 400 canvas units (200 x 100 pixels of this 180-pixel-high window) left of the centre.
+    GameObject& button = w->CreateChild(canvasObject, "Button");
+    auto& rect = button.AddComponent<RectTransform>();
+    rect.anchoredPosition3D = Vector3(-200.0f, 0.0f, 0.0f);
+    rect.width = 800.0f;
+    rect.height = 400.0f;
+    button.AddComponent<Image>().color = Color(1.0f, 0.0f, 0.0f, 1.0f);
+    GameObject& label = w->CreateChild(button, "Label");
+    label.AddComponent<RectTransform>();
+    auto& text = label.AddComponent<Text>();
+    text.text = "Play";
+    text.color = Color(1.0f);
+    text.fontSize = 160;
+    w->Step();
+
+    // The face spans x 10..210 and y 40..140 (pixels, from the top left).
+    EXPECT_GT(pixel(14, 44)[0], 240) << "the image's colour fills its rectangle";
+    EXPECT_LT(pixel(14, 44)[1], 10);
+    EXPECT_EQ(pixel(6, 44)[0], 0) << "and nothing beyond its left edge";
+    EXPECT_EQ(pixel(14, 36)[0], 0) << "nor above its top edge";
+    EXPECT_EQ(pixel(216, 90)[0], 0) << "nor right of it";
+    const int large = glyphPixels();
+    EXPECT_GT(large, 160) << "the label is drawn over the face, not hidden by it";
+
+    text.fontSize = 80;
+    w->Step();
+    const int small = glyphPixels();
+    EXPECT_GT(small, 40);
+    // Glyph area grows with the square of the size: twice the size, about four times the pixels.
+    EXPECT_GT(large, 3 * small) << "text is drawn at its font size";
+    EXPECT_LT(large, 5 * small);
+
+    button.GetComponent<Image>()->SetEnabled(false);
+    w->Step();
+    EXPECT_EQ(pixel(14, 44)[0], 0) << "a disabled image draws nothing";
 }
 
 TEST_F(GlFixture, LitSurfacesTakeEachKindOfLightWithItsColourRangeConeAndSwitch) {
