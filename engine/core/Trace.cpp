@@ -22,12 +22,16 @@ bool Trace::OpenFile(const std::string& path) {
     if (!*file)
         return false;
     State().file = std::move(file);
+    // A trace starts at frame 0: a second run in the same process must not stamp its first
+    // events (the scene load before any frame) with the last frame of the run before.
+    SetClock(0, 0.0);
     return true;
 }
 
 void Trace::OpenMemory() {
     State().memory = true;
     State().events.clear();
+    SetClock(0, 0.0);
 }
 
 void Trace::Close() {

@@ -141,5 +141,20 @@ TEST_F(TraceTest, WritesTextThatIsNotUtf8WithReplacementCharacters) {
     EXPECT_NO_THROW((void)Trace::Events()[0].dump());
 }
 
+TEST_F(TraceTest, ASecondTraceInTheSameProcessStartsAtFrameZero) {
+    {
+        testing::TestWorld first;
+        first.Step(30);
+    }
+    Trace::Close();
+    Trace::OpenMemory();
+    testing::TestWorld second;
+    second.world().Scenes().CreateScene("Second");
+    Trace::Emit("marker");
+    ASSERT_EQ(EventsNamed("marker").size(), 1u);
+    EXPECT_EQ(EventsNamed("marker")[0]["frame"], 0) << "stamped with the previous run's last frame";
+    EXPECT_EQ(EventsNamed("marker")[0]["time"], 0.0);
+}
+
 } // namespace
 } // namespace bl
