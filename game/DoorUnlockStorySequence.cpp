@@ -13,6 +13,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
 #include "game/EncounterSupport.h"
+#include "game/OverlayShader.h"
 #include "game/SocketDoorLock.h"
 
 #include <algorithm>
@@ -323,11 +324,7 @@ void DoorUnlockStorySequence::EnsureEndingOverlay() {
         ConfigureEndingOverlayRenderer();
     }
     if (!endingOverlayMaterial) {
-        Shader* shader = nullptr;
-        for (std::string_view name :
-             {shaders::Sprite, shaders::UnlitTransparent, shaders::PipelineUnlit, shaders::UnlitColor})
-            if ((shader = Shader::Find(name)))
-                break;
+        Shader* shader = FindOverlayShader();
         if (!shader) {
             Log::Error("DoorUnlockStorySequence on '" + ObjectName() +
                            "' could not find a usable transparent shader for the ending fade overlay.",

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Shader.h"
+#include "game/OverlayShader.h"
 
 #include <cmath>
 #include <span>
@@ -79,11 +80,7 @@ void XRHeadClipFade::EnsureOverlay() {
     }
     if (overlayMaterial_)
         return;
-    Shader* shader = nullptr;
-    for (std::string_view name :
-         {shaders::Sprite, shaders::UnlitTransparent, shaders::PipelineUnlit, shaders::UnlitColor})
-        if ((shader = Shader::Find(name)))
-            break;
+    Shader* shader = FindOverlayShader();
     if (!shader) {
         Log::Error("XRHeadClipFade on '" + ObjectName() +
                        "' could not find a usable transparent shader for the fade overlay.",
