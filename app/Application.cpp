@@ -3,7 +3,6 @@
 #include "app/StoryBeats.h"
 
 #include "engine/audio/AudioWorld.h"
-#include "engine/core/Application.h"
 #include "engine/core/Host.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
@@ -21,7 +20,7 @@
 #include "engine/render/gl/OpenGlWindow.h"
 #include "engine/render/gl/WindowHost.h"
 #include "engine/xrruntime/OpenXrHost.h"
-#include "game/GameTypes.h"
+#include "game/GamePlugin.h"
 
 #include <cstdio>
 #include <memory>
@@ -42,20 +41,7 @@ void ScheduleStandingPose(ScriptedInputSource& input) {
 
 int Application::Run() {
     StderrLogSink stderrSink;
-    TraceLogSink traceSink;
     Log::AddSink(&stderrSink);
-    bool tracing = false;
-    if (!options_.trace.empty()) {
-        if (!Trace::OpenFile(options_.trace)) {
-            Log::RemoveSink(&stderrSink);
-            std::fprintf(stderr, "blacklight: cannot write the trace file '%s'\n", options_.trace.c_str());
-            return 1;
-        }
-        Log::AddSink(&traceSink);
-        tracing = true;
-    }
-    if (!options_.prefs.empty())
-        KeyValueStore::SetFilePath(options_.prefs);
     int exitCode = 1;
     if (!options_.headless && !OpenGlWindow::DisplayAvailable())
         // One line and a failure, never a silent headless run that a player would take for a hang.
@@ -64,11 +50,6 @@ int Application::Run() {
     else
         exitCode = RunWorld();
 
-    // The world is gone by now, so its last messages are in the trace.
-    if (tracing) {
-        Log::RemoveSink(&traceSink);
-        Trace::Close();
-    }
     Log::RemoveSink(&stderrSink);
     return exitCode;
 }
@@ -85,8 +66,15 @@ int Application::RunWorld() {
             return 1;
         }
     }
-    RegisterAllTypes();
-    World world(options_.seed);
+    World world(GamePlugins(), options_.seed);
+    // The trace belongs to the world and closes after the world's last objects have gone, so
+    // their last messages are in it.
+    if (!options_.trace.empty() && !world.GetTrace().OpenFile(options_.trace)) {
+        std::fprintf(stderr, "blacklight: cannot write the trace file '%s'\n", options_.trace.c_str());
+        return 1;
+    }
+    if (!options_.prefs.empty())
+        world.Store().SetFilePath(options_.prefs);
     const std::string assets = ResolveAssetsFolder(options_.assets);
     InstallSceneFiles(world, assets);
     // Made before the first scene loads, so that its load is the first beat.
@@ -99,18 +87,10 @@ int Application::RunWorld() {
                 frameObserver_(w);
         };
 
-    // A set clock lasts for this run only.
-    struct ClockScope {
-        bool set = false;
-        ~ClockScope() {
-            if (set)
-                LocalTime::UseDeviceClock();
-        }
-    } clockScope;
-    if (LocalDateTime clock = LocalTime::Now(); LocalTime::ParseTimeOfDay(options_.clockTime, clock)) {
-        LocalTime::Set(clock);
-        clockScope.set = true;
-    }
+    // A set clock belongs to this run's world only.
+    LocalTime& localTime = world.Service<LocalTime>();
+    if (LocalDateTime clock = localTime.Now(); LocalTime::ParseTimeOfDay(options_.clockTime, clock))
+        localTime.Set(clock);
 
     std::string error;
     // The headset first, before anything else can print: without it the run says why in one
@@ -161,11 +141,11 @@ int Application::RunWorld() {
     }
     std::uint64_t frames = 0;
     // A quit asked for in a frame ends the run after that frame, whichever host runs it.
-    bl::Application::ClearQuitRequest();
-    auto quitRequested = [] { return bl::Application::IsQuitRequested(); };
+    auto quitRequested = [&world] { return world.QuitRequested(); };
     if (xrHost) {
         OpenXrHost* host = xrHost.get();
-        host->afterFrame = frameObserver_;
+        // The story's beats are told for a headset run too.
+        host->afterFrame = afterFrame;
         host->shouldStop = quitRequested;
         frames = host->Run(world);
         const OpenXrHostStats& stats = host->Stats();
@@ -216,14 +196,14 @@ int Application::RunWorld() {
         host.shouldStop = quitRequested;
         frames = host.Run(world);
     }
-    if (bl::Application::IsQuitRequested()) {
+    if (world.QuitRequested()) {
         char quit[128];
         std::snprintf(quit, sizeof quit, "Quit requested: the program ends after frame %llu",
                       static_cast<unsigned long long>(frames));
         Log::Info(quit);
     }
     if (beats)
-        beats->Finish(frames, bl::Application::IsQuitRequested());
+        beats->Finish(frames, world.QuitRequested());
     char summary[128];
     std::snprintf(summary, sizeof summary, "Run finished after %llu frames, %.2f s of game time",
                   static_cast<unsigned long long>(frames), world.GetClock().time);

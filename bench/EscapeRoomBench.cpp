@@ -21,7 +21,7 @@
 #include "engine/render/Shader.h"
 #include "game/BehindYouMonsterJumpscare.h"
 #include "game/CeilingMonsterJumpscare.h"
-#include "game/GameTypes.h"
+#include "game/GamePlugin.h"
 #include "game/UVFlashlight.h"
 #include "game/UVReactive.h"
 #include "game/WindowLightningJumpscare.h"
@@ -53,14 +53,13 @@ const Vector3 TorchOnTheDesk{1.39f, 0.8f, 2.0f};
 const Vector3 HandRaised{0.5f, 1.25f, -0.2f};
 
 struct EscapeRoomFrame {
-    World world;
+    World world{GamePlugins()};
     std::string error;
     UVFlashlight* torch = nullptr;
     CeilingMonsterJumpscare* ceiling = nullptr;
     std::vector<UVReactive*> extra;
 
     EscapeRoomFrame(int extraSurfaces, bool on) {
-        RegisterAllTypes();
         InstallSceneFiles(world, AssetsFolderForBench());
         if (!world.Scenes().LoadSceneNow("EscapeRoom", &error))
             return;
@@ -95,7 +94,7 @@ struct EscapeRoomFrame {
     /// `count` 6 cm quads facing down on the ceiling, spread over a ring 0.15 m to 0.5 m around
     /// the mark (the ring leaves the line from the lens to the mark clear).
     void AddCeilingSurfaces(int count, const Vector3& mark) {
-        Mesh& quad = RenderAssets::Current().PrimitiveMesh(PrimitiveType::Quad);
+        Mesh& quad = world.System<RenderAssets>().PrimitiveMesh(PrimitiveType::Quad);
         Shader* reveal = Shader::Find(shaders::UVReveal);
         for (int i = 0; i < count; ++i) {
             const float fraction = (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
@@ -107,7 +106,7 @@ struct EscapeRoomFrame {
             surface.GetTransform().SetRotation(math::Euler(-90.0f, 0.0f, 0.0f));
             surface.GetTransform().SetLocalScale(Vector3(0.06f));
             surface.AddComponent<MeshFilter>().mesh = &quad;
-            surface.AddComponent<MeshRenderer>().SetSharedMaterial(Material::Create(reveal, "UV Smear"));
+            surface.AddComponent<MeshRenderer>().SetSharedMaterial(Material::Create(world, reveal, "UV Smear"));
             surface.AddComponent<BoxCollider>().size = {1, 1, 0.1f};
             extra.push_back(&surface.AddComponent<UVReactive>());
         }

@@ -13,7 +13,7 @@
 #include "engine/xr/XRInteractionManager.h"
 #include "engine/xr/XRInteractionSystem.h"
 #include "engine/xr/XRRayInteractor.h"
-#include "game/GameTypes.h"
+#include "game/GamePlugin.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,14 +22,13 @@ namespace {
 using namespace bl;
 
 struct InteractionScene {
-    World world;
+    World world{GamePlugins()};
     XRInteractionManager* manager = nullptr;
     Transform* leftHand = nullptr;
     Transform* rightHand = nullptr;
     XRGrabInteractable* held = nullptr;
 
     InteractionScene() {
-        RegisterAllTypes();
         world.Scenes().CreateScene("Bench");
         manager = &world.CreateObject("XR Interaction Manager").AddComponent<XRInteractionManager>();
         for (int i = 0; i < 200; ++i) {

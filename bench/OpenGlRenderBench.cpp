@@ -17,7 +17,7 @@
 #include "engine/render/gl/OpenGlRenderDevice.h"
 #include "engine/render/gl/OpenGlWindow.h"
 #include "engine/xr/XRGrabInteractable.h"
-#include "game/GameTypes.h"
+#include "game/GamePlugin.h"
 #include "game/UVFlashlight.h"
 
 #include <benchmark/benchmark.h>
@@ -49,8 +49,7 @@ struct GlRoom {
                                     error);
         if (!window)
             return;
-        RegisterAllTypes();
-        world = std::make_unique<World>(1);
+        world = std::make_unique<World>(GamePlugins(), 1);
         auto made = std::make_unique<OpenGlRenderDevice>(*window, *world);
         device = made.get();
         world->System<RenderWorld>().SetDevice(std::move(made));

@@ -191,11 +191,11 @@ void BM_LinecastEngine(benchmark::State& state) {
     RaycastHit hit;
     int hits = 0, flip = 0;
     // Warm-up: the query's own buffers reach their size here.
-    Physics::Linecast(spec.lineStart, spec.lineEnd, hit, 1u);
+    Physics::Linecast(scene.world, spec.lineStart, spec.lineEnd, hit, 1u);
     const long long before = Allocations();
     for (auto _ : state) {
         scene.mover->SetPosition((++flip & 1) ? spec.moverB : spec.moverA);
-        hits += Physics::Linecast(spec.lineStart, spec.lineEnd, hit, 1u) ? 1 : 0;
+        hits += Physics::Linecast(scene.world, spec.lineStart, spec.lineEnd, hit, 1u) ? 1 : 0;
         benchmark::DoNotOptimize(hit);
     }
     ReportAllocations(state, before);
@@ -227,12 +227,12 @@ void BM_OverlapSphereEngine(benchmark::State& state) {
     EngineScene scene(spec);
     std::array<Collider*, 64> results{};
     int found = 0, flip = 0;
-    Physics::OverlapSphere(spec.sphereCenter, spec.sphereRadius, results, 1u,
+    Physics::OverlapSphere(scene.world, spec.sphereCenter, spec.sphereRadius, results, 1u,
                            QueryTriggerInteraction::UseGlobal);
     const long long before = Allocations();
     for (auto _ : state) {
         scene.mover->SetPosition((++flip & 1) ? spec.moverB : spec.moverA);
-        found += Physics::OverlapSphere(spec.sphereCenter, spec.sphereRadius, results, 1u,
+        found += Physics::OverlapSphere(scene.world, spec.sphereCenter, spec.sphereRadius, results, 1u,
                                         QueryTriggerInteraction::UseGlobal);
         benchmark::DoNotOptimize(results);
     }

@@ -43,8 +43,6 @@ void BM_FullStory(benchmark::State& state) {
     int run = 0;
     const bool cold = state.range(0) == 0;
     for (auto _ : state) {
-        if (cold)
-            AudioClip::ClearCache();
         app::Options options;
         options.headless = true;
         options.replay = SourceFile("assets/replays/full-story.jsonl");

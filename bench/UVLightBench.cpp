@@ -14,6 +14,7 @@
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Shader.h"
 #include "engine/xr/XRGrabInteractable.h"
+#include "game/GamePlugin.h"
 #include "game/UVFlashlight.h"
 #include "game/UVReactive.h"
 
@@ -29,7 +30,7 @@ constexpr float FrameTime = 1.0f / 72.0f;
 /// A torch at 1.2 m pointing along +z with a 70 degree spot beam, and `surfaces` 5 cm quads
 /// spread over a disc 1.5 m across, 3 m ahead (the beam is 4.2 m across there).
 struct LitWall {
-    World world;
+    World world{GamePlugins()};
     UVFlashlight* torch = nullptr;
     std::vector<UVReactive*> surfaces;
 
@@ -46,7 +47,7 @@ struct LitWall {
         torch = &torchObject.AddComponent<UVFlashlight>();
         torch->flashlightBeam = &beam;
 
-        Mesh& quad = RenderAssets::Current().PrimitiveMesh(PrimitiveType::Quad);
+        Mesh& quad = world.System<RenderAssets>().PrimitiveMesh(PrimitiveType::Quad);
         Shader* lit = Shader::Find(shaders::Lit);
         for (int i = 0; i < count; ++i) {
             // Points of a sunflower disc: evenly spread.
@@ -57,7 +58,7 @@ struct LitWall {
             mark.GetTransform().SetPosition({radius * std::cos(turn), 1.2f + radius * std::sin(turn), 3.0f});
             mark.GetTransform().SetLocalScale(Vector3(0.05f));
             mark.AddComponent<MeshFilter>().mesh = &quad;
-            mark.AddComponent<MeshRenderer>().SetSharedMaterial(Material::Create(lit, "Paint"));
+            mark.AddComponent<MeshRenderer>().SetSharedMaterial(Material::Create(world, lit, "Paint"));
             mark.AddComponent<BoxCollider>().size = {1, 1, 0.1f};
             surfaces.push_back(&mark.AddComponent<UVReactive>());
         }

@@ -13,7 +13,7 @@
 #include "engine/xr/XRInteractionManager.h"
 #include "engine/xr/XRRayInteractor.h"
 #include "engine/xr/XRUIInputModule.h"
-#include "game/GameTypes.h"
+#include "game/GamePlugin.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,14 +24,13 @@ namespace {
 using namespace bl;
 
 struct MenuScene {
-    World world;
+    World world{GamePlugins()};
     XRUIInputModule* module = nullptr;
     Transform* leftHand = nullptr;
     Transform* rightHand = nullptr;
     long long clicks = 0;
 
     explicit MenuScene(int buttons) {
-        RegisterAllTypes();
         world.Scenes().CreateScene("Bench");
         world.CreateObject("XR Interaction Manager").AddComponent<XRInteractionManager>();
         module = &world.CreateObject("Event System").AddComponent<XRUIInputModule>();
@@ -83,7 +82,7 @@ void BM_UiPointerModule(benchmark::State& state) {
     }
     for (auto _ : state) {
         scene.Move(frame++);
-        scene.module->OnUpdate();
+        scene.module->OnUpdate(scene.world.GetClock());
     }
     state.counters["buttons"] = static_cast<double>(state.range(0));
 }

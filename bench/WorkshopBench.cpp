@@ -11,7 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/GameTypes.h"
+#include "game/GamePlugin.h"
 #include "toolkit/actions/CreateTrail.h"
 #include "toolkit/actions/PlayContinuousSound.h"
 #include "toolkit/actions/PlayVideo.h"
@@ -42,11 +42,10 @@ template <class T> T* Part(World& world, const char* path) {
 }
 
 struct WorkshopFrame {
-    World world;
+    World world{GamePlugins()};
     std::string error;
 
     WorkshopFrame() {
-        RegisterAllTypes();
         InstallSceneFiles(world, AssetsFolderForBench());
         if (!world.Scenes().LoadSceneNow("Workshop", &error))
             return;

@@ -3,8 +3,8 @@
 #include "FuzzSupport.h"
 
 #include "engine/animation/AnimationClip.h"
+#include "engine/core/AssetCache.h"
 #include "engine/animation/AnimatorController.h"
-#include "engine/core/AssetsFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +23,19 @@ void ExpectNamed(bool loaded, const std::string& error, const std::string& path)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+bl::AssetCache& Assets() {
     // Controllers name clips below the assets folder; the game's own ones resolve there.
-    bl::SetAssetsFolder(BLACKLIGHT_FUZZ_ASSETS);
+    static bl::AssetCache* assets = [] {
+        auto* made = new bl::AssetCache();
+        made->SetFolder(BLACKLIGHT_FUZZ_ASSETS);
+        made->AddLoaderFunction<bl::AnimationClip>(&bl::AnimationClip::Read, {".json"});
+        return made;
+    }();
+    return *assets;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Assets();
     return 0;
 }
 
@@ -45,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     error.clear();
     const std::string controllerPath = "animation/fuzz.controller.json";
-    auto controller = bl::AnimatorController::Parse(text, controllerPath, error);
+    auto controller = bl::AnimatorController::Parse(Assets(), text, controllerPath, error);
     ExpectNamed(controller != nullptr, error, controllerPath);
     bl::fuzz::CheckRefused(controller != nullptr, "the controller");
     return 0;

@@ -31,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static NamesTheFile check;
     path = bl::fuzz::ScratchFolder() + "/prefs.json";
     bl::fuzz::WriteWholeFile(path, data, size);
-    bl::KeyValueStore::SetFilePath(path);
-    const std::size_t keys = bl::KeyValueStore::KeyCount();
-    bl::KeyValueStore::GetInt("vr_settings.snap_turning", -7);
-    bl::KeyValueStore::SetFilePath("");
+    bl::KeyValueStore store;
+    store.SetFilePath(path);
+    const std::size_t keys = store.KeyCount();
+    store.GetInt("vr_settings.snap_turning", -7);
     bl::fuzz::CheckRefused(keys > 0, "settings from the file");
     // Each key takes at least its quotes, a colon and a digit.
     if (keys * 4 > size) {

@@ -7,7 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/World.h"
-#include "game/GameTypes.h"
+#include "game/GamePlugin.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +24,6 @@ bl::World* world = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    bl::RegisterAllTypes();
     const fs::path root = bl::fuzz::ScratchFolder();
     fs::create_directories(root / "scenes");
     fs::create_directories(root / "templates");
@@ -37,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     scenePath = (root / "scenes" / "Fuzz.json").string();
     templatePath = (root / "templates" / "Fuzz.json").string();
     // Lives for the whole run: a world per input would make Bullet's set-up dominate.
-    world = new bl::World(1);
+    world = new bl::World(bl::GamePlugins(), 1);
     bl::InstallSceneFiles(*world, root.string());
     return 0;
 }

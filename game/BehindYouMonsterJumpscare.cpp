@@ -33,9 +33,8 @@ constexpr EncounterSupport::SourceSettings NoteSlideSettings{.spatialBlend = 1.0
                                                              .maxDistance = 10.0f,
                                                              .rolloffMode = AudioRolloffMode::Logarithmic};
 
-float Evaluate(const std::function<float(float)>& curve, float t) {
-    t = math::Clamp01(t);
-    return curve ? curve(t) : math::EaseInOut(t);
+float Evaluate(const AnimationCurve& curve, float t) {
+    return curve.Evaluate(math::Clamp01(t));
 }
 
 // A one-shot sounding counts as playing too: a reset must silence a stinger that is still ringing.
@@ -87,7 +86,7 @@ void BehindYouMonsterJumpscare::ResetSequence() {
     state = firstScareUnlocked ? SequenceState::WaitingForUvReveal : SequenceState::LockedByFirstJumpscare;
 }
 
-void BehindYouMonsterJumpscare::OnUpdate() {
+void BehindYouMonsterJumpscare::OnUpdate(const Clock& /*clock*/) {
     ResolvePlayerViewIfNeeded();
     switch (state) {
     case SequenceState::LockedByFirstJumpscare:
@@ -118,7 +117,7 @@ void BehindYouMonsterJumpscare::OnUpdate() {
 void BehindYouMonsterJumpscare::ResolveReferences() {
     ResolvePlayerViewIfNeeded();
     if (!uvFlashlight)
-        uvFlashlight = EncounterSupport::FindFirstOnActiveObject<UVFlashlight>();
+        uvFlashlight = EncounterSupport::FindFirstOnActiveObject<UVFlashlight>(GetWorld());
     if (!monsterRoot)
         monsterRoot = &GetTransform();
     Transform* root = monsterRoot.Get();
@@ -236,7 +235,7 @@ Sequence BehindYouMonsterJumpscare::RevealNoteSequence() {
     const Quaternion endRotation = revealed ? revealed->Rotation() : startRotation;
     float elapsed = 0.0f;
     while (elapsed < noteSlideDuration) {
-        elapsed += Time::DeltaTime();
+        elapsed += GetWorld().GetClock().deltaTime;
         const float k = math::Clamp01(Evaluate(noteSlideCurve, elapsed / noteSlideDuration));
         // The note may be destroyed while it slides.
         note = noteRoot.Get();
@@ -262,7 +261,7 @@ void BehindYouMonsterJumpscare::UpdateTurnAroundGate() {
     if (glm::dot(toNote, toNote) <= SmallestPositive)
         return;
     if (math::Angle(view->Forward(), toNote) >= turnAroundAngle)
-        turnAroundTimer += Time::DeltaTime();
+        turnAroundTimer += GetWorld().GetClock().deltaTime;
     else
         turnAroundTimer = 0.0f;
     if (turnAroundTimer >= turnAroundHoldTime)
@@ -295,7 +294,7 @@ void BehindYouMonsterJumpscare::UpdateMonsterLookGate() {
         return;
     }
     if (CanPlayerSeeMonster())
-        monsterLookTimer += Time::DeltaTime();
+        monsterLookTimer += GetWorld().GetClock().deltaTime;
     else
         monsterLookTimer = 0.0f;
     if (monsterLookTimer >= monsterLookHoldTime)
@@ -353,7 +352,7 @@ void BehindYouMonsterJumpscare::UpdateLunge() {
         FinishSequence();
         return;
     }
-    const float dt = Time::DeltaTime();
+    const float dt = GetWorld().GetClock().deltaTime;
     const float distance = glm::length(toDestination);
     const Vector3 direction = distance > NormalizeEpsilon ? toDestination / distance : Vector3(0.0f);
     movement->SetPosition(math::MoveTowards(position, jumpDestination, jumpMoveSpeed * dt));
@@ -430,7 +429,7 @@ void BehindYouMonsterJumpscare::SetNoteVisible(bool visible) {
 // ---- the shared encounter routines, with this encounter's fields ----
 
 void BehindYouMonsterJumpscare::ResolvePlayerViewIfNeeded() {
-    EncounterSupport::ResolvePlayerView(playerView, playerCamera);
+    EncounterSupport::ResolvePlayerView(GetWorld(), playerView, playerCamera);
 }
 
 bool BehindYouMonsterJumpscare::CanPlayerSeeMonster() const {
@@ -509,7 +508,7 @@ void BehindYouMonsterJumpscare::EnsureMonsterMovementRoot() {
         return;
     }
     // The animator writes the monster root's own pose; scripted motion needs a parent of its own.
-    GameObject& created = World::Current().CreateObject(root->GetGameObject().Name() + "_MovementRoot",
+    GameObject& created = GetWorld().CreateObject(root->GetGameObject().Name() + "_MovementRoot",
                                                         root->GetGameObject().GetScene());
     Transform& movement = created.GetTransform();
     movement.SetParent(root->Parent(), false);
@@ -563,9 +562,10 @@ void BehindYouMonsterJumpscare::Reflect(TypeBuilder<BehindYouMonsterJumpscare>& 
         .Field("noteHiddenPose", &B::noteHiddenPose, {.group = note})
         .Field("noteRevealedPose", &B::noteRevealedPose, {.group = note})
         .Field("noteSlideDuration", &B::noteSlideDuration, {.group = note, .limit = FieldLimit::Min(0.01)})
+        .Field("noteSlideCurve", &B::noteSlideCurve, {.group = note})
         .Field("hideNoteWhenMonsterAppears", &B::hideNoteWhenMonsterAppears, {.group = note})
         .Field("noteSlideAudioSource", &B::noteSlideAudioSource, {.group = noteAudio})
-        .AssetField<AudioClip>("noteSlideSound", &B::noteSlideSound, &AudioClip::Load, {.group = noteAudio})
+        .AssetField<AudioClip>("noteSlideSound", &B::noteSlideSound, {.group = noteAudio})
         .Field("noteSlideVolume", &B::noteSlideVolume, {.group = noteAudio, .limit = FieldLimit::Range(0, 1)})
         .Field("turnAroundAngle", &B::turnAroundAngle, {.group = turn, .limit = FieldLimit::Range(1, 180)})
         .Field("turnAroundHoldTime", &B::turnAroundHoldTime, {.group = turn, .limit = FieldLimit::Min(0)})
@@ -584,7 +584,7 @@ void BehindYouMonsterJumpscare::Reflect(TypeBuilder<BehindYouMonsterJumpscare>& 
         .LayerMaskField("occlusionMask", &B::occlusionMask, {.group = look})
         .Field("jumpscareAudioSource", &B::jumpscareAudioSource, {.group = monsterAudio})
         .Field("jumpscareReverbFilter", &B::jumpscareReverbFilter, {.group = monsterAudio})
-        .AssetField<AudioClip>("jumpscareSound", &B::jumpscareSound, &AudioClip::Load,
+        .AssetField<AudioClip>("jumpscareSound", &B::jumpscareSound,
                                {.group = monsterAudio})
         .Field("jumpscareVolume", &B::jumpscareVolume,
                {.group = monsterAudio, .limit = FieldLimit::Range(0, 1)})
@@ -604,8 +604,17 @@ void BehindYouMonsterJumpscare::Reflect(TypeBuilder<BehindYouMonsterJumpscare>& 
         .Field("jumpReachDistance", &B::jumpReachDistance, {.group = jump, .limit = FieldLimit::Min(0.01)})
         .Field("rotateOnJumpXAxis", &B::rotateOnJumpXAxis, {.group = jump})
         .Field("jumpXAxisRotationDegrees", &B::jumpXAxisRotationDegrees, {.group = jump})
+        .Field("jumpXAxisRotationCurve", &B::jumpXAxisRotationCurve, {.group = jump})
         .Operation("ResetSequence", &B::ResetSequence)
-        .State("state", &B::CurrentState)
+        .State("state", &B::CurrentState,
+               {{"LockedByFirstJumpscare", 0},
+                {"WaitingForUvReveal", 1},
+                {"SlidingNote", 2},
+                {"WaitingForTurnAround", 3},
+                {"WaitingForMonsterLook", 4},
+                {"PlayingPreJumpAnimation", 5},
+                {"Lunging", 6},
+                {"Finished", 7}})
         .State("HasFinished", &B::HasFinished)
         .State("isMonsterVisible", &B::IsMonsterVisible)
         .SinglePerObject();

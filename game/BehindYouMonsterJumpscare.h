@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/AnimationCurve.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioReverbFilter.h"
@@ -79,8 +80,8 @@ public:
     /// = 0.75, seconds, at least 0.01. Duration of the slide.
     float noteSlideDuration = 0.75f;
     /// = ease in and out (3t² − 2t³). Fraction of the slide reached at each fraction of the
-    /// duration. The engine has no curve field for scene files yet, so this is set in code only.
-    std::function<float(float)> noteSlideCurve = &math::EaseInOut;
+    /// duration.
+    AnimationCurve noteSlideCurve = AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
     /// = true. The note disappears when the monster shows up.
     bool hideNoteWhenMonsterAppears = true;
 
@@ -170,8 +171,8 @@ public:
     /// = -90, degrees. Pitch reached at the end of the lunge.
     float jumpXAxisRotationDegrees = -90.0f;
     /// = ease in and out (3t² − 2t³). Fraction of the pitch at each fraction of the distance
-    /// travelled; set in code only, like noteSlideCurve.
-    std::function<float(float)> jumpXAxisRotationCurve = &math::EaseInOut;
+    /// travelled.
+    AnimationCurve jumpXAxisRotationCurve = AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
 
     /// True only in Finished; read every frame by the scare that waits for this one.
     bool HasFinished() const { return state == SequenceState::Finished; }
@@ -208,7 +209,7 @@ public:
 
     void OnCreate() override;
     void OnEnable() override;
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<BehindYouMonsterJumpscare>& type);
 

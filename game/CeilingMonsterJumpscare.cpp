@@ -66,7 +66,7 @@ void CeilingMonsterJumpscare::ResetJumpscare() {
     ResetState();
 }
 
-void CeilingMonsterJumpscare::OnUpdate() {
+void CeilingMonsterJumpscare::OnUpdate(const Clock& /*clock*/) {
     ResolvePlayerViewIfNeeded();
     switch (state) {
     case JumpscareState::WaitingForLook:
@@ -82,7 +82,7 @@ void CeilingMonsterJumpscare::OnUpdate() {
     }
 }
 
-void CeilingMonsterJumpscare::OnLateUpdate() {
+void CeilingMonsterJumpscare::OnLateUpdate(const Clock& /*clock*/) {
     // After the animator has posed the skeleton, so that the spin is added on top of the pose.
     Transform* head = headBone.Get();
     if (!headSpinOverrideActive || !head)
@@ -104,7 +104,7 @@ void CeilingMonsterJumpscare::ResolveReferences() {
             headBone = a->GetBoneTransform(HumanBodyBones::Head);
     }
     if (!uvFlashlight)
-        uvFlashlight = EncounterSupport::FindFirstOnActiveObject<UVFlashlight>();
+        uvFlashlight = EncounterSupport::FindFirstOnActiveObject<UVFlashlight>(GetWorld());
 }
 
 void CeilingMonsterJumpscare::ResetState() {
@@ -172,7 +172,7 @@ void CeilingMonsterJumpscare::UpdateLookTrigger() {
         return;
     }
     if (CanPlayerSeeMonster(triggerViewAngle, triggerDistance))
-        lookTimer += Time::DeltaTime();
+        lookTimer += GetWorld().GetClock().deltaTime;
     else
         lookTimer = 0.0f;
     if (lookTimer >= lookHoldTime)
@@ -201,9 +201,9 @@ Sequence CeilingMonsterJumpscare::HeadSpinSequence() {
     currentHeadSpinAngle = 0.0f;
     float elapsed = 0.0f;
     while (elapsed < headSpinDuration) {
-        elapsed += Time::DeltaTime();
+        elapsed += GetWorld().GetClock().deltaTime;
         const float t = math::Clamp01(elapsed / headSpinDuration);
-        currentHeadSpinAngle = headSpinDegrees * (headSpinCurve ? headSpinCurve(t) : math::EaseInOut(t));
+        currentHeadSpinAngle = headSpinDegrees * headSpinCurve.Evaluate(t);
         co_await NextFrame{};
     }
     headSpinOverrideActive = false;
@@ -252,7 +252,7 @@ Vector3 CeilingMonsterJumpscare::GetBehindPlayerTarget() const {
 }
 
 void CeilingMonsterJumpscare::UpdateCrawl() {
-    crawlTimer += Time::DeltaTime();
+    crawlTimer += GetWorld().GetClock().deltaTime;
     UpdateFootsteps();
     const int pointCount = static_cast<int>(runtimePath.size());
     if (pathIndex >= 0 && pathIndex < pointCount) {
@@ -275,7 +275,7 @@ void CeilingMonsterJumpscare::MoveTowards(const Vector3& destination) {
     const Vector3 delta = destination - position;
     if (glm::dot(delta, delta) <= std::numeric_limits<float>::denorm_min())
         return;
-    const float dt = Time::DeltaTime();
+    const float dt = GetWorld().GetClock().deltaTime;
     own.SetPosition(math::MoveTowards(position, destination, crawlMoveSpeed * dt));
     // The monster's own up keeps a monster upside down on the ceiling upside down.
     const Quaternion target = math::LookRotation(math::Normalize(delta), own.Up());
@@ -324,7 +324,7 @@ void CeilingMonsterJumpscare::StopFootsteps() {
 // ---- the shared encounter routines, with this encounter's fields ----
 
 void CeilingMonsterJumpscare::ResolvePlayerViewIfNeeded() {
-    EncounterSupport::ResolvePlayerView(playerView, playerCamera);
+    EncounterSupport::ResolvePlayerView(GetWorld(), playerView, playerCamera);
 }
 
 bool CeilingMonsterJumpscare::CanPlayerSeeMonster(float maxViewAngle, float maxDistance) const {
@@ -472,7 +472,7 @@ void CeilingMonsterJumpscare::Reflect(TypeBuilder<CeilingMonsterJumpscare>& type
         .Field("requireUvRevealBeforeTrigger", &C::requireUvRevealBeforeTrigger, {.group = uv})
         .Field("uvRevealThreshold", &C::uvRevealThreshold, {.group = uv, .limit = FieldLimit::Range(0, 1)})
         .Field("hideAgainWhenUvLeaves", &C::hideAgainWhenUvLeaves, {.group = uv})
-        .AssetField<AudioClip>("uvRevealSound", &C::uvRevealSound, &AudioClip::Load, {.group = uv})
+        .AssetField<AudioClip>("uvRevealSound", &C::uvRevealSound, {.group = uv})
         .Field("revealActivatedObject", &C::revealActivatedObject, {.group = uv})
         .Field("uvRevealVolume", &C::uvRevealVolume, {.group = uv, .limit = FieldLimit::Range(0, 1)})
         .EnumField("uvRevealReverbPreset", &C::uvRevealReverbPreset, presets, {.group = uv})
@@ -481,16 +481,17 @@ void CeilingMonsterJumpscare::Reflect(TypeBuilder<CeilingMonsterJumpscare>& type
         .Field("lookHoldTime", &C::lookHoldTime, {.group = look, .limit = FieldLimit::Min(0)})
         .Field("requireLineOfSight", &C::requireLineOfSight, {.group = look})
         .LayerMaskField("occlusionMask", &C::occlusionMask, {.group = look})
-        .AssetField<AudioClip>("boneCrackSound", &C::boneCrackSound, &AudioClip::Load, {.group = spin})
+        .AssetField<AudioClip>("boneCrackSound", &C::boneCrackSound, {.group = spin})
         .Field("headSpinLocalAxis", &C::headSpinLocalAxis, {.group = spin})
         .Field("headSpinDegrees", &C::headSpinDegrees, {.group = spin})
         .Field("headSpinDuration", &C::headSpinDuration, {.group = spin, .limit = FieldLimit::Min(0.01)})
+        .Field("headSpinCurve", &C::headSpinCurve, {.group = spin})
         .Field("boneCrackVolume", &C::boneCrackVolume, {.group = spin, .limit = FieldLimit::Range(0, 1)})
         .EnumField("boneCrackReverbPreset", &C::boneCrackReverbPreset, presets, {.group = spin})
         .Field("crawlTriggerName", &C::crawlTriggerName, {.group = crawl})
         .Field("crawlSpeedFloatName", &C::crawlSpeedFloatName, {.group = crawl})
         .Field("crawlAnimationSpeed", &C::crawlAnimationSpeed, {.group = crawl})
-        .AssetField<AudioClip>("footstepSound", &C::footstepSound, &AudioClip::Load, {.group = steps})
+        .AssetField<AudioClip>("footstepSound", &C::footstepSound, {.group = steps})
         .Field("footstepVolume", &C::footstepVolume, {.group = steps, .limit = FieldLimit::Range(0, 1)})
         .EnumField("footstepReverbPreset", &C::footstepReverbPreset, presets, {.group = steps})
         .Field("loopFootsteps", &C::loopFootsteps, {.group = steps})
@@ -510,7 +511,8 @@ void CeilingMonsterJumpscare::Reflect(TypeBuilder<CeilingMonsterJumpscare>& type
                {.group = disappear, .limit = FieldLimit::Min(0)})
         .Field("forcedDisappearAfter", &C::forcedDisappearAfter, {.group = disappear, .limit = FieldLimit::Min(0)})
         .Operation("ResetJumpscare", &C::ResetJumpscare)
-        .State("state", &C::State)
+        .State("state", &C::State,
+               {{"WaitingForLook", 0}, {"SpinningHead", 1}, {"CrawlingAway", 2}, {"Finished", 3}})
         .State("HasFinished", &C::HasFinished)
         .State("isMonsterVisible", &C::IsMonsterVisible)
         .SinglePerObject();

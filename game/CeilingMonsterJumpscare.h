@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/AnimationCurve.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioReverbFilter.h"
@@ -108,8 +109,8 @@ public:
     /// = 0.75, seconds, at least 0.01. Duration of the spin.
     float headSpinDuration = 0.75f;
     /// = ease in and out (3t² − 2t³). Fraction of the spin reached at each fraction of the
-    /// duration. The engine has no curve field for scene files yet, so this is set in code only.
-    std::function<float(float)> headSpinCurve = &math::EaseInOut;
+    /// duration.
+    AnimationCurve headSpinCurve = AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
     /// = 1, 0..1. Volume scale of the bone crack.
     float boneCrackVolume = 1.0f;
     /// = Off. Preset of the bone crack's reverb.
@@ -198,8 +199,8 @@ public:
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnUpdate() override;
-    void OnLateUpdate() override;
+    void OnUpdate(const Clock& clock) override;
+    void OnLateUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<CeilingMonsterJumpscare>& type);
 

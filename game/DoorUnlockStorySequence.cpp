@@ -1,7 +1,6 @@
 #include "game/DoorUnlockStorySequence.h"
 
 #include "engine/animation/Animator.h"
-#include "engine/assembly/Primitives.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -13,7 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
 #include "game/EncounterSupport.h"
-#include "game/OverlayShader.h"
+#include "engine/assembly/ViewFadeOverlay.h"
 #include "game/SocketDoorLock.h"
 
 #include <algorithm>
@@ -30,11 +29,6 @@ bool IsBlank(std::string_view text) {
 }
 
 } // namespace
-
-int DoorUnlockStorySequence::ColorId() {
-    static const int id = Shader::PropertyToId("_Color");
-    return id;
-}
 
 void DoorUnlockStorySequence::OnCreate() {
     ResolveReferences();
@@ -60,7 +54,7 @@ void DoorUnlockStorySequence::OnDisable() {
     ApplyEndingOverlayAlpha(0.0f);
 }
 
-void DoorUnlockStorySequence::OnUpdate() {
+void DoorUnlockStorySequence::OnUpdate(const Clock& /*clock*/) {
     ResolvePlayerViewIfNeeded();
     if (state != SequenceState::WaitingForUnlock)
         return;
@@ -171,10 +165,10 @@ Sequence DoorUnlockStorySequence::DragAwayFromPlayer() {
         root = movementRoot.Get();
         if (!root)
             co_return;
-        const float step = Time::DeltaTime();
+        const float step = GetWorld().GetClock().deltaTime;
         elapsed += step;
         const float t = math::Clamp01(elapsed / duration);
-        const float c = math::Clamp01(dragMoveCurve ? dragMoveCurve(t) : math::EaseInOut(t));
+        const float c = math::Clamp01(dragMoveCurve.Evaluate(t));
         root->SetPosition(start + (end - start) * c);
         if (rotateTowardsDragDirection)
             root->SetRotation(math::Slerp(root->Rotation(), facing, 1.0f - std::exp(-dragTurnSpeed * step)));
@@ -189,7 +183,7 @@ Sequence DoorUnlockStorySequence::DragAwayFromPlayer() {
 void DoorUnlockStorySequence::TryLoadMainMenuScene() {
     if (!loadMainMenuAfterEnding || IsBlank(mainMenuSceneName))
         return;
-    SceneManager& scenes = World::Current().Scenes();
+    SceneManager& scenes = GetWorld().Scenes();
     if (scenes.CanLoad(mainMenuSceneName)) {
         scenes.LoadScene(mainMenuSceneName);
         return;
@@ -201,7 +195,7 @@ void DoorUnlockStorySequence::TryLoadMainMenuScene() {
 
 void DoorUnlockStorySequence::ResolveReferences() {
     if (!doorLock)
-        doorLock = EncounterSupport::FindFirstOnActiveObject<SocketDoorLock>();
+        doorLock = EncounterSupport::FindFirstOnActiveObject<SocketDoorLock>(GetWorld());
     ResolvePlayerViewIfNeeded();
     if (!characterRoot && characterAnimator)
         characterRoot = &characterAnimator->GetTransform();
@@ -211,7 +205,7 @@ void DoorUnlockStorySequence::ResolveReferences() {
 }
 
 void DoorUnlockStorySequence::ResolvePlayerViewIfNeeded() {
-    EncounterSupport::ResolvePlayerView(playerView, playerCamera);
+    EncounterSupport::ResolvePlayerView(GetWorld(), playerView, playerCamera);
 }
 
 void DoorUnlockStorySequence::EnsureMovementRoot() {
@@ -225,7 +219,7 @@ void DoorUnlockStorySequence::EnsureMovementRoot() {
     }
     // The animator poses the character root itself; the drag moves a parent so that the two
     // never write the same transform.
-    GameObject& created = World::Current().CreateObject(root->GetGameObject().Name() + "_MovementRoot",
+    GameObject& created = GetWorld().CreateObject(root->GetGameObject().Name() + "_MovementRoot",
                                                         root->GetGameObject().GetScene());
     Transform& parent = created.GetTransform();
     parent.SetParent(root->Parent(), false);
@@ -310,87 +304,35 @@ void DoorUnlockStorySequence::EnsureEndingOverlay() {
     Transform* view = playerView.Get();
     if (!view)
         return;
-    if (!endingOverlayObject) {
-        GameObject& quad = Primitives::Create(PrimitiveType::Quad, "DoorUnlockEndingOverlay");
-        quad.GetTransform().SetParent(view, false);
-        quad.GetTransform().SetLocalPosition(Vector3(0.0f));
-        quad.GetTransform().SetLocalRotation(math::Identity());
-        // The overlay sits inside the head: its collider would block the player's own queries.
-        if (Collider* collider = quad.GetComponent<Collider>())
-            World::Current().Destroy(collider);
-        endingOverlayObject = &quad;
-        endingOverlayTransform = &quad.GetTransform();
-        endingOverlayRenderer = quad.GetComponent<MeshRenderer>();
-        ConfigureEndingOverlayRenderer();
-    }
-    if (!endingOverlayMaterial) {
-        Shader* shader = FindOverlayShader();
-        if (!shader) {
-            Log::Error("DoorUnlockStorySequence on '" + ObjectName() +
-                           "' could not find a usable transparent shader for the ending fade overlay.",
-                       this);
-            return;
-        }
-        Material* material = Material::Create(shader, "DoorUnlockEndingOverlayMaterial");
-        endingOverlayMaterial = material;
-        if (material->HasProperty(ColorId()))
-            material->SetColor(ColorId(),
-                               Color(endingFadeColor.r, endingFadeColor.g, endingFadeColor.b, 0.0f));
-        if (MeshRenderer* renderer = endingOverlayRenderer.Get())
-            renderer->SetSharedMaterial(material);
+    std::string error;
+    if (!endingOverlay.Ensure(GetWorld(), *view, "DoorUnlockEndingOverlay", "DoorUnlockEndingOverlayMaterial",
+                              endingFadeColor, error)) {
+        Log::Error("DoorUnlockStorySequence on '" + ObjectName() +
+                       "' could not find a usable transparent shader for the ending fade overlay.",
+                   this);
+        return;
     }
     UpdateEndingOverlayPlacement();
 }
 
-void DoorUnlockStorySequence::ConfigureEndingOverlayRenderer() {
-    MeshRenderer* renderer = endingOverlayRenderer.Get();
-    if (!renderer)
-        return;
-    renderer->shadowCastingMode = ShadowCastingMode::Off;
-    renderer->receiveShadows = false;
-    renderer->lightProbeUsage = LightProbeUsage::Off;
-    renderer->reflectionProbeUsage = ReflectionProbeUsage::Off;
-    renderer->motionVectorGenerationMode = MotionVectorGenerationMode::ForceNoMotion;
-    renderer->allowOcclusionWhenDynamic = false;
-}
-
 void DoorUnlockStorySequence::UpdateEndingOverlayPlacement() {
-    Transform* overlay = endingOverlayTransform.Get();
-    if (!overlay)
-        return;
-    const float distance = std::max(endingOverlayDistance, 0.02f);
-    overlay->SetLocalPosition({0.0f, 0.0f, distance});
-    overlay->SetLocalRotation(math::Identity());
-    const Camera* camera = playerCamera.Get();
-    const float halfAngle = camera ? camera->fieldOfView * 0.5f * Deg2Rad : Pi / 4.0f;
-    const float aspect = camera && camera->aspect > 0.0f ? camera->aspect : 1.6f;
-    const float height = 2.0f * distance * std::tan(halfAngle);
-    const float grow = 1.0f + endingOverlayPadding;
-    overlay->SetLocalScale({aspect * height * grow, height * grow, 1.0f});
+    endingOverlay.Place(playerCamera.Get(), endingOverlayDistance, endingOverlayPadding);
 }
 
 void DoorUnlockStorySequence::ApplyEndingOverlayAlpha(float alpha) {
-    MeshRenderer* renderer = endingOverlayRenderer.Get();
-    if (!renderer)
-        return;
-    const bool visible = alpha > 0.001f;
-    if (renderer->Enabled() != visible)
-        renderer->SetEnabled(visible);
-    Material* material = endingOverlayMaterial.Get();
-    if (material && material->HasProperty(ColorId()))
-        material->SetColor(ColorId(), Color(endingFadeColor.r, endingFadeColor.g, endingFadeColor.b, alpha));
+    endingOverlay.Apply(endingFadeColor, alpha);
 }
 
 Sequence DoorUnlockStorySequence::FadeEndingOverlay(float targetAlpha, float duration) {
     EnsureEndingOverlay();
-    if (!endingOverlayRenderer)
+    if (!endingOverlay.Renderer())
         co_return;
     UpdateEndingOverlayPlacement();
     const float start = endingOverlayAlpha;
     if (duration > 0.0f) {
         float elapsed = 0.0f;
         while (elapsed < duration) {
-            elapsed += Time::DeltaTime();
+            elapsed += GetWorld().GetClock().deltaTime;
             const float t = math::Clamp01(elapsed / duration);
             endingOverlayAlpha = start + (targetAlpha - start) * t;
             ApplyEndingOverlayAlpha(endingOverlayAlpha);
@@ -410,10 +352,10 @@ void DoorUnlockStorySequence::OnValidate() {
     endingFadeDuration = std::max(endingFadeDuration, 0.01f);
     endingOverlayDistance = std::max(endingOverlayDistance, 0.02f);
     endingOverlayPadding = std::max(endingOverlayPadding, 0.0f);
-    Material* material = endingOverlayMaterial.Get();
-    if (material && material->HasProperty(ColorId()))
+    Material* material = endingOverlay.OverlayMaterial();
+    if (material && material->HasProperty(Material::ColorId()))
         material->SetColor(
-            ColorId(), Color(endingFadeColor.r, endingFadeColor.g, endingFadeColor.b, endingOverlayAlpha));
+            Material::ColorId(), Color(endingFadeColor.r, endingFadeColor.g, endingFadeColor.b, endingOverlayAlpha));
 }
 
 void DoorUnlockStorySequence::Reflect(TypeBuilder<DoorUnlockStorySequence>& type) {
@@ -425,17 +367,17 @@ void DoorUnlockStorySequence::Reflect(TypeBuilder<DoorUnlockStorySequence>& type
         .Field("characterRoot", &D::characterRoot, {.group = dependencies})
         .Field("characterAnimator", &D::characterAnimator, {.group = dependencies})
         .Field("suspenseAudioSource", &D::suspenseAudioSource, {.group = suspense})
-        .AssetField<AudioClip>("suspenseSound", &D::suspenseSound, &AudioClip::Load, {.group = suspense})
+        .AssetField<AudioClip>("suspenseSound", &D::suspenseSound, {.group = suspense})
         .Field("suspenseVolume", &D::suspenseVolume, {.group = suspense, .limit = FieldLimit::Range(0, 1)})
         .Field("suspenseIs2D", &D::suspenseIs2D, {.group = suspense})
         .Field("voiceAudioSource", &D::voiceAudioSource, {.group = voice})
-        .AssetField<AudioClip>("breathingVoiceline", &D::breathingVoiceline, &AudioClip::Load,
+        .AssetField<AudioClip>("breathingVoiceline", &D::breathingVoiceline,
                                {.group = voice})
         .Field("voicelineDelayAfterUnlock", &D::voicelineDelayAfterUnlock,
                {.group = voice, .limit = FieldLimit::Min(0)})
         .Field("breathingVoicelineVolume", &D::breathingVoicelineVolume,
                {.group = voice, .limit = FieldLimit::Range(0, 1)})
-        .AssetField<AudioClip>("screamVoiceline", &D::screamVoiceline, &AudioClip::Load, {.group = voice})
+        .AssetField<AudioClip>("screamVoiceline", &D::screamVoiceline, {.group = voice})
         .Field("screamVoicelineVolume", &D::screamVoicelineVolume,
                {.group = voice, .limit = FieldLimit::Range(0, 1)})
         .Field("draggedTriggerName", &D::draggedTriggerName, {.group = animation})
@@ -443,6 +385,7 @@ void DoorUnlockStorySequence::Reflect(TypeBuilder<DoorUnlockStorySequence>& type
                {.group = animation, .limit = FieldLimit::Min(0)})
         .Field("dragDistance", &D::dragDistance, {.group = drag, .limit = FieldLimit::Min(0.05)})
         .Field("dragMoveSpeed", &D::dragMoveSpeed, {.group = drag, .limit = FieldLimit::Min(0.05)})
+        .Field("dragMoveCurve", &D::dragMoveCurve, {.group = drag})
         .Field("keepCharacterHeight", &D::keepCharacterHeight, {.group = drag})
         .Field("dragReachDistance", &D::dragReachDistance, {.group = drag, .limit = FieldLimit::Min(0.01)})
         .Field("rotateTowardsDragDirection", &D::rotateTowardsDragDirection, {.group = drag})
@@ -454,7 +397,7 @@ void DoorUnlockStorySequence::Reflect(TypeBuilder<DoorUnlockStorySequence>& type
         .Field("endingFadeColor", &D::endingFadeColor, {.group = ending})
         .Field("endingLogoRoot", &D::endingLogoRoot, {.group = ending})
         .Field("endingAudioSource", &D::endingAudioSource, {.group = ending})
-        .AssetField<AudioClip>("endingSound", &D::endingSound, &AudioClip::Load, {.group = ending})
+        .AssetField<AudioClip>("endingSound", &D::endingSound, {.group = ending})
         .Field("endingSoundVolume", &D::endingSoundVolume,
                {.group = ending, .limit = FieldLimit::Range(0, 1)})
         .Field("endingSoundIs2D", &D::endingSoundIs2D, {.group = ending})
@@ -467,7 +410,13 @@ void DoorUnlockStorySequence::Reflect(TypeBuilder<DoorUnlockStorySequence>& type
         .Field("endingOverlayPadding", &D::endingOverlayPadding,
                {.group = ending, .limit = FieldLimit::Min(0)})
         .Operation("ResetSequence", &D::ResetSequence)
-        .State("state", &D::State)
+        .State("state", &D::State,
+               {{"WaitingForUnlock", 0},
+                {"WaitingForVoiceline", 1},
+                {"PlayingVoiceline", 2},
+                {"DraggingAway", 3},
+                {"ShowingEnding", 4},
+                {"Finished", 5}})
         .SinglePerObject();
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/assembly/ViewFadeOverlay.h"
+#include "engine/core/AnimationCurve.h"
 #include "engine/animation/AnimatorControllerParameter.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -83,9 +85,8 @@ public:
     float dragDistance = 3.0f;
     /// = 1.75, metres per second, at least 0.05. Average speed; sets the movement's duration.
     float dragMoveSpeed = 1.75f;
-    /// = ease in and out (3t² − 2t³). Progress along the path over normalised time. Scene files
-    /// have no curve field yet, so this is set in code only.
-    std::function<float(float)> dragMoveCurve = &math::EaseInOut;
+    /// = ease in and out (3t² − 2t³). Progress along the path over normalised time.
+    AnimationCurve dragMoveCurve = AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
     /// = true. The destination keeps the character's starting height.
     bool keepCharacterHeight = true;
     /// = 0.05, metres, at least 0.01. Closer than this to the destination ends the movement.
@@ -134,9 +135,9 @@ public:
     /// The camera on the player view, if any.
     Camera* PlayerCamera() const { return playerCamera.Get(); }
     /// The overlay quad, its renderer and material, once built.
-    GameObject* EndingOverlayObject() const { return endingOverlayObject.Get(); }
-    MeshRenderer* EndingOverlayRenderer() const { return endingOverlayRenderer.Get(); }
-    Material* EndingOverlayMaterial() const { return endingOverlayMaterial.Get(); }
+    GameObject* EndingOverlayObject() const { return endingOverlay.Object(); }
+    MeshRenderer* EndingOverlayRenderer() const { return endingOverlay.Renderer(); }
+    Material* EndingOverlayMaterial() const { return endingOverlay.OverlayMaterial(); }
     /// Current overlay opacity, 0..1.
     float EndingOverlayAlpha() const { return endingOverlayAlpha; }
 
@@ -162,7 +163,7 @@ public:
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<DoorUnlockStorySequence>& type);
 
@@ -174,7 +175,6 @@ private:
     void RestoreStartPose();
     void EnsureAudioSources();
     void EnsureEndingOverlay();
-    void ConfigureEndingOverlayRenderer();
     void UpdateEndingOverlayPlacement();
     Sequence FadeEndingOverlay(float targetAlpha, float duration);
     void ApplyEndingOverlayAlpha(float alpha);
@@ -185,7 +185,6 @@ private:
     Sequence DragAwayFromPlayer();
     void TryLoadMainMenuScene();
     void StopRunningSequence();
-    static int ColorId();
 
     SequenceState state = SequenceState::WaitingForUnlock;
     SequenceHandle sequenceRoutine;
@@ -194,10 +193,7 @@ private:
     Vector3 startPosition{0.0f};
     Quaternion startRotation = math::Identity();
     Ref<Camera> playerCamera;
-    Ref<GameObject> endingOverlayObject;
-    Ref<Transform> endingOverlayTransform;
-    Ref<MeshRenderer> endingOverlayRenderer;
-    Ref<Material> endingOverlayMaterial;
+    ViewFadeOverlay endingOverlay;
     float endingOverlayAlpha = 0.0f;
 };
 

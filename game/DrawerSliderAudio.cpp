@@ -56,7 +56,7 @@ void DrawerSliderAudio::ConfigureMovementSource(AudioSource& source) {
     ConfigureDrawerSource(source);
 }
 
-void DrawerSliderAudio::OnUpdate() {
+void DrawerSliderAudio::OnUpdate(const Clock& clock) {
     const XRSlider* source = slider.Get();
     if (!source)
         return;
@@ -70,7 +70,7 @@ void DrawerSliderAudio::OnUpdate() {
         closedLatched_ = v <= closedThreshold;
         return;
     }
-    const float now = static_cast<float>(Time::SinceStart());
+    const float now = static_cast<float>(clock.time);
     if (std::abs(v - lastValue_) > movementValueDelta) {
         lastMovementTime_ = now;
         if (!wasMoving_) {
@@ -126,7 +126,7 @@ void DrawerSliderAudio::PlayMovementStart(float signedDelta) {
 }
 
 float DrawerSliderAudio::GetRandomPitch(const Vector2& pitchRange) {
-    return Random::Current().Range(pitchRange.x, pitchRange.y);
+    return GetWorld().Rng().Range(pitchRange.x, pitchRange.y);
 }
 
 void DrawerSliderAudio::Reflect(TypeBuilder<DrawerSliderAudio>& type) {
@@ -138,9 +138,9 @@ void DrawerSliderAudio::Reflect(TypeBuilder<DrawerSliderAudio>& type) {
         .Field("slider", &D::slider, {.group = references})
         .Field("oneShotSource", &D::oneShotSource, {.group = references})
         .Field("movementLoopSource", &D::movementLoopSource, {.group = references})
-        .AssetField<AudioClip>("openSound", &D::openSound, &AudioClip::Load, {.group = clips})
-        .AssetField<AudioClip>("closeSound", &D::closeSound, &AudioClip::Load, {.group = clips})
-        .AssetField<AudioClip>("movementLoopSound", &D::movementLoopSound, &AudioClip::Load, {.group = clips})
+        .AssetField<AudioClip>("openSound", &D::openSound, {.group = clips})
+        .AssetField<AudioClip>("closeSound", &D::closeSound, {.group = clips})
+        .AssetField<AudioClip>("movementLoopSound", &D::movementLoopSound, {.group = clips})
         .Field("oneShotVolume", &D::oneShotVolume, {.group = volumes, .limit = FieldLimit::Range(0, 1)})
         .Field("movementVolume", &D::movementVolume, {.group = volumes, .limit = FieldLimit::Range(0, 1)})
         .Field("openPitchRange", &D::openPitchRange, {.group = pitch})

@@ -64,7 +64,7 @@ public:
     bool WasMoving() const { return wasMoving_; }
 
     void OnCreate() override;
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
     void OnDisable() override;
 
     static void Reflect(TypeBuilder<DrawerSliderAudio>& type);
@@ -75,7 +75,7 @@ private:
     void PlayMovementStart(float signedDelta);
     static void ConfigureOneShotSource(AudioSource& source);
     static void ConfigureMovementSource(AudioSource& source);
-    static float GetRandomPitch(const Vector2& pitchRange);
+    float GetRandomPitch(const Vector2& pitchRange);
 
     float lastValue_ = 0.0f;
     float lastMovementTime_ = 0.0f;

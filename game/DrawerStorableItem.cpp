@@ -78,7 +78,7 @@ DrawerStorageZone* DrawerStorableItem::ActiveZone() const {
     return activeZone_.Get();
 }
 
-void DrawerStorableItem::OnUpdate() {
+void DrawerStorableItem::OnUpdate(const Clock& /*clock*/) {
     if (isHeld_)
         return;
     DrawerStorageZone* zone = activeZone_.Get();

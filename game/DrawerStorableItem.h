@@ -49,7 +49,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     /// Lets go of a zone that no longer contains the reference point.
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;
     void OnTriggerExit(Collider& other) override;

@@ -17,9 +17,9 @@
 
 namespace bl {
 
-void EncounterSupport::ResolvePlayerView(Ref<Transform>& playerView, Ref<Camera>& playerCamera) {
+void EncounterSupport::ResolvePlayerView(const World& world, Ref<Transform>& playerView, Ref<Camera>& playerCamera) {
     if (!playerView) {
-        if (Camera* main = Camera::Main())
+        if (Camera* main = Camera::Main(world))
             playerView = &main->GetTransform();
     }
     Transform* view = playerView.Get();
@@ -52,7 +52,7 @@ bool EncounterSupport::CanSee(const Transform* view, const Camera* camera, const
     if (!query.requireLineOfSight)
         return true;
     RaycastHit hit;
-    if (!Physics::Linecast(viewPosition, focusPoint, hit, query.occlusionMask))
+    if (!Physics::Linecast(view->GetGameObject().GetWorld(), viewPosition, focusPoint, hit, query.occlusionMask))
         return true;
     // The line may end on the target's own body: that is the target being seen, not hidden.
     static const std::vector<Ref<Collider>> none;
@@ -150,7 +150,7 @@ void EncounterSupport::FireTrigger(Animator* animator, std::string_view name) {
 }
 
 AudioSource& EncounterSupport::CreateChildAudioSource(Transform& parent, const std::string& objectName) {
-    GameObject& child = World::Current().CreateObject(objectName, parent.GetGameObject().GetScene());
+    GameObject& child = parent.GetGameObject().GetWorld().CreateObject(objectName, parent.GetGameObject().GetScene());
     Transform& transform = child.GetTransform();
     transform.SetParent(&parent, false);
     transform.SetLocalPosition(Vector3(0.0f));

@@ -47,7 +47,7 @@ public:
     /// Player view resolution: an empty view becomes the main camera's transform (when there is
     /// one); the camera becomes the one on the view's object whenever it is empty or not on the
     /// view. A view set in the scene keeps priority.
-    static void ResolvePlayerView(Ref<Transform>& playerView, Ref<Camera>& playerCamera);
+    static void ResolvePlayerView(const World& world, Ref<Transform>& playerView, Ref<Camera>& playerCamera);
 
     /// Whether a player at `view` (with `camera`, optional: without it the viewport test is
     /// skipped) sees `focusPoint`: within the distance (a target at the view position never
@@ -93,9 +93,9 @@ public:
     /// The first T in the loaded scenes, in scene order, on an object that IsActiveUpToRoot, or
     /// nullptr. Unlike a search of active objects it also finds one that a loading scene lists
     /// after the caller and has not activated yet.
-    template <class T> static T* FindFirstOnActiveObject() {
+    template <class T> static T* FindFirstOnActiveObject(const World& world) {
         T* found = nullptr;
-        World::Current().ForEachObject(
+        world.ForEachObject(
             [&](GameObject& object) {
                 if (!found && IsActiveUpToRoot(object))
                     found = object.GetComponent<T>();

@@ -27,7 +27,7 @@ void FacePlayerMenu::OnCreate() {
 bool FacePlayerMenu::ResolveTargetCamera() {
     if (targetCamera)
         return true;
-    Camera* main = Camera::Main();
+    Camera* main = Camera::Main(GetWorld());
     if (!main)
         return false;
     targetCamera = &main->GetTransform();
@@ -54,14 +54,14 @@ Vector3 FacePlayerMenu::GetDesiredPosition() const {
     return head->Position() + right * localOffset.x + math::Up() * localOffset.y + forward * localOffset.z;
 }
 
-void FacePlayerMenu::OnLateUpdate() {
+void FacePlayerMenu::OnLateUpdate(const Clock& clock) {
     if (!ResolveTargetCamera())
         return;
     const Transform* head = targetCamera.Get();
     if (!head)
         return;
     Transform& transform = GetTransform();
-    const float deltaTime = Time::DeltaTime();
+    const float deltaTime = clock.deltaTime;
 
     const Vector3 current = transform.Position();
     const Vector3 desired = followPosition ? GetDesiredPosition() : current;

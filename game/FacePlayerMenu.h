@@ -39,7 +39,7 @@ public:
     Vector3 GetDesiredPosition() const;
 
     void OnCreate() override;
-    void OnLateUpdate() override;
+    void OnLateUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<FacePlayerMenu>& type);
 };

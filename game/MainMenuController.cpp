@@ -1,6 +1,5 @@
 #include "game/MainMenuController.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -26,17 +25,17 @@ void SetActiveIfSet(const Ref<GameObject>& object, bool active) {
 } // namespace
 
 void MainMenuController::OnCreate() {
-    VRGameSettings::Load();
+    VRGameSettings::Of(GetWorld()).Load();
 }
 
 void MainMenuController::OnEnable() {
-    VRGameSettings::SettingsChanged.Add(this, &MainMenuController::RefreshLabels);
+    VRGameSettings::Of(GetWorld()).SettingsChanged.Add(this, &MainMenuController::RefreshLabels);
     RefreshLabels();
     ShowMainButtons();
 }
 
 void MainMenuController::OnDisable() {
-    VRGameSettings::SettingsChanged.Remove(this, &MainMenuController::RefreshLabels);
+    VRGameSettings::Of(GetWorld()).SettingsChanged.Remove(this, &MainMenuController::RefreshLabels);
 }
 
 void MainMenuController::ShowMainButtons() {
@@ -55,7 +54,7 @@ void MainMenuController::Play() {
                    this);
         return;
     }
-    SceneManager& scenes = World::Current().Scenes();
+    SceneManager& scenes = GetWorld().Scenes();
     if (!scenes.CanLoad(gameplaySceneName)) {
         Log::Error("MainMenuController on '" + ObjectName() + "' could not load scene '" + gameplaySceneName +
                        "'. Add it to Build Settings.",
@@ -71,25 +70,25 @@ void MainMenuController::Play() {
 }
 
 void MainMenuController::Quit() {
-    Application::Quit();
+    GetWorld().RequestQuit();
 }
 
 void MainMenuController::ToggleSnapTurning() {
-    VRGameSettings::SetSnapTurningEnabled(!VRGameSettings::SnapTurningEnabled());
+    VRGameSettings::Of(GetWorld()).SetSnapTurningEnabled(!VRGameSettings::Of(GetWorld()).SnapTurningEnabled());
 }
 
 void MainMenuController::ToggleDistanceGrab() {
-    VRGameSettings::SetDistanceGrabEnabled(!VRGameSettings::DistanceGrabEnabled());
+    VRGameSettings::Of(GetWorld()).SetDistanceGrabEnabled(!VRGameSettings::Of(GetWorld()).DistanceGrabEnabled());
 }
 
 void MainMenuController::ToggleHeadClipFade() {
-    VRGameSettings::SetHeadClipFadeEnabled(!VRGameSettings::HeadClipFadeEnabled());
+    VRGameSettings::Of(GetWorld()).SetHeadClipFadeEnabled(!VRGameSettings::Of(GetWorld()).HeadClipFadeEnabled());
 }
 
 void MainMenuController::RefreshLabels() {
-    SetText(snapTurningLabel.Get(), FormatToggleState(VRGameSettings::SnapTurningEnabled()));
-    SetText(distanceGrabLabel.Get(), FormatToggleState(VRGameSettings::DistanceGrabEnabled()));
-    SetText(headClipFadeLabel.Get(), FormatToggleState(VRGameSettings::HeadClipFadeEnabled()));
+    SetText(snapTurningLabel.Get(), FormatToggleState(VRGameSettings::Of(GetWorld()).SnapTurningEnabled()));
+    SetText(distanceGrabLabel.Get(), FormatToggleState(VRGameSettings::Of(GetWorld()).DistanceGrabEnabled()));
+    SetText(headClipFadeLabel.Get(), FormatToggleState(VRGameSettings::Of(GetWorld()).HeadClipFadeEnabled()));
 }
 
 std::string MainMenuController::FormatToggleState(bool enabled) {

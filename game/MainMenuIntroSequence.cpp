@@ -42,7 +42,7 @@ void MainMenuIntroSequence::Begin(const std::string& sceneName,
         Log::Error("MainMenuIntroSequence on '" + ObjectName() + "' has no scene name to load.", this);
         return;
     }
-    if (!World::Current().Scenes().CanLoad(sceneName)) {
+    if (!GetWorld().Scenes().CanLoad(sceneName)) {
         Log::Error("MainMenuIntroSequence on '" + ObjectName() + "' could not load scene '" + sceneName +
                        "'. Add it to Build Settings.",
                    this);
@@ -70,7 +70,7 @@ Sequence MainMenuIntroSequence::PlaySequence(std::string sceneName,
     const float duration = ResolveSequenceDuration();
     float elapsed = 0.0f;
     while (elapsed < duration) {
-        elapsed += Time::DeltaTime();
+        elapsed += GetWorld().GetClock().deltaTime;
         ApplyCrawlPose(duration > 0.0001f ? std::clamp(elapsed / duration, 0.0f, 1.0f) : 1.0f);
         co_await NextFrame{};
     }
@@ -78,7 +78,7 @@ Sequence MainMenuIntroSequence::PlaySequence(std::string sceneName,
     if (extraDelayBeforeLoad > 0.0f)
         co_await Seconds(extraDelayBeforeLoad);
     // The music and the voice-over play on until the menu scene goes.
-    World::Current().Scenes().LoadScene(sceneName);
+    GetWorld().Scenes().LoadScene(sceneName);
 }
 
 void MainMenuIntroSequence::ResetVisualState() {
@@ -128,7 +128,7 @@ AudioSource* MainMenuIntroSequence::GetOrCreateAudioSource(const std::string& so
         // A child of that name without a source is left alone; the first one decides.
         break;
     }
-    GameObject& object = World::Current().CreateObject(sourceName, GetGameObject().GetScene());
+    GameObject& object = GetWorld().CreateObject(sourceName, GetGameObject().GetScene());
     object.GetTransform().SetParent(&GetTransform(), false);
     AudioSource& source = object.AddComponent<AudioSource>();
     return &source;
@@ -178,13 +178,13 @@ void MainMenuIntroSequence::Reflect(TypeBuilder<MainMenuIntroSequence>& type) {
         .Field("crawlDuration", &MainMenuIntroSequence::crawlDuration,
                {.group = "Crawl", .limit = FieldLimit::Min(0.01)})
         .Field("useNarratorClipLength", &MainMenuIntroSequence::useNarratorClipLength, {.group = "Crawl"})
+        .Field("crawlCurve", &MainMenuIntroSequence::crawlCurve, {.group = "Crawl"})
         .Field("narratorAudioSource", &MainMenuIntroSequence::narratorAudioSource, {.group = "Audio"})
-        .AssetField<AudioClip>("narratorVoiceover", &MainMenuIntroSequence::narratorVoiceover,
-                               &AudioClip::Load, {.group = "Audio"})
+        .AssetField<AudioClip>("narratorVoiceover", &MainMenuIntroSequence::narratorVoiceover, {.group = "Audio"})
         .Field("narratorVolume", &MainMenuIntroSequence::narratorVolume,
                {.group = "Audio", .limit = FieldLimit::Range(0, 1)})
         .Field("musicAudioSource", &MainMenuIntroSequence::musicAudioSource, {.group = "Audio"})
-        .AssetField<AudioClip>("loopingMusic", &MainMenuIntroSequence::loopingMusic, &AudioClip::Load,
+        .AssetField<AudioClip>("loopingMusic", &MainMenuIntroSequence::loopingMusic,
                                {.group = "Audio"})
         .Field("musicVolume", &MainMenuIntroSequence::musicVolume,
                {.group = "Audio", .limit = FieldLimit::Range(0, 1)})

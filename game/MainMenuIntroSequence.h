@@ -29,8 +29,7 @@ public:
     Ref<RectTransform> crawlEndPose;
     /// = 12, seconds, at least 0.01. Intro length when the narrator's length is not used.
     float crawlDuration = 12.0f;
-    /// = ease-in-out from (0, 0) to (1, 1). Maps normalised time to the blend between the poses;
-    /// set in code (scene files keep the default).
+    /// = ease-in-out from (0, 0) to (1, 1). Maps normalised time to the blend between the poses.
     AnimationCurve crawlCurve = AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
     /// = true. When a usable narrator clip is set, the intro lasts exactly as long as it.
     bool useNarratorClipLength = true;

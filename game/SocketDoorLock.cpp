@@ -266,9 +266,9 @@ Sequence SocketDoorLock::TurnAndOpenSequence() {
         if (keyTurnDuration > 0.0f) {
             float elapsed = 0.0f;
             while (elapsed < keyTurnDuration) {
-                elapsed += Time::DeltaTime();
+                elapsed += GetWorld().GetClock().deltaTime;
                 const float t = math::Clamp01(elapsed / keyTurnDuration);
-                const float c = math::Clamp01(keyTurnCurve ? keyTurnCurve(t) : math::EaseInOut(t));
+                const float c = math::Clamp01(keyTurnCurve.Evaluate(t));
                 if (Transform* live = keyTurnPivot.Get())
                     live->SetLocalRotation(math::Slerp(start, end, c));
                 co_await NextFrame{};
@@ -325,14 +325,15 @@ void SocketDoorLock::Reflect(TypeBuilder<SocketDoorLock>& type) {
         .Field("turnAxis", &L::turnAxis, {.group = turn})
         .Field("unlockedTurnAngle", &L::unlockedTurnAngle, {.group = turn})
         .Field("keyTurnDuration", &L::keyTurnDuration, {.group = turn, .limit = FieldLimit::Min(0.01)})
+        .Field("keyTurnCurve", &L::keyTurnCurve, {.group = turn})
         .Field("resetKeyTurnWhenRemoved", &L::resetKeyTurnWhenRemoved, {.group = turn})
         .Field("captureKeyIntoLockOnInsert", &L::captureKeyIntoLockOnInsert, {.group = turn})
         .Field("hideOriginalKeyOnInsert", &L::hideOriginalKeyOnInsert, {.group = turn})
         .Field("lockAudioSource", &L::lockAudioSource, {.group = sources})
         .Field("doorAudioSource", &L::doorAudioSource, {.group = sources})
-        .AssetField<AudioClip>("insertSound", &L::insertSound, &AudioClip::Load, {.group = clips})
-        .AssetField<AudioClip>("twistSound", &L::twistSound, &AudioClip::Load, {.group = clips})
-        .AssetField<AudioClip>("doorOpenSound", &L::doorOpenSound, &AudioClip::Load, {.group = clips})
+        .AssetField<AudioClip>("insertSound", &L::insertSound, {.group = clips})
+        .AssetField<AudioClip>("twistSound", &L::twistSound, {.group = clips})
+        .AssetField<AudioClip>("doorOpenSound", &L::doorOpenSound, {.group = clips})
         .Field("insertVolume", &L::insertVolume, {.group = volumes, .limit = FieldLimit::Range(0, 1)})
         .Field("twistVolume", &L::twistVolume, {.group = volumes, .limit = FieldLimit::Range(0, 1)})
         .Field("doorOpenVolume", &L::doorOpenVolume, {.group = volumes, .limit = FieldLimit::Range(0, 1)})

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/AnimationCurve.h"
 #include "engine/animation/AnimatorControllerParameter.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -61,9 +62,8 @@ public:
     float unlockedTurnAngle = 90.0f;
     /// = 0.35, seconds, at least 0.01. Length of the turn.
     float keyTurnDuration = 0.35f;
-    /// = ease in and out (3t² − 2t³). Shape of the turn on t in 0..1. Scene files have no curve
-    /// field yet, so this is set in code only.
-    std::function<float(float)> keyTurnCurve = &math::EaseInOut;
+    /// = ease in and out (3t² − 2t³). Shape of the turn on t in 0..1.
+    AnimationCurve keyTurnCurve = AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
     /// = true. Turn the pivot back when the key is taken out before the lock opens.
     bool resetKeyTurnWhenRemoved = true;
     /// = true. Take the key over when it is inserted.

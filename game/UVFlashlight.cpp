@@ -34,10 +34,10 @@ void UVFlashlight::OnStart() {
         beam->SetEnabled(false);
 }
 
-void UVFlashlight::OnUpdate() {
+void UVFlashlight::OnUpdate(const Clock& /*clock*/) {
     if (!isOn_ || !flashlightBeam)
         return;
-    const std::vector<Ref<UVReactive>>& all = UVReactive::All();
+    const std::vector<Ref<UVReactive>>& all = UVReactive::All(GetWorld());
     for (std::size_t i = 0; i < all.size(); ++i)
         if (UVReactive* reactive = all[i].Get())
             reactive->SetRevealAmount(GetRevealAmount(*reactive));
@@ -75,7 +75,7 @@ float UVFlashlight::GetBeamStrengthAtPoint(const Vector3& targetPos, const Trans
 
     // Only points inside the cone get this far, so only they cost a physics query.
     RaycastHit hit;
-    if (Physics::Linecast(origin, targetPos, hit, AllLayers)) {
+    if (Physics::Linecast(GetWorld(), origin, targetPos, hit, AllLayers)) {
         const bool ownHierarchy =
             targetRoot && hit.collider && hit.collider->GetTransform().IsChildOf(*targetRoot);
         if (!ownHierarchy && glm::length(hit.point - targetPos) > OwnSurfaceTolerance)
@@ -113,7 +113,7 @@ void UVFlashlight::OnActivated(const ActivateEventArgs&) {
 }
 
 void UVFlashlight::ClearLitObjects() {
-    const std::vector<Ref<UVReactive>>& all = UVReactive::All();
+    const std::vector<Ref<UVReactive>>& all = UVReactive::All(GetWorld());
     for (std::size_t i = 0; i < all.size(); ++i)
         if (UVReactive* reactive = all[i].Get())
             reactive->SetRevealAmount(0.0f);
@@ -142,7 +142,7 @@ void UVFlashlight::Reflect(TypeBuilder<UVFlashlight>& type) {
         .Field("range", &UVFlashlight::range)
         .Field("coneAngle", &UVFlashlight::coneAngle)
         .Field("centerFocus", &UVFlashlight::centerFocus, {.limit = FieldLimit::Min(0.1)})
-        .AssetField<AudioClip>("clickSound", &UVFlashlight::clickSound, &AudioClip::Load)
+        .AssetField<AudioClip>("clickSound", &UVFlashlight::clickSound)
         .State("IsOn", &UVFlashlight::IsOn)
         .SinglePerObject()
         .Requires("XRGrabInteractable");

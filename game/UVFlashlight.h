@@ -48,7 +48,7 @@ public:
     void OnCreate() override;
     void OnEnable() override;
     void OnStart() override;
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
     void OnDisable() override;
 
     static void Reflect(TypeBuilder<UVFlashlight>& type);

@@ -1,5 +1,8 @@
 #include "game/UVReactive.h"
 
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/World.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -30,11 +33,6 @@ const PropertyIds& Ids() {
     return ids;
 }
 
-std::vector<Ref<UVReactive>>& Registry() {
-    static std::vector<Ref<UVReactive>> all;
-    return all;
-}
-
 // The levels count as settled within a relative millionth, or within a few of the smallest
 // positive floats when both are near zero.
 bool LevelsApproximatelyEqual(float a, float b) {
@@ -45,8 +43,8 @@ bool LevelsApproximatelyEqual(float a, float b) {
 
 } // namespace
 
-const std::vector<Ref<UVReactive>>& UVReactive::All() {
-    return Registry();
+const std::vector<Ref<UVReactive>>& UVReactive::All(World& world) {
+    return world.Service<ComponentRegistry<UVReactive>>().All();
 }
 
 Vector3 UVReactive::RevealPoint() const {
@@ -86,27 +84,23 @@ void UVReactive::OnDisable() {
     RestoreOriginalMaterials();
 }
 
-void UVReactive::OnLateUpdate() {
+void UVReactive::OnLateUpdate(const Clock& clock) {
     if (!materialsInitialized_)
         return;
     if (LevelsApproximatelyEqual(currentReveal_, targetReveal_))
         return;
     const float rate = targetReveal_ > currentReveal_ ? revealSpeed : hideSpeed;
-    currentReveal_ = math::MoveTowards(currentReveal_, targetReveal_, rate * Time::DeltaTime());
+    currentReveal_ = math::MoveTowards(currentReveal_, targetReveal_, rate * clock.deltaTime);
     ApplyRevealToMaterials();
 }
 
 void UVReactive::Register() {
-    std::vector<Ref<UVReactive>>& all = Registry();
-    const bool listed =
-        std::any_of(all.begin(), all.end(), [&](const Ref<UVReactive>& r) { return r.Id() == Id(); });
-    if (!listed)
-        all.emplace_back(this);
+    GetWorld().Service<ComponentRegistry<UVReactive>>().Add(*this);
 }
 
 void UVReactive::Unregister() {
     // By id: while the surface is being destroyed its reference already reads as none.
-    std::erase_if(Registry(), [&](const Ref<UVReactive>& r) { return r.Id() == Id(); });
+    GetWorld().Service<ComponentRegistry<UVReactive>>().Remove(*this);
 }
 
 void UVReactive::ApplyRevealImmediate(float reveal) {
@@ -169,7 +163,7 @@ Shader* UVReactive::ResolveRevealShader() const {
 }
 
 Material* UVReactive::CreateRuntimeRevealMaterial(const Material* source, Shader* revealShader) const {
-    Material* material = Material::Create(revealShader, source ? source->Name() + " (UV Reveal Runtime)"
+    Material* material = Material::Create(GetWorld(), revealShader, source ? source->Name() + " (UV Reveal Runtime)"
                                                                : std::string("UV Reveal Runtime"));
     // Made at run time for this surface alone: it must never end up in a saved scene or asset.
     material->SetDontSave(true);

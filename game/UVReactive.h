@@ -11,6 +11,8 @@
 
 namespace bl {
 
+class World;
+
 /// A surface that appears under the UV torch. At set-up every material of the renderers on the
 /// object and below it is swapped for a runtime copy that uses the reveal shader and carries over
 /// the original's base texture and colour. A reveal level in 0..1 eases towards a target (rising
@@ -18,7 +20,7 @@ namespace bl {
 /// materials. The torch sets the target every frame; disabling the surface puts the original
 /// materials back and destroys the copies.
 ///
-/// Enabled surfaces are listed in one registry, All(), in the order they were enabled.
+/// Enabled surfaces are listed in their world's registry, All(world), in the order they were enabled.
 class UVReactive : public Component {
 public:
     /// Name under which the reveal shader is looked up.
@@ -62,7 +64,7 @@ public:
 
     /// The enabled surfaces, in the order they were enabled. Changes only when a surface is
     /// enabled or disabled.
-    static const std::vector<Ref<UVReactive>>& All();
+    static const std::vector<Ref<UVReactive>>& All(World& world);
 
     /// The centre of the renderers' bounds as cached at set-up, else the object's position. Not
     /// refreshed when the object moves afterwards.
@@ -94,7 +96,7 @@ public:
     void OnDisable() override;
     /// Eases the level after all updates, so a target the torch set during this frame's updates is
     /// followed in this same frame, whichever of the two became live first.
-    void OnLateUpdate() override;
+    void OnLateUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<UVReactive>& type);
 

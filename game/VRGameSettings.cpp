@@ -1,61 +1,60 @@
 #include "game/VRGameSettings.h"
 
 #include "engine/core/KeyValueStore.h"
+#include "engine/core/World.h"
 
 namespace bl {
 
+VRGameSettings::VRGameSettings(World& world) : store_(world.Store()) {}
+
+VRGameSettings& VRGameSettings::Of(World& world) {
+    return world.Service<VRGameSettings>();
+}
+
 bool VRGameSettings::SnapTurningEnabled() {
     EnsureLoaded();
-    return snapTurningEnabled;
+    return snapTurningEnabled_;
 }
 
 bool VRGameSettings::DistanceGrabEnabled() {
     EnsureLoaded();
-    return distanceGrabEnabled;
+    return distanceGrabEnabled_;
 }
 
 bool VRGameSettings::HeadClipFadeEnabled() {
     EnsureLoaded();
-    return headClipFadeEnabled;
+    return headClipFadeEnabled_;
 }
 
 void VRGameSettings::Load() {
-    snapTurningEnabled = KeyValueStore::GetInt(SnapTurningKey, 0) != 0;
-    distanceGrabEnabled = KeyValueStore::GetInt(DistanceGrabKey, 0) != 0;
-    headClipFadeEnabled = KeyValueStore::GetInt(HeadClipFadeKey, 1) != 0;
-    loaded = true;
+    snapTurningEnabled_ = store_.GetInt(SnapTurningKey, 0) != 0;
+    distanceGrabEnabled_ = store_.GetInt(DistanceGrabKey, 0) != 0;
+    headClipFadeEnabled_ = store_.GetInt(HeadClipFadeKey, 1) != 0;
+    loaded_ = true;
 }
 
 void VRGameSettings::SetSnapTurningEnabled(bool enabled) {
-    Set(snapTurningEnabled, enabled);
+    Set(snapTurningEnabled_, enabled);
 }
 
 void VRGameSettings::SetDistanceGrabEnabled(bool enabled) {
-    Set(distanceGrabEnabled, enabled);
+    Set(distanceGrabEnabled_, enabled);
 }
 
 void VRGameSettings::SetHeadClipFadeEnabled(bool enabled) {
-    Set(headClipFadeEnabled, enabled);
-}
-
-void VRGameSettings::ResetToProcessStartForTesting() {
-    loaded = false;
-    snapTurningEnabled = false;
-    distanceGrabEnabled = false;
-    headClipFadeEnabled = false;
-    SettingsChanged.Clear();
+    Set(headClipFadeEnabled_, enabled);
 }
 
 void VRGameSettings::EnsureLoaded() {
-    if (!loaded)
+    if (!loaded_)
         Load();
 }
 
 void VRGameSettings::SaveInternal() {
-    KeyValueStore::SetInt(SnapTurningKey, snapTurningEnabled ? 1 : 0);
-    KeyValueStore::SetInt(DistanceGrabKey, distanceGrabEnabled ? 1 : 0);
-    KeyValueStore::SetInt(HeadClipFadeKey, headClipFadeEnabled ? 1 : 0);
-    KeyValueStore::Save();
+    store_.SetInt(SnapTurningKey, snapTurningEnabled_ ? 1 : 0);
+    store_.SetInt(DistanceGrabKey, distanceGrabEnabled_ ? 1 : 0);
+    store_.SetInt(HeadClipFadeKey, headClipFadeEnabled_ ? 1 : 0);
+    store_.Save();
 }
 
 void VRGameSettings::Set(bool& setting, bool enabled) {

@@ -3,13 +3,19 @@
 
 namespace bl {
 
-/// The player's three comfort settings for the whole process, kept in the persistent key-value
-/// store as integers (1 on, 0 off; any non-zero stored value reads as on). A fresh installation
-/// has snap turning off, distance grab off and the head-clip fade on, and writes nothing until
-/// the first change. Static: no instances. Main thread only.
+class KeyValueStore;
+class World;
+
+/// The player's three comfort settings, kept in the world's persistent key-value store as
+/// integers (1 on, 0 off; any non-zero stored value reads as on). A fresh installation has snap
+/// turning off, distance grab off and the head-clip fade on, and writes nothing until the first
+/// change. A world service: reach it with VRGameSettings::Of(world). Main thread only.
 class VRGameSettings {
 public:
-    VRGameSettings() = delete;
+    explicit VRGameSettings(World& world);
+
+    /// The settings of `world`'s store.
+    static VRGameSettings& Of(World& world);
 
     static constexpr const char* SnapTurningKey = "vr_settings.snap_turning";
     static constexpr const char* DistanceGrabKey = "vr_settings.distance_grab";
@@ -17,37 +23,35 @@ public:
 
     /// Raised once after every effective change, after the values are on disk, inside the
     /// setter. Subscribe with Add and unsubscribe with Remove; a callback added twice runs twice.
-    static inline CallbackList<> SettingsChanged;
+    /// Only this world's components hear it.
+    CallbackList<> SettingsChanged;
 
     /// Snap turning (default off); loads the store first if needed.
-    static bool SnapTurningEnabled();
+    bool SnapTurningEnabled();
     /// Distance grab, far grabbing with the hand's ray (default off); loads the store first if needed.
-    static bool DistanceGrabEnabled();
+    bool DistanceGrabEnabled();
     /// Head-clip fade (default on); loads the store first if needed.
-    static bool HeadClipFadeEnabled();
+    bool HeadClipFadeEnabled();
 
     /// Reads the three settings from the store, every time it is called. Raises nothing.
-    static void Load();
+    void Load();
 
     /// Setters: a value equal to the current one does nothing; otherwise all three settings are
     /// written and flushed, then SettingsChanged is raised.
-    static void SetSnapTurningEnabled(bool enabled);
-    static void SetDistanceGrabEnabled(bool enabled);
-    static void SetHeadClipFadeEnabled(bool enabled);
-
-    /// For tests only: returns the class to its state at process start (not loaded, every
-    /// setting false, no subscribers). The store's file is not touched.
-    static void ResetToProcessStartForTesting();
+    void SetSnapTurningEnabled(bool enabled);
+    void SetDistanceGrabEnabled(bool enabled);
+    void SetHeadClipFadeEnabled(bool enabled);
 
 private:
-    static void EnsureLoaded();
-    static void SaveInternal();
-    static void Set(bool& setting, bool enabled);
+    void EnsureLoaded();
+    void SaveInternal();
+    void Set(bool& setting, bool enabled);
 
-    static inline bool loaded = false;
-    static inline bool snapTurningEnabled = false;
-    static inline bool distanceGrabEnabled = false;
-    static inline bool headClipFadeEnabled = false;
+    KeyValueStore& store_;
+    bool loaded_ = false;
+    bool snapTurningEnabled_ = false;
+    bool distanceGrabEnabled_ = false;
+    bool headClipFadeEnabled_ = false;
 };
 
 } // namespace bl

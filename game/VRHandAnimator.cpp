@@ -7,9 +7,9 @@ namespace bl {
 
 void VRHandAnimator::OnEnable() {
     if (InputActionReference* grip = gripAction.Get())
-        grip->Action().Enable();
+        grip->Action().Enable(GetWorld());
     if (InputActionReference* pinch = pinchAction.Get())
-        pinch->Action().Enable();
+        pinch->Action().Enable(GetWorld());
 }
 
 void VRHandAnimator::OnDisable() {
@@ -24,10 +24,10 @@ float VRHandAnimator::ReadAction(const Ref<InputActionReference>& action) {
     return reference ? reference->Action().ReadValue<float>() : 0.0f;
 }
 
-void VRHandAnimator::OnUpdate() {
+void VRHandAnimator::OnUpdate(const Clock& clock) {
     const float grip = ReadAction(gripAction);
     const float pinch = ReadAction(pinchAction);
-    const float step = animationSpeed * Time::DeltaTime();
+    const float step = animationSpeed * clock.deltaTime;
     currentGrip_ = math::MoveTowards(currentGrip_, grip, step);
     currentPinch_ = math::MoveTowards(currentPinch_, pinch, step);
     // Without an animator the values still ease, so a hand given one later starts where it is.

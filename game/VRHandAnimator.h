@@ -34,7 +34,7 @@ public:
     /// Disables them (which affects every other user of the same actions).
     void OnDisable() override;
     /// Eases both values towards the inputs and writes them to the animator.
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<VRHandAnimator>& type);
 

@@ -23,18 +23,26 @@ template <class T, class Apply> void ForEachInScene(World& world, Scene scene, A
 
 } // namespace
 
-void VRSceneSettingsApplier::Initialize() {
-    VRGameSettings::Load();
-    World* world = World::TryCurrent();
-    if (world) {
-        auto& sceneLoaded = world->Scenes().sceneLoaded;
-        sceneLoaded.Remove(&OnSceneLoaded);
-        sceneLoaded.Add(&OnSceneLoaded);
+void VRSceneSettingsApplier::Initialize(World& world) {
+    world.Service<VRSceneSettingsApplier>().Start();
+}
+
+VRSceneSettingsApplier::~VRSceneSettingsApplier() {
+    // Looked up, never made: the world may already have destroyed its settings, and making them
+    // again while the world tears its services down would leave them behind.
+    if (VRGameSettings* settings = subscribed_ ? world_.FindService<VRGameSettings>() : nullptr)
+        settings->SettingsChanged.Remove(this, &VRSceneSettingsApplier::ApplyActiveSceneSettings);
+}
+
+void VRSceneSettingsApplier::Start() {
+    VRGameSettings& settings = VRGameSettings::Of(world_);
+    settings.Load();
+    if (!subscribed_) {
+        subscribed_ = true;
+        world_.Scenes().sceneLoaded.Add(this, &VRSceneSettingsApplier::OnSceneLoaded);
+        settings.SettingsChanged.Add(this, &VRSceneSettingsApplier::ApplyActiveSceneSettings);
     }
-    VRGameSettings::SettingsChanged.Remove(&ApplyActiveSceneSettings);
-    VRGameSettings::SettingsChanged.Add(&ApplyActiveSceneSettings);
-    if (world)
-        ApplySceneSettings(world->Scenes().ActiveScene());
+    ApplySceneSettings(world_.Scenes().ActiveScene());
 }
 
 void VRSceneSettingsApplier::OnSceneLoaded(Scene scene, LoadSceneMode) {
@@ -42,25 +50,23 @@ void VRSceneSettingsApplier::OnSceneLoaded(Scene scene, LoadSceneMode) {
 }
 
 void VRSceneSettingsApplier::ApplyActiveSceneSettings() {
-    // The settings outlive any one world; with none current there is nothing to apply to.
-    if (World* world = World::TryCurrent())
-        ApplySceneSettings(world->Scenes().ActiveScene());
+    ApplySceneSettings(world_.Scenes().ActiveScene());
 }
 
 void VRSceneSettingsApplier::ApplySceneSettings(Scene scene) {
-    World* world = World::TryCurrent();
-    if (!world || !scene.IsValid() || !scene.IsLoaded())
+    if (!scene.IsValid() || !scene.IsLoaded())
         return;
     const bool gameplayScene = scene.Name() == EscapeRoomSceneName;
+    VRGameSettings& settings = VRGameSettings::Of(world_);
 
-    ForEachInScene<SnapTurnProvider>(*world, scene, [](SnapTurnProvider& provider) {
-        provider.SetEnabled(VRGameSettings::SnapTurningEnabled());
+    ForEachInScene<SnapTurnProvider>(world_, scene, [&](SnapTurnProvider& provider) {
+        provider.SetEnabled(settings.SnapTurningEnabled());
     });
-    ForEachInScene<XRHeadClipFade>(
-        *world, scene, [](XRHeadClipFade& fade) { fade.SetEnabled(VRGameSettings::HeadClipFadeEnabled()); });
+    ForEachInScene<XRHeadClipFade>(world_, scene,
+                                   [&](XRHeadClipFade& fade) { fade.SetEnabled(settings.HeadClipFadeEnabled()); });
     if (gameplayScene)
-        ForEachInScene<NearFarInteractor>(*world, scene, [](NearFarInteractor& interactor) {
-            interactor.SetEnableFarCasting(VRGameSettings::DistanceGrabEnabled());
+        ForEachInScene<NearFarInteractor>(world_, scene, [&](NearFarInteractor& interactor) {
+            interactor.SetEnableFarCasting(settings.DistanceGrabEnabled());
         });
 }
 

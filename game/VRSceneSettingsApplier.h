@@ -3,30 +3,40 @@
 
 namespace bl {
 
-/// The start-up entry that keeps the comfort settings applied to every scene: snap-turn providers
-/// and head-clip fades are enabled from their settings in every scene, and near-far interactors
-/// get far casting from the distance-grab setting in "EscapeRoom" only. Static: it lives as two
-/// subscriptions, one to the current world's scene-loaded notification and one to
-/// VRGameSettings::SettingsChanged. Main thread only; logs nothing.
+class World;
+
+/// Keeps the comfort settings applied to every scene of one world: snap-turn providers and
+/// head-clip fades are enabled from their settings in every scene, and near-far interactors get
+/// far casting from the distance-grab setting in "EscapeRoom" only. A world service, started by
+/// the game plugin's start-up hook; it listens to its own world's scene loads and settings
+/// changes only. Main thread only; logs nothing.
 class VRSceneSettingsApplier {
 public:
-    VRSceneSettingsApplier() = delete;
+    explicit VRSceneSettingsApplier(World& world) : world_(world) {}
+    ~VRSceneSettingsApplier();
+    VRSceneSettingsApplier(const VRSceneSettingsApplier&) = delete;
+    VRSceneSettingsApplier& operator=(const VRSceneSettingsApplier&) = delete;
 
     /// The gameplay scene, compared exactly (case-sensitive).
     static constexpr const char* EscapeRoomSceneName = "EscapeRoom";
 
-    /// Start-up hook, run once per world after its first scene has loaded: reloads the settings,
-    /// subscribes both handlers (removing any earlier subscription first, so they stay single
-    /// when run again) and applies to the active scene. The scene-loaded subscription belongs to
-    /// the current world, so each new world (a new run of the application) gets its own.
-    static void Initialize();
+    /// Start-up hook, run once per world after its first scene has loaded: starts the world's
+    /// applier.
+    static void Initialize(World& world);
+    /// Reloads the settings, subscribes to the world's scene loads and settings changes (once,
+    /// however often it is called) and applies to the active scene.
+    void Start();
     /// Scene-loaded handler: applies to the scene just loaded; the mode is ignored.
-    static void OnSceneLoaded(Scene scene, LoadSceneMode mode);
-    /// SettingsChanged handler: applies to the current world's active scene (none: nothing).
-    static void ApplyActiveSceneSettings();
+    void OnSceneLoaded(Scene scene, LoadSceneMode mode);
+    /// SettingsChanged handler: applies to the world's active scene (none: nothing).
+    void ApplyActiveSceneSettings();
     /// Applies the settings to the components whose objects belong to `scene`, inactive objects
     /// and disabled components included. An invalid or unloaded scene is skipped.
-    static void ApplySceneSettings(Scene scene);
+    void ApplySceneSettings(Scene scene);
+
+private:
+    World& world_;
+    bool subscribed_ = false;
 };
 
 } // namespace bl

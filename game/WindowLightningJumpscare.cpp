@@ -35,7 +35,7 @@ void WindowLightningJumpscare::OnDisable() {
     StopSequence();
 }
 
-void WindowLightningJumpscare::OnUpdate() {
+void WindowLightningJumpscare::OnUpdate(const Clock& /*clock*/) {
     if (!hasActivatedKey && CanActivateKey())
         ActivateKey();
 }
@@ -55,7 +55,7 @@ void WindowLightningJumpscare::ResetSequence() {
 
 void WindowLightningJumpscare::ResolveReferences() {
     if (!secondJumpscare)
-        secondJumpscare = EncounterSupport::FindFirstOnActiveObject<BehindYouMonsterJumpscare>();
+        secondJumpscare = EncounterSupport::FindFirstOnActiveObject<BehindYouMonsterJumpscare>(GetWorld());
     if (!triggerKey && keyRoot)
         triggerKey = keyRoot->GetComponentInChildren<XRGrabInteractable>(true);
     if (!keyRoot && triggerKey)
@@ -223,9 +223,9 @@ Sequence WindowLightningJumpscare::AnimateLightningIntensity(float from, float t
     if (duration > 0.0f) {
         float elapsed = 0.0f;
         while (elapsed < duration) {
-            elapsed += Time::DeltaTime();
+            elapsed += GetWorld().GetClock().deltaTime;
             const float t = math::Clamp01(elapsed / duration);
-            const float c = math::Clamp01(flashCurve ? flashCurve(t) : math::EaseInOut(t));
+            const float c = math::Clamp01(flashCurve.Evaluate(t));
             SetFlashLightIntensity(from + (to - from) * c);
             co_await NextFrame{};
         }
@@ -284,7 +284,7 @@ void WindowLightningJumpscare::Reflect(TypeBuilder<WindowLightningJumpscare>& ty
         .Field("hideKeyUntilSecondJumpscareFinishes", &W::hideKeyUntilSecondJumpscareFinishes,
                {.group = dependencies})
         .Field("thunderAudioSource", &W::thunderAudioSource, {.group = thunder})
-        .AssetField<AudioClip>("thunderSound", &W::thunderSound, &AudioClip::Load, {.group = thunder})
+        .AssetField<AudioClip>("thunderSound", &W::thunderSound, {.group = thunder})
         .Field("thunderVolume", &W::thunderVolume, {.group = thunder, .limit = FieldLimit::Range(0, 1)})
         .Field("thunderIs2D", &W::thunderIs2D, {.group = thunder})
         .Field("lightningFlashRoot", &W::lightningFlashRoot, {.group = flash})
@@ -293,6 +293,7 @@ void WindowLightningJumpscare::Reflect(TypeBuilder<WindowLightningJumpscare>& ty
         .Field("flashFadeInDuration", &W::flashFadeInDuration, {.group = flash, .limit = FieldLimit::Min(0)})
         .Field("flashHoldDuration", &W::flashHoldDuration, {.group = flash, .limit = FieldLimit::Min(0)})
         .Field("flashFadeOutDuration", &W::flashFadeOutDuration, {.group = flash, .limit = FieldLimit::Min(0)})
+        .Field("flashCurve", &W::flashCurve, {.group = flash})
         .Field("monsterVisualRoot", &W::monsterVisualRoot, {.group = monster})
         .Field("monsterRenderers", &W::monsterRenderers, {.group = monster})
         .Field("monsterColliders", &W::monsterColliders, {.group = monster})

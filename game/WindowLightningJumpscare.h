@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/AnimationCurve.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
@@ -62,9 +63,8 @@ public:
     float flashHoldDuration = 0.08f;
     /// = 0.18, seconds, at least 0. Fall from the peak to 0.
     float flashFadeOutDuration = 0.18f;
-    /// = ease in and out (3t² − 2t³). Shape of both the rise and the fall, on t in 0..1. The
-    /// engine has no curve field for scene files yet, so this is set in code only.
-    std::function<float(float)> flashCurve = &math::EaseInOut;
+    /// = ease in and out (3t² − 2t³). Shape of both the rise and the fall, on t in 0..1.
+    AnimationCurve flashCurve = AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
 
     // Window Monster
     /// = none. The monster figure at the window.
@@ -92,7 +92,7 @@ public:
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<WindowLightningJumpscare>& type);
 

@@ -103,7 +103,7 @@ void XRGrabSoundEvents::ResetLastSelectExitedState() {
 }
 
 float XRGrabSoundEvents::GetPitch() const {
-    return defaultPitch_ + Random::Current().Range(-randomPitchVariance, randomPitchVariance);
+    return defaultPitch_ + GetWorld().Rng().Range(-randomPitchVariance, randomPitchVariance);
 }
 
 void XRGrabSoundEvents::PlayClip(const std::shared_ptr<const AudioClip>& clip) {
@@ -123,12 +123,12 @@ void XRGrabSoundEvents::Reflect(TypeBuilder<XRGrabSoundEvents>& type) {
     type.SinglePerObject()
         .Field("grabInteractable", &X::grabInteractable, {.group = references})
         .Field("audioSource", &X::audioSource, {.group = references})
-        .AssetField<AudioClip>("selectEnteredSound", &X::selectEnteredSound, &AudioClip::Load,
+        .AssetField<AudioClip>("selectEnteredSound", &X::selectEnteredSound,
                                {.group = clips})
-        .AssetField<AudioClip>("selectExitedSound", &X::selectExitedSound, &AudioClip::Load, {.group = clips})
-        .AssetField<AudioClip>("firstSelectEnteredSound", &X::firstSelectEnteredSound, &AudioClip::Load,
+        .AssetField<AudioClip>("selectExitedSound", &X::selectExitedSound, {.group = clips})
+        .AssetField<AudioClip>("firstSelectEnteredSound", &X::firstSelectEnteredSound,
                                {.group = clips})
-        .AssetField<AudioClip>("lastSelectExitedSound", &X::lastSelectExitedSound, &AudioClip::Load,
+        .AssetField<AudioClip>("lastSelectExitedSound", &X::lastSelectExitedSound,
                                {.group = clips})
         .Field("volume", &X::volume, {.group = playback, .limit = FieldLimit::Range(0, 1)})
         .Field("randomPitchVariance", &X::randomPitchVariance,

@@ -1,23 +1,17 @@
 #include "game/XRHeadClipFade.h"
 
-#include "engine/assembly/Primitives.h"
+#include "engine/assembly/ViewFadeOverlay.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Shader.h"
-#include "game/OverlayShader.h"
 
 #include <cmath>
 #include <span>
 
 namespace bl {
-
-int XRHeadClipFade::ColorId() {
-    static const int id = Shader::PropertyToId("_Color");
-    return id;
-}
 
 void XRHeadClipFade::OnCreate() {
     ResolveReferences();
@@ -35,21 +29,21 @@ void XRHeadClipFade::OnDisable() {
     ApplyOverlayAlpha(0.0f);
 }
 
-void XRHeadClipFade::OnLateUpdate() {
+void XRHeadClipFade::OnLateUpdate(const Clock& clock) {
     ResolveReferences();
     EnsureOverlay();
-    if (!headTransform || !overlayRenderer_)
+    if (!headTransform || !overlay_.Renderer())
         return;
     UpdateOverlayPlacement();
     const float target = EvaluateTargetAlpha();
     const float speed = target > currentAlpha_ ? fadeInSpeed : fadeOutSpeed;
-    currentAlpha_ = math::MoveTowards(currentAlpha_, target, speed * Time::DeltaTime());
+    currentAlpha_ = math::MoveTowards(currentAlpha_, target, speed * clock.deltaTime);
     ApplyOverlayAlpha(currentAlpha_);
 }
 
 void XRHeadClipFade::ResolveReferences() {
     if (!headTransform) {
-        if (Camera* main = Camera::Main())
+        if (Camera* main = Camera::Main(GetWorld()))
             headTransform = &main->GetTransform();
     }
     if (!ignoreRoot)
@@ -66,57 +60,16 @@ void XRHeadClipFade::EnsureOverlay() {
     Transform* head = headTransform.Get();
     if (!head)
         return;
-    if (!overlayObject_) {
-        GameObject& quad = Primitives::Create(PrimitiveType::Quad, "XRHeadClipFadeOverlay");
-        quad.GetTransform().SetParent(head, false);
-        // The overlay must never fade the view by itself. The collider reads as none from now on,
-        // so this frame's query skips it too.
-        if (Collider* collider = quad.GetComponent<Collider>())
-            World::Current().Destroy(collider);
-        overlayObject_ = &quad;
-        overlayTransform_ = &quad.GetTransform();
-        overlayRenderer_ = quad.GetComponent<MeshRenderer>();
-        ConfigureOverlayRenderer();
-    }
-    if (overlayMaterial_)
-        return;
-    Shader* shader = FindOverlayShader();
-    if (!shader) {
+    std::string error;
+    // Tried again at every call, so that a shader that appears later is taken.
+    if (!overlay_.Ensure(GetWorld(), *head, "XRHeadClipFadeOverlay", "XRHeadClipFadeMaterial", fadeColor, error))
         Log::Error("XRHeadClipFade on '" + ObjectName() +
                        "' could not find a usable transparent shader for the fade overlay.",
                    this);
-        return;
-    }
-    Material* material = Material::Create(shader, "XRHeadClipFadeMaterial");
-    overlayMaterial_ = material;
-    if (material->HasProperty(ColorId()))
-        material->SetColor(ColorId(), Color(fadeColor.r, fadeColor.g, fadeColor.b, 0.0f));
-    if (MeshRenderer* renderer = overlayRenderer_.Get())
-        renderer->SetSharedMaterial(material);
-}
-
-void XRHeadClipFade::ConfigureOverlayRenderer() {
-    MeshRenderer* renderer = overlayRenderer_.Get();
-    if (!renderer)
-        return;
-    renderer->shadowCastingMode = ShadowCastingMode::Off;
-    renderer->receiveShadows = false;
-    renderer->lightProbeUsage = LightProbeUsage::Off;
-    renderer->reflectionProbeUsage = ReflectionProbeUsage::Off;
-    renderer->motionVectorGenerationMode = MotionVectorGenerationMode::ForceNoMotion;
-    renderer->allowOcclusionWhenDynamic = false;
 }
 
 void XRHeadClipFade::ApplyOverlayAlpha(float alpha) {
-    MeshRenderer* renderer = overlayRenderer_.Get();
-    if (!renderer)
-        return;
-    const bool visible = alpha > 0.001f;
-    if (renderer->Enabled() != visible)
-        renderer->SetEnabled(visible);
-    Material* material = overlayMaterial_.Get();
-    if (material && material->HasProperty(ColorId()))
-        material->SetColor(ColorId(), Color(fadeColor.r, fadeColor.g, fadeColor.b, alpha));
+    overlay_.Apply(fadeColor, alpha);
 }
 
 bool XRHeadClipFade::ShouldIgnoreCollider(const Collider* hitCollider) const {
@@ -135,7 +88,7 @@ float XRHeadClipFade::EvaluateTargetAlpha() {
     const Vector3 p = head->Position();
     const float startDistance = std::max(fadeStartDistance, 0.0f);
     const float queryRadius = headRadius + startDistance;
-    const int count = Physics::OverlapSphere(p, queryRadius, std::span<Collider*>(overlapResults_),
+    const int count = Physics::OverlapSphere(GetWorld(), p, queryRadius, std::span<Collider*>(overlapResults_),
                                              blockingLayers, triggerInteraction);
     float strongest = 0.0f;
     for (int i = 0; i < count; ++i) {
@@ -154,22 +107,13 @@ float XRHeadClipFade::EvaluateTargetAlpha() {
 }
 
 void XRHeadClipFade::UpdateOverlayPlacement() {
-    Transform* overlay = overlayTransform_.Get();
-    if (!overlay)
-        return;
-    const float distance = std::max(overlayDistance, 0.02f);
-    overlay->SetLocalPosition({0.0f, 0.0f, distance});
-    overlay->SetLocalRotation(math::Identity());
     const Camera* camera = headCamera_.Get();
-    const float halfFieldOfView = camera ? camera->fieldOfView * 0.5f * Deg2Rad : Pi / 4.0f;
-    const float aspect = camera && camera->aspect > 0.0f ? camera->aspect : 1.6f;
-    const float halfHeight = distance * std::tan(halfFieldOfView);
+    // Each eye sees past the head's centre by half the eyes' separation: the quad is that much
+    // wider on both sides.
     float compensation = stereoWidthCompensation;
     if (camera && camera->stereoEnabled)
         compensation = std::max(compensation, camera->stereoSeparation * 0.5f);
-    const float grow = 1.0f + overlayPadding;
-    overlay->SetLocalScale(
-        {2.0f * (aspect * halfHeight + compensation) * grow, 2.0f * halfHeight * grow, 1.0f});
+    overlay_.Place(camera, overlayDistance, overlayPadding, compensation);
 }
 
 void XRHeadClipFade::OnValidate() {
@@ -179,9 +123,8 @@ void XRHeadClipFade::OnValidate() {
     overlayDistance = std::max(overlayDistance, 0.02f);
     overlayPadding = std::max(overlayPadding, 0.0f);
     stereoWidthCompensation = std::max(stereoWidthCompensation, 0.0f);
-    Material* material = overlayMaterial_.Get();
-    if (material && material->HasProperty(ColorId()))
-        material->SetColor(ColorId(), Color(fadeColor.r, fadeColor.g, fadeColor.b, currentAlpha_));
+    if (Material* material = overlay_.OverlayMaterial(); material && material->HasProperty(Material::ColorId()))
+        material->SetColor(Material::ColorId(), Color(fadeColor.r, fadeColor.g, fadeColor.b, currentAlpha_));
 }
 
 void XRHeadClipFade::Reflect(TypeBuilder<XRHeadClipFade>& type) {

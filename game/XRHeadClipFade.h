@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/assembly/ViewFadeOverlay.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
@@ -57,9 +58,9 @@ public:
     /// The camera on the head's object, if any.
     Camera* HeadCamera() const { return headCamera_.Get(); }
     /// The overlay quad, its renderer and its material, once built.
-    GameObject* OverlayObject() const { return overlayObject_.Get(); }
-    MeshRenderer* OverlayRenderer() const { return overlayRenderer_.Get(); }
-    Material* OverlayMaterial() const { return overlayMaterial_.Get(); }
+    GameObject* OverlayObject() const { return overlay_.Object(); }
+    MeshRenderer* OverlayRenderer() const { return overlay_.Renderer(); }
+    Material* OverlayMaterial() const { return overlay_.OverlayMaterial(); }
 
     /// After tuning values were edited: raises them to their minimums and refreshes the overlay
     /// colour with fadeColor and the current alpha.
@@ -68,27 +69,22 @@ public:
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnLateUpdate() override;
+    void OnLateUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<XRHeadClipFade>& type);
 
 private:
     void ResolveReferences();
     void EnsureOverlay();
-    void ConfigureOverlayRenderer();
     void UpdateOverlayPlacement();
     float EvaluateTargetAlpha();
     bool ShouldIgnoreCollider(const Collider* hitCollider) const;
     void ApplyOverlayAlpha(float alpha);
-    static int ColorId();
 
     // Scratch of the overlap query, valid only during the frame's evaluation; never reallocated.
     std::array<Collider*, MaxOverlaps> overlapResults_{};
     Ref<Camera> headCamera_;
-    Ref<GameObject> overlayObject_;
-    Ref<Transform> overlayTransform_;
-    Ref<MeshRenderer> overlayRenderer_;
-    Ref<Material> overlayMaterial_;
+    ViewFadeOverlay overlay_;
     float currentAlpha_ = 0.0f;
 };
 

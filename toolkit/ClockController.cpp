@@ -13,8 +13,8 @@ void ClockController::OnCreate() {
         secondStartRotation_ = hand->LocalRotation();
 }
 
-void ClockController::OnUpdate() {
-    ShowTime(LocalTime::Now());
+void ClockController::OnUpdate(const Clock& /*clock*/) {
+    ShowTime(GetWorld().Service<LocalTime>().Now());
 }
 
 void ClockController::ShowTime(const LocalDateTime& time) {

@@ -32,7 +32,7 @@ public:
     /// Remembers each set hand's local rotation as its start pose.
     void OnCreate() override;
     /// Shows the device's local time.
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<ClockController>& type);
 

@@ -1,7 +1,6 @@
 #include "engine/animation/AnimationClip.h"
 
 #include "engine/animation/AnimationFileReader.h"
-#include "engine/core/AssetsFolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,13 +10,6 @@ namespace bl {
 namespace {
 
 using Json = AnimationFileReader::Json;
-
-/// Clips read from files, by full path, for the life of the program: assets are shared by every
-/// animator that names them and are small.
-std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>>& Cache() {
-    static std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> cache;
-    return cache;
-}
 
 AnimationProperty ReadProperty(const AnimationFileReader& reader, const Json& value,
                                const std::string& field) {
@@ -121,8 +113,9 @@ std::shared_ptr<const AnimationClip> ReadClip(const AnimationFileReader& reader,
 AnimationClip::AnimationClip(std::string path, float length, bool loop, std::vector<AnimationTrack> tracks)
     : path_(std::move(path)), length_(length > 0 ? length : 1.0f), loop_(loop), tracks_(std::move(tracks)) {}
 
-std::shared_ptr<const AnimationClip> AnimationClip::Load(const std::string& path, std::string& error) {
-    return LoadAnimationAsset<AnimationClip>(path, error, Cache(), [](const AnimationFileReader& reader, const auto& json) {
+std::shared_ptr<const AnimationClip> AnimationClip::Read(const std::string& name, const std::string& file,
+                                                         std::string& error) {
+    return ReadAnimationAsset<AnimationClip>(name, file, error, [](const AnimationFileReader& reader, const auto& json) {
         return ReadClip(reader, json);
     });
 }

@@ -30,10 +30,10 @@ public:
     /// A clip made in code (tests, generated motion). `tracks` must be well formed.
     AnimationClip(std::string path, float length, bool loop, std::vector<AnimationTrack> tracks);
 
-    /// The clip file at `path` below the assets folder ("animation/door-open.clip.json"), read once
-    /// and cached by path. Null, with one error naming the file and the field, when the file is
-    /// missing or faulty.
-    static std::shared_ptr<const AnimationClip> Load(const std::string& path, std::string& error);
+    /// Reads a clip file: the loader of clips in a world's asset cache
+    /// (World::Assets().Load<AnimationClip>("animation/door-open.clip.json")). Null, with one error
+    /// naming the file and the field, when the file is faulty.
+    static std::shared_ptr<const AnimationClip> Read(const std::string& name, const std::string& file, std::string& error);
     /// A clip from the text of a clip file; `path` names it in errors and as its Path(). Not cached.
     static std::shared_ptr<const AnimationClip> Parse(const std::string& text, const std::string& path,
                                                       std::string& error);

@@ -1,5 +1,4 @@
 #pragma once
-#include "engine/core/AssetsFolder.h"
 
 #include <map>
 #include <memory>
@@ -67,24 +66,14 @@ private:
     std::string label_;
 };
 
-/// The asset at `path` below the assets folder, read once: later calls return the cached one.
-/// `read(reader, json)` builds it; a fault anywhere comes back in `error` with a null result.
+/// Reads the asset file `file` (named `name` in messages and as its path) with `read(reader, json)`;
+/// a fault anywhere comes back in `error` with a null result.
 template <class T, class Read>
-std::shared_ptr<const T> LoadAnimationAsset(const std::string& path, std::string& error,
-                                            std::map<std::string, std::shared_ptr<const T>, std::less<>>& cache,
+std::shared_ptr<const T> ReadAnimationAsset(const std::string& name, const std::string& file, std::string& error,
                                             Read read) {
-    const std::string full = AssetPath(path);
-    if (full.empty()) {
-        error = path + ": not a path below the assets folder";
-        return nullptr;
-    }
-    if (auto found = cache.find(full); found != cache.end())
-        return found->second;
-    AnimationFileReader reader(path);
+    AnimationFileReader reader(name);
     try {
-        std::shared_ptr<const T> asset = read(reader, reader.ReadFile(full));
-        cache.emplace(full, asset);
-        return asset;
+        return read(reader, reader.ReadFile(file));
     } catch (const AnimationFileReader::Failure& failure) {
         error = failure.message;
         return nullptr;

@@ -87,20 +87,20 @@ bool Holds(const AnimatorCondition& condition, float number, int integer, bool f
 /// The "animator" trace event: a parameter set or a state entered (`value` null for a state).
 void TraceAnimator(const Animator& animator, const char* kind, std::string_view name,
                    const nlohmann::json& value) {
-    if (!Trace::Enabled())
+    Trace& trace = animator.GetWorld().GetTrace();
+    if (!trace.Enabled())
         return;
     nlohmann::json fields = {
         {"object", animator.GetGameObject().Path()}, {"kind", kind}, {"name", std::string(name)}};
     if (!value.is_null())
         fields["value"] = value;
-    Trace::Emit("animator", std::move(fields));
+    trace.Emit("animator", std::move(fields));
 }
 
 } // namespace
 
 void Animator::Reflect(TypeBuilder<Animator>& type) {
-    type.AssetField<AnimatorController>("runtimeAnimatorController", &Animator::runtimeAnimatorController,
-                                        &AnimatorController::Load);
+    type.AssetField<AnimatorController>("runtimeAnimatorController", &Animator::runtimeAnimatorController);
     type.Field("speed", &Animator::speed);
     type.Field("applyRootMotion", &Animator::applyRootMotion);
     for (int bone = 0; bone < HumanBoneCount; ++bone)
@@ -116,13 +116,12 @@ const std::vector<AnimatorControllerParameter>& Animator::Parameters() const {
 
 void Animator::OnEnable() {
     Bind();
-    World::Current().System<AnimationSystem>().Register(*this);
+    GetWorld().System<AnimationSystem>().Register(*this);
 }
 
 void Animator::OnDisable() {
-    if (World* world = World::TryCurrent())
-        if (auto* system = world->FindSystem<AnimationSystem>())
-            system->Unregister(*this);
+    if (auto* system = GetWorld().FindSystem<AnimationSystem>())
+        system->Unregister(*this);
 }
 
 void Animator::Sync() {

@@ -1,7 +1,8 @@
 #include "engine/animation/AnimatorController.h"
 
+#include "engine/core/AssetCache.h"
+
 #include "engine/animation/AnimationFileReader.h"
-#include "engine/core/AssetsFolder.h"
 
 #include <cmath>
 #include <map>
@@ -11,11 +12,6 @@ namespace {
 
 using Json = AnimationFileReader::Json;
 using Reader = AnimationFileReader;
-
-std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>>& Cache() {
-    static std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> cache;
-    return cache;
-}
 
 AnimatorControllerParameter ReadParameter(const Reader& reader, const Json& entry, const std::string& field,
                                           const std::vector<AnimatorControllerParameter>& earlier) {
@@ -187,7 +183,7 @@ AnimatorStateTransition ReadTransition(const Reader& reader, const Json& entry, 
     return transition;
 }
 
-AnimatorBlendMotion ReadBlendMotion(const Reader& reader, const Json& entry, const std::string& field,
+AnimatorBlendMotion ReadBlendMotion(const Reader& reader, AssetCache& assets, const Json& entry, const std::string& field,
                                     const std::vector<AnimatorControllerParameter>& parameters) {
     reader.CheckObject(entry, {"parameter", "clip"}, field, "a blend motion");
     AnimatorBlendMotion motion;
@@ -204,13 +200,14 @@ AnimatorBlendMotion ReadBlendMotion(const Reader& reader, const Json& entry, con
     const std::string clipField = Reader::Member(field, "clip");
     const std::string clipPath = reader.String(reader.Required(entry, "clip", field), clipField);
     std::string error;
-    motion.clip = AnimationClip::Load(clipPath, error);
+    motion.clip = assets.Load<AnimationClip>(clipPath, error);
     if (!motion.clip)
         reader.Fail(clipField, error);
     return motion;
 }
 
-std::shared_ptr<const AnimatorController> ReadController(const Reader& reader, const Json& document) {
+std::shared_ptr<const AnimatorController> ReadController(const Reader& reader, AssetCache& assets,
+                                                          const Json& document) {
     reader.CheckObject(document, {"parameters", "entry", "states", "anyState"}, "", "a controller");
 
     std::vector<AnimatorControllerParameter> parameters;
@@ -251,7 +248,7 @@ std::shared_ptr<const AnimatorController> ReadController(const Reader& reader, c
             const std::string clipField = Reader::Member(field, "clip");
             const std::string clipPath = reader.String(*clip, clipField);
             std::string error;
-            state.clip = AnimationClip::Load(clipPath, error);
+            state.clip = assets.Load<AnimationClip>(clipPath, error);
             if (!state.clip)
                 reader.Fail(clipField, error);
         }
@@ -275,7 +272,7 @@ std::shared_ptr<const AnimatorController> ReadController(const Reader& reader, c
             reader.CheckArray(*blend, AnimatorController::MaxConditions, blendField);
             for (std::size_t b = 0; b < blend->size(); ++b)
                 state.blend.push_back(
-                    ReadBlendMotion(reader, (*blend)[b], Reader::Item(blendField, b), parameters));
+                    ReadBlendMotion(reader, assets, (*blend)[b], Reader::Item(blendField, b), parameters));
         }
         if (auto transitions = entry.find("transitions"); transitions != entry.end()) {
             const std::string transitionsField = Reader::Member(field, "transitions");
@@ -344,17 +341,18 @@ AnimatorController::AnimatorController(std::string path, std::vector<AnimatorCon
     }
 }
 
-std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& path, std::string& error) {
-    return LoadAnimationAsset<AnimatorController>(path, error, Cache(), [](const AnimationFileReader& reader, const auto& json) {
-        return ReadController(reader, json);
+std::shared_ptr<const AnimatorController> AnimatorController::Read(AssetCache& assets, const std::string& name,
+                                                                   const std::string& file, std::string& error) {
+    return ReadAnimationAsset<AnimatorController>(name, file, error, [&](const AnimationFileReader& reader, const auto& json) {
+        return ReadController(reader, assets, json);
     });
 }
 
 std::shared_ptr<const AnimatorController>
-AnimatorController::Parse(const std::string& text, const std::string& path, std::string& error) {
+AnimatorController::Parse(AssetCache& assets, const std::string& text, const std::string& path, std::string& error) {
     Reader reader(path);
     try {
-        return ReadController(reader, reader.Parse(text));
+        return ReadController(reader, assets, reader.Parse(text));
     } catch (const Reader::Failure& failure) {
         error = failure.message;
         return nullptr;

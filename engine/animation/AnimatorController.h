@@ -9,6 +9,8 @@
 
 namespace bl {
 
+class AssetCache;
+
 /// An immutable state machine that animators run: parameters, states that play clips, and
 /// transitions between them on parameter conditions, with cross-fades.
 ///
@@ -43,14 +45,15 @@ public:
                        std::vector<AnimatorState> states, std::vector<AnimatorStateTransition> anyState,
                        int entryState = 0);
 
-    /// The controller file at `path` below the assets folder, with the clips it names, read once
-    /// and cached by path. Null, with one error naming the file and the field, when the file or a
-    /// clip is missing or faulty.
-    static std::shared_ptr<const AnimatorController> Load(const std::string& path, std::string& error);
+    /// Reads a controller file, loading the clips it names through `assets`: the loader of
+    /// controllers in a world's asset cache (World::Assets().Load<AnimatorController>). Null, with
+    /// one error naming the file and the field, when the file or a clip is missing or faulty.
+    static std::shared_ptr<const AnimatorController> Read(AssetCache& assets, const std::string& name,
+                                                          const std::string& file, std::string& error);
     /// A controller from the text of a controller file; `path` names it in errors and as its
-    /// Path(). Its clips are loaded (cached) from the assets folder. Not cached itself.
-    static std::shared_ptr<const AnimatorController> Parse(const std::string& text, const std::string& path,
-                                                           std::string& error);
+    /// Path(). Its clips are loaded through `assets`. Not cached itself.
+    static std::shared_ptr<const AnimatorController> Parse(AssetCache& assets, const std::string& text,
+                                                           const std::string& path, std::string& error);
 
     /// The path it was loaded from below the assets folder (or the name it was made with).
     const std::string& Path() const { return path_; }

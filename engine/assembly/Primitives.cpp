@@ -32,8 +32,7 @@ void AddCollider(GameObject& object, PrimitiveType type, const Mesh& mesh) {
 
 } // namespace
 
-GameObject& Primitives::Create(PrimitiveType type, const std::string& name) {
-    World& world = World::Current();
+GameObject& Primitives::Create(World& world, PrimitiveType type, const std::string& name) {
     GameObject& object = world.CreateObject(name.empty() ? Name(type) : name);
     RenderAssets& assets = world.System<RenderAssets>();
     Mesh& mesh = assets.PrimitiveMesh(type);

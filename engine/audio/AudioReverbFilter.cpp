@@ -6,7 +6,7 @@
 namespace bl {
 
 void AudioReverbFilter::OnEnable() {
-    audioWorld_ = &World::Current().System<AudioWorld>();
+    audioWorld_ = &GetWorld().System<AudioWorld>();
     audioWorld_->Add(*this);
 }
 

@@ -134,7 +134,7 @@ void AudioSource::Advance(float deltaTime) {
 }
 
 void AudioSource::OnEnable() {
-    audioWorld_ = &World::Current().System<AudioWorld>();
+    audioWorld_ = &GetWorld().System<AudioWorld>();
     audioWorld_->Add(*this);
     if (playOnAwake && clip)
         Play();
@@ -149,7 +149,7 @@ void AudioSource::OnDisable() {
 }
 
 void AudioSource::Reflect(TypeBuilder<AudioSource>& type) {
-    type.AssetField<AudioClip>("clip", &AudioSource::clip, &AudioClip::Load)
+    type.AssetField<AudioClip>("clip", &AudioSource::clip)
         .Field("volume", &AudioSource::volume, {.limit = FieldLimit::Range(0, 1)})
         .Field("pitch", &AudioSource::pitch, {.limit = FieldLimit::Range(-3, 3)})
         .Field("loop", &AudioSource::loop)

@@ -3,11 +3,13 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Trace.h"
+#include "engine/core/World.h"
 
 namespace bl {
 
 void TraceAudio(const char* action, const AudioSource& source, const AudioVoice* voice) {
-    if (!Trace::Enabled())
+    Trace& trace = source.GetWorld().GetTrace();
+    if (!trace.Enabled())
         return;
     const bool oneShot = voice && voice->oneShot;
     nlohmann::json fields = nlohmann::json::object();
@@ -18,7 +20,7 @@ void TraceAudio(const char* action, const AudioSource& source, const AudioVoice*
     fields["pitch"] = reflection::RoundStateNumber(oneShot ? voice->pitch : source.pitch);
     fields["loop"] = !oneShot && source.loop;
     fields["oneShot"] = oneShot;
-    Trace::Emit("audio", std::move(fields));
+    trace.Emit("audio", std::move(fields));
 }
 
 } // namespace bl

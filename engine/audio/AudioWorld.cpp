@@ -1,5 +1,6 @@
 #include "engine/audio/AudioWorld.h"
 
+#include "engine/audio/AudioDecodeWorker.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioReverbFilter.h"
 #include "engine/audio/AudioSource.h"
@@ -58,6 +59,8 @@ bool AudioWorld::UseOutputDevice(const std::string& deviceName) {
         warnedNoOutput_ = true;
         return false;
     }
+    if (!worker_)
+        worker_ = std::make_unique<AudioDecodeWorker>();
     SetDevice(std::move(output));
     return true;
 }

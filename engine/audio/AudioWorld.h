@@ -9,6 +9,7 @@
 
 namespace bl {
 
+class AudioDecodeWorker;
 class AudioListener;
 class AudioReverbFilter;
 class AudioSource;
@@ -35,8 +36,12 @@ public:
     /// mixer or the file cannot be opened; the device then stays as it was.
     bool UseCaptureDevice(const std::string& path, std::string& error);
     /// Plays to an output device (the default one when `deviceName` is empty). Where none opens,
-    /// warns once per world and keeps the device it had (none by default). True when it opened.
+    /// warns once per world and keeps the device it had (none by default). True when it opened;
+    /// the world's decode worker then starts.
     bool UseOutputDevice(const std::string& deviceName = {});
+    /// The thread that decodes streamed voices and freshly loaded clips ahead for a real-time
+    /// output; null until UseOutputDevice opens one (the none and capture devices need none).
+    AudioDecodeWorker* DecodeWorker() const { return worker_.get(); }
 
     /// The heard listener: the live one that became live last, or nullptr.
     AudioListener* Listener() const { return listeners_.empty() ? nullptr : listeners_.back(); }
@@ -59,6 +64,8 @@ public:
     void Advance(float deltaTime);
 
 private:
+    // Declared first so that it outlives the device, whose streams it fills.
+    std::unique_ptr<AudioDecodeWorker> worker_;
     std::unique_ptr<AudioDevice> device_;
     std::vector<AudioSource*> sources_;
     std::vector<AudioListener*> listeners_;

@@ -76,7 +76,7 @@ std::unique_ptr<CaptureAudioDevice> CaptureAudioDevice::Open(const Options& opti
     capture->device_ = device;
     capture->frequency_ = frequency;
     capture->keepInMemory_ = options.keepInMemory;
-    capture->mixer_ = OpenAlMixer::Create(device, attributes, error);
+    capture->mixer_ = OpenAlMixer::Create(device, attributes, OpenAlMixer::StreamFeed::BeforeRender, error);
     if (!capture->mixer_)
         return nullptr; // the destructor closes the device
     if (!options.path.empty()) {
@@ -117,7 +117,9 @@ void CaptureAudioDevice::Render(const AudioWorld& world, float deltaTime) {
 
 void CaptureAudioDevice::RenderFrames(int frames) {
     while (frames > 0) {
-        const int count = frames < ChunkFrames ? frames : ChunkFrames;
+        // Streamed voices get their blocks decoded now, exactly for this render, so that the
+        // mix does not depend on how fast anything else ran.
+        const int count = mixer_->FeedStreams(frames < ChunkFrames ? frames : ChunkFrames);
         RenderThrough(device_, chunk_.data(), count);
         if (file_)
             sf_writef_float(static_cast<SNDFILE*>(file_), chunk_.data(), count);

@@ -19,7 +19,7 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::Open(const std::string& de
     std::unique_ptr<OpenAlAudioDevice> output(new OpenAlAudioDevice());
     output->device_ = device;
     const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 1, 0};
-    output->mixer_ = OpenAlMixer::Create(device, attributes, error);
+    output->mixer_ = OpenAlMixer::Create(device, attributes, OpenAlMixer::StreamFeed::Ahead, error);
     if (!output->mixer_)
         return nullptr; // the destructor closes the device
     return output;

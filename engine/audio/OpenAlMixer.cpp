@@ -1,8 +1,10 @@
 #include "engine/audio/OpenAlMixer.h"
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDecodeWorker.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioStream.h"
 #include "engine/audio/AudioWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -116,9 +118,21 @@ void LoadReverb(const Efx& efx, ALuint effect, const EFXEAXREVERBPROPERTIES& p) 
 /// The lowest pitch handed to OpenAL, which refuses 0 and below.
 constexpr float MinimumPitch = 1e-3f;
 
+/// Frames a stream's queue holds beyond what a render reads: OpenAL's resampler looks a few
+/// dozen frames past the play position.
+constexpr std::size_t StreamMargin = 128;
+
+/// alSourcedSOFT (AL_SOFT_source_latency): sets a start offset with its fraction in double
+/// precision, as OpenAL keeps it.
+LPALSOURCEDSOFT SourcedFunction() {
+    static const auto function = reinterpret_cast<LPALSOURCEDSOFT>(alGetProcAddress("alSourcedSOFT"));
+    return function;
+}
+
 } // namespace
 
-std::unique_ptr<OpenAlMixer> OpenAlMixer::Create(void* device, const int* attributes, std::string& error) {
+std::unique_ptr<OpenAlMixer> OpenAlMixer::Create(void* device, const int* attributes, StreamFeed feed,
+                                                 std::string& error) {
     auto* alcDevice = static_cast<ALCdevice*>(device);
     ALCcontext* context = alcCreateContext(alcDevice, attributes);
     if (!context) {
@@ -131,6 +145,14 @@ std::unique_ptr<OpenAlMixer> OpenAlMixer::Create(void* device, const int* attrib
     mixer->efx_ = alcIsExtensionPresent(alcDevice, "ALC_EXT_EFX") && EfxFunctions().Load();
     mixer->sourceDistanceModel_ = alIsExtensionPresent("AL_EXT_source_distance_model");
     mixer->float32_ = alIsExtensionPresent("AL_EXT_FLOAT32");
+    mixer->sampleOffsetInDoubles_ = alIsExtensionPresent("AL_SOFT_source_latency") && SourcedFunction();
+    mixer->feed_ = feed;
+    ALCint frequency = 0;
+    alcGetIntegerv(alcDevice, ALC_FREQUENCY, 1, &frequency);
+    if (frequency > 0)
+        mixer->frequency_ = frequency;
+    if (!mixer->float32_)
+        mixer->pcm_.resize(AudioStream::BlockFrames * 2);
     if (mixer->sourceDistanceModel_)
         alEnable(AL_SOURCE_DISTANCE_MODEL);
     else
@@ -150,7 +172,9 @@ std::unique_ptr<OpenAlMixer> OpenAlMixer::Create(void* device, const int* attrib
 
 OpenAlMixer::~OpenAlMixer() {
     MakeCurrent();
-    for (Slot& slot : slots_)
+    for (Slot& slot : slots_) {
+        if (slot.stream)
+            slot.stream->Cancel();
         if (slot.source) {
             alSourceStop(slot.source);
             alSourcei(slot.source, AL_BUFFER, 0);
@@ -158,6 +182,9 @@ OpenAlMixer::~OpenAlMixer() {
                 alSource3i(slot.source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
             alDeleteSources(1, &slot.source);
         }
+        if (slot.buffers[0])
+            alDeleteBuffers(StreamBuffers, slot.buffers.data());
+    }
     for (auto& [clip, buffer] : buffers_)
         alDeleteBuffers(1, &buffer.buffer);
     if (efx_) {
@@ -275,6 +302,7 @@ unsigned int OpenAlMixer::EffectSlotFor(AudioReverbPreset preset) {
 void OpenAlMixer::Sync(const AudioWorld& world) {
     MakeCurrent();
     ++frame_;
+    worker_ = feed_ == StreamFeed::Ahead ? world.DecodeWorker() : nullptr;
     Vector3 earPosition(0.0f);
     Quaternion earRotation = math::Identity();
     if (const AudioListener* listener = world.Listener()) {
@@ -298,17 +326,31 @@ void OpenAlMixer::Sync(const AudioWorld& world) {
             SyncVoice(*source, voice, voice.pitch, false, position, preset);
     }
     for (Slot& slot : slots_)
-        if (slot.voiceId && slot.frame != frame_) {
-            alSourceStop(slot.source);
-            alSourcei(slot.source, AL_BUFFER, 0);
-            slot.voiceId = 0;
-        }
+        if (slot.voiceId && slot.frame != frame_)
+            StopSlot(slot);
+}
+
+void OpenAlMixer::StopSlot(Slot& slot) {
+    alSourceStop(slot.source);
+    alSourcei(slot.source, AL_BUFFER, 0); // also empties a stream's queue
+    slot.voiceId = 0;
+    if (slot.stream) {
+        slot.stream->Cancel();
+        slot.stream.reset();
+        for (int i = 0; i < StreamBuffers; ++i)
+            slot.free[static_cast<std::size_t>(i)] = slot.buffers[static_cast<std::size_t>(i)];
+        slot.freeCount = StreamBuffers;
+        slot.queued = 0;
+        slot.queueHead = 0;
+        slot.primed = false;
+    }
 }
 
 void OpenAlMixer::SyncVoice(const AudioSource& source, const AudioVoice& voice, float pitch, bool loop,
                             const float* position, AudioReverbPreset preset) {
     if (!voice.clip || voice.clip->FrameCount() == 0)
         return;
+    const bool streamed = voice.clip->Streamed();
     Slot* slot = FindSlot(voice.id);
     const bool fresh = slot == nullptr;
     if (fresh) {
@@ -320,12 +362,17 @@ void OpenAlMixer::SyncVoice(const AudioSource& source, const AudioVoice& voice, 
             warnedFull_ = true;
             return;
         }
-        const ALuint buffer = BufferFor(voice.clip);
-        if (!buffer)
-            return;
+        if (streamed) {
+            if (!StartStream(*slot, voice, loop))
+                return;
+        } else {
+            const ALuint buffer = BufferFor(voice.clip);
+            if (!buffer)
+                return;
+            alSourcei(slot->source, AL_BUFFER, static_cast<ALint>(buffer));
+        }
         slot->voiceId = voice.id;
         slot->sendSlot = -1;
-        alSourcei(slot->source, AL_BUFFER, static_cast<ALint>(buffer));
     }
     slot->frame = frame_;
     const ALuint al = slot->source;
@@ -340,13 +387,28 @@ void OpenAlMixer::SyncVoice(const AudioSource& source, const AudioVoice& voice, 
         alSourcei(al, AL_DISTANCE_MODEL,
                   source.rolloffMode == AudioRolloffMode::Linear ? AL_LINEAR_DISTANCE_CLAMPED
                                                                  : AL_INVERSE_DISTANCE_CLAMPED);
-    alSourcei(al, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    // A stream loops by going on with the clip's start; AL_LOOPING would replay its queue.
+    alSourcei(al, AL_LOOPING, loop && !streamed ? AL_TRUE : AL_FALSE);
     if (efx_ && slot->sendSlot != static_cast<int>(preset)) {
         alSource3i(al, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(EffectSlotFor(preset)), 0,
                    AL_FILTER_NULL);
         slot->sendSlot = static_cast<int>(preset);
     }
     const bool wantPlaying = !source.IsPaused() && pitch > 0.0f;
+    if (streamed) {
+        slot->stream->SetLooping(loop);
+        slot->pitch = std::max(pitch, MinimumPitch);
+        slot->voiceTime = voice.time;
+        slot->wantPlaying = wantPlaying;
+        if (feed_ == StreamFeed::Ahead) {
+            PumpStream(*slot, 0, worker_ == nullptr);
+        } else if (slot->primed) {
+            // Pauses take effect now, as a decoded voice's do; starts come with the first feed.
+            PumpStream(*slot, 0, false);
+        }
+        alGetError();
+        return;
+    }
     if (fresh) {
         alSourcef(al, AL_SEC_OFFSET, static_cast<float>(voice.time));
         if (wantPlaying)
@@ -362,6 +424,153 @@ void OpenAlMixer::SyncVoice(const AudioSource& source, const AudioVoice& voice, 
             alSourcePause(al);
     }
     alGetError();
+}
+
+bool OpenAlMixer::StartStream(Slot& slot, const AudioVoice& voice, bool loop) {
+    if (!slot.buffers[0]) {
+        alGetError();
+        alGenBuffers(StreamBuffers, slot.buffers.data());
+        if (alGetError() != AL_NO_ERROR) {
+            slot.buffers = {};
+            return false;
+        }
+    }
+    for (int i = 0; i < StreamBuffers; ++i)
+        slot.free[static_cast<std::size_t>(i)] = slot.buffers[static_cast<std::size_t>(i)];
+    slot.freeCount = StreamBuffers;
+    slot.queued = 0;
+    slot.queueHead = 0;
+    slot.primed = false;
+    // The sample position a decoded clip would start at: OpenAL reads AL_SEC_OFFSET as a float
+    // of seconds times the rate. The stream starts a frame early for a start inside the clip, so
+    // that OpenAL, started at an offset that is not 0, fades the voice in as it does a decoded one.
+    const double position = static_cast<double>(static_cast<float>(voice.time)) * voice.clip->Frequency();
+    auto startFrame = static_cast<long long>(std::floor(position));
+    double offset = position - static_cast<double>(startFrame);
+    if (startFrame > 0) {
+        --startFrame;
+        offset += 1.0;
+    }
+    slot.startOffset = offset;
+    slot.startTime = voice.time;
+    slot.stream = std::make_shared<AudioStream>(voice.clip, startFrame, loop);
+    if (feed_ == StreamFeed::Ahead && worker_)
+        worker_->Add(slot.stream);
+    return true;
+}
+
+void OpenAlMixer::UploadBlock(unsigned int buffer, const float* samples, std::size_t frames, int channels,
+                              int frequency) {
+    const auto count = static_cast<ALsizei>(frames * static_cast<std::size_t>(channels));
+    if (float32_) {
+        alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32, samples,
+                     count * static_cast<ALsizei>(sizeof(float)), frequency);
+        return;
+    }
+    for (ALsizei i = 0; i < count; ++i)
+        pcm_[static_cast<std::size_t>(i)] =
+            static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm_.data(),
+                 count * static_cast<ALsizei>(sizeof(std::int16_t)), frequency);
+}
+
+bool OpenAlMixer::QueueBlock(Slot& slot, const float* samples, std::size_t frames) {
+    if (slot.freeCount == 0)
+        return false;
+    const ALuint buffer = slot.free[static_cast<std::size_t>(--slot.freeCount)];
+    UploadBlock(buffer, samples, frames, slot.stream->Channels(), slot.stream->Frequency());
+    alSourceQueueBuffers(slot.source, 1, &buffer);
+    slot.queue[static_cast<std::size_t>((slot.queueHead + slot.queued) % StreamBuffers)] = {buffer, frames};
+    ++slot.queued;
+    return true;
+}
+
+std::size_t OpenAlMixer::PumpStream(Slot& slot, std::size_t frames, bool decode) {
+    AudioStream& stream = *slot.stream;
+    const ALuint al = slot.source;
+    ALint processed = 0;
+    alGetSourcei(al, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0 && slot.queued > 0; --processed) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(al, 1, &buffer);
+        slot.free[static_cast<std::size_t>(slot.freeCount++)] = buffer;
+        slot.queueHead = (slot.queueHead + 1) % StreamBuffers;
+        --slot.queued;
+    }
+    std::size_t queuedFrames = 0;
+    for (int i = 0; i < slot.queued; ++i)
+        queuedFrames += slot.queue[static_cast<std::size_t>((slot.queueHead + i) % StreamBuffers)].frames;
+    ALint played = 0;
+    if (slot.primed)
+        alGetSourcei(al, AL_SAMPLE_OFFSET, &played);
+    std::size_t ahead =
+        queuedFrames > static_cast<std::size_t>(played) ? queuedFrames - static_cast<std::size_t>(played) : 0;
+    // Ahead: take whatever the worker has decoded, as long as there are buffers for it.
+    // BeforeRender: exactly as much as the render needs, decoding it here.
+    const std::size_t wanted = feed_ == StreamFeed::Ahead ? static_cast<std::size_t>(-1) : frames;
+    bool took = false;
+    while (ahead < wanted && slot.freeCount > 0) {
+        AudioStream::Block block;
+        if (!stream.Front(block)) {
+            if (!decode || !stream.Fill())
+                break;
+            continue;
+        }
+        QueueBlock(slot, block.samples, block.frames);
+        stream.Pop();
+        took = true;
+        ahead += block.frames;
+        queuedFrames += block.frames;
+    }
+    if (took && worker_)
+        worker_->Wake();
+    if (!slot.primed && slot.queued > 0) {
+        if (!stream.Error().empty())
+            Log::Warning("OpenAL: " + stream.Error() + "; it plays as silence");
+        // A voice that waited for its first blocks (the worker opens the file) starts where the
+        // world's clock has got to meanwhile.
+        double offset = slot.startOffset;
+        if (feed_ == StreamFeed::Ahead && slot.voiceTime > slot.startTime)
+            offset += (slot.voiceTime - slot.startTime) * stream.Frequency();
+        offset = std::min(offset, static_cast<double>(queuedFrames) - 1.0);
+        if (sampleOffsetInDoubles_)
+            SourcedFunction()(al, AL_SAMPLE_OFFSET, offset);
+        else
+            alSourcef(al, AL_SAMPLE_OFFSET, static_cast<float>(offset));
+        slot.primed = true;
+    }
+    if (slot.primed) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(al, AL_SOURCE_STATE, &state);
+        // A stopped copy whose stream has more to come ran dry (the worker fell behind): it
+        // goes on with what is queued now. One that has played its last block stays stopped.
+        const bool ranDry = state == AL_STOPPED && !stream.Drained() && slot.queued > 0;
+        if (slot.wantPlaying && (state == AL_PAUSED || state == AL_INITIAL || ranDry))
+            alSourcePlay(al);
+        else if (!slot.wantPlaying && state == AL_PLAYING)
+            alSourcePause(al);
+    }
+    return ahead;
+}
+
+int OpenAlMixer::FeedStreams(int frames) {
+    MakeCurrent();
+    int covered = frames;
+    for (Slot& slot : slots_) {
+        if (!slot.voiceId || !slot.stream)
+            continue;
+        const double rate =
+            slot.wantPlaying ? static_cast<double>(slot.pitch) * slot.stream->Frequency() / frequency_ : 0.0;
+        const auto need = static_cast<std::size_t>(std::ceil(frames * rate)) + StreamMargin;
+        const std::size_t ahead = PumpStream(slot, need, true);
+        if (ahead < need && !slot.stream->Ended() && rate > 0) {
+            const double frameCount =
+                std::floor(static_cast<double>(ahead > StreamMargin ? ahead - StreamMargin : 0) / rate);
+            covered = std::min(covered, std::max(1, static_cast<int>(frameCount)));
+        }
+    }
+    alGetError();
+    return covered;
 }
 
 } // namespace bl

@@ -7,6 +7,14 @@
 
 namespace bl {
 
+World& Component::GetWorld() const {
+    return *gameObject_->world_;
+}
+
+World* Component::TryWorld() const {
+    return gameObject_ ? gameObject_->world_ : nullptr;
+}
+
 Transform& Component::GetTransform() const {
     return gameObject_->GetTransform();
 }
@@ -57,10 +65,9 @@ void Component::StopSequence(SequenceHandle handle) {
 }
 
 void Component::StopAllSequences() {
+    // A component off any world has no sequences: they start only on an active object.
     if (gameObject_ && gameObject_->world_)
         gameObject_->world_->Sequences().StopAllOwnedBy(Id());
-    else if (SequenceScheduler* scheduler = SequenceScheduler::Current())
-        scheduler->StopAllOwnedBy(Id());
 }
 
 } // namespace bl

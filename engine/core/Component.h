@@ -9,6 +9,8 @@ namespace bl {
 
 class GameObject;
 class Transform;
+class World;
+struct Clock;
 class Collider;
 struct Collision;
 
@@ -34,6 +36,10 @@ public:
     ~Component() override = default;
 
     GameObject& GetGameObject() const { return *gameObject_; }
+    /// The world of the component's object: its clock, settings, assets, trace and systems.
+    World& GetWorld() const;
+    /// The world, or null for a component not yet on an object of a world.
+    World* TryWorld() const;
     Transform& GetTransform() const;
     /// The owning object's name.
     const std::string& ObjectName() const;
@@ -56,9 +62,10 @@ public:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
-    virtual void OnUpdate() {}
-    virtual void OnLateUpdate() {}
-    virtual void OnFixedUpdate() {}
+    /// Frame hooks, handed the world's clock: inside OnFixedUpdate its deltaTime is the fixed step.
+    virtual void OnUpdate(const Clock& /*clock*/) {}
+    virtual void OnLateUpdate(const Clock& /*clock*/) {}
+    virtual void OnFixedUpdate(const Clock& /*clock*/) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -99,11 +106,11 @@ private:
 /// public, as every hook of the base is.
 template <class T> constexpr std::uint8_t FrameHooksOf() {
     std::uint8_t hooks = 0;
-    if constexpr (!std::is_same_v<decltype(&T::OnFixedUpdate), void (Component::*)()>)
+    if constexpr (!std::is_same_v<decltype(&T::OnFixedUpdate), void (Component::*)(const Clock&)>)
         hooks |= FixedUpdateHook;
-    if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>)
+    if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)(const Clock&)>)
         hooks |= UpdateHook;
-    if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
+    if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)(const Clock&)>)
         hooks |= LateUpdateHook;
     return hooks;
 }

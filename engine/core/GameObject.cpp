@@ -34,7 +34,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
 
 Scene GameObject::GetScene() const {
     const GameObject* root = &transform_->Root().GetGameObject();
-    return Scene{root->sceneId_};
+    return Scene{root->sceneId_, world_};
 }
 
 void GameObject::SetActive(bool active) {
@@ -45,8 +45,8 @@ void GameObject::SetActive(bool active) {
         return;
     Transform* parent = transform_->Parent();
     RefreshActiveInHierarchy(parent ? parent->GetGameObject().ActiveInHierarchy() : true);
-    if (Trace::Enabled())
-        Trace::Emit(active ? "object_activated" : "object_deactivated", {{"object", Path()}});
+    if (world_ && world_->GetTrace().Enabled())
+        world_->GetTrace().Emit(active ? "object_activated" : "object_deactivated", {{"object", Path()}});
 }
 
 std::string GameObject::Path() const {

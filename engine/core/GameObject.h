@@ -38,6 +38,9 @@ public:
     std::string Path() const;
     /// The scene the object belongs to: its root's scene.
     Scene GetScene() const;
+    /// The world the object belongs to (set when it is made, detached objects included).
+    World& GetWorld() const { return *world_; }
+    World* TryWorld() const { return world_; }
     /// Marked for destruction; reads as none through references already.
     bool IsDestroyed() const { return destroyed_; }
 

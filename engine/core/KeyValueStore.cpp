@@ -21,31 +21,6 @@
 namespace bl {
 namespace {
 
-struct StoreState {
-    /// Empty until first needed, then the resolved file; fixed from then on so that a later
-    /// change of the environment never splits reads and writes across two files.
-    std::string path;
-    bool read = false;
-    std::map<std::string, int, std::less<>> values;
-    /// Why the last save failed; empty after a success. A save that fails again for the same
-    /// reason stays silent, so a player changing several settings on a full disk is told once.
-    std::string saveFailure;
-    std::uint64_t flushes = 0;
-    std::uint64_t writes = 0;
-};
-
-StoreState& State() {
-    static StoreState state;
-    return state;
-}
-
-const std::string& ResolvedPath() {
-    StoreState& state = State();
-    if (state.path.empty())
-        state.path = KeyValueStore::DefaultFilePath();
-    return state.path;
-}
-
 void WarnRead(const std::string& path, const std::string& problem) {
     Log::Warning("Preferences file '" + path + "' " + problem +
                  "; its settings read as missing and the file is replaced on the next save");
@@ -55,8 +30,7 @@ void WarnRead(const std::string& path, const std::string& problem) {
 /// none that Save wrote, so it reads as missing rather than as megabytes of keys in memory.
 constexpr std::uintmax_t MaxFileBytes = 1u << 20;
 
-void ReadFile(StoreState& state) {
-    const std::string& path = ResolvedPath();
+void ReadFile(const std::string& path, std::map<std::string, int, std::less<>>& values) {
     std::error_code error;
     std::filesystem::file_status status = std::filesystem::status(path, error);
     if (status.type() == std::filesystem::file_type::not_found)
@@ -115,22 +89,13 @@ void ReadFile(StoreState& state) {
             }
         }
         if (fits)
-            state.values[key] = value.get<int>();
+            values[key] = value.get<int>();
         else
             ignored += (ignored.empty() ? "'" : ", '") + key + "'";
     }
     if (!ignored.empty())
         Log::Warning("Preferences file '" + path + "' has values that are not integers, ignored: " + ignored +
                      "; the file is replaced on the next save");
-}
-
-StoreState& Loaded() {
-    StoreState& state = State();
-    if (!state.read) {
-        state.read = true;
-        ReadFile(state);
-    }
-    return state;
 }
 
 std::string ErrnoText(const char* step) {
@@ -155,7 +120,17 @@ bool WriteAll(int descriptor, const std::string& text) {
 
 // Never opens the existing file for writing: the new contents go to a temporary file that
 // replaces it by rename, so the old file stays whole until the new one is complete on disk.
-bool ReplaceFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
+bool ReplaceFile(const std::filesystem::path& named, const std::string& text, std::string& error) {
+    // A settings file that is a symbolic link (kept in a dotfiles folder, say) is saved through
+    // the link: the new file replaces the link's target, and the link stays.
+    std::filesystem::path path = named;
+    std::error_code linkError;
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(path, linkError); ++hops) {
+        std::filesystem::path target = std::filesystem::read_symlink(path, linkError);
+        if (linkError)
+            break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
     std::filesystem::path folder = path.parent_path();
     if (folder.empty())
         folder = ".";
@@ -204,55 +179,70 @@ bool ReplaceFile(const std::filesystem::path& path, const std::string& text, std
 
 } // namespace
 
+const std::string& KeyValueStore::ResolvedPath() {
+    if (path_.empty())
+        path_ = DefaultFilePath();
+    return path_;
+}
+
+void KeyValueStore::EnsureRead() {
+    if (!read_) {
+        read_ = true;
+        ReadFile(ResolvedPath(), values_);
+    }
+}
+
 int KeyValueStore::GetInt(const std::string& key, int fallback) {
-    StoreState& state = Loaded();
-    auto found = state.values.find(key);
-    return found == state.values.end() ? fallback : found->second;
+    EnsureRead();
+    auto found = values_.find(key);
+    return found == values_.end() ? fallback : found->second;
 }
 
 void KeyValueStore::SetInt(const std::string& key, int value) {
-    StoreState& state = Loaded();
-    ++state.writes;
-    state.values[key] = value;
+    EnsureRead();
+    ++writes_;
+    values_[key] = value;
 }
 
 bool KeyValueStore::HasKey(const std::string& key) {
-    return Loaded().values.count(key) > 0;
+    EnsureRead();
+    return values_.count(key) > 0;
 }
 
 std::size_t KeyValueStore::KeyCount() {
-    return Loaded().values.size();
+    EnsureRead();
+    return values_.size();
 }
 
 void KeyValueStore::DeleteKey(const std::string& key) {
-    Loaded().values.erase(key);
+    EnsureRead();
+    values_.erase(key);
 }
 
 void KeyValueStore::Save() {
-    StoreState& state = Loaded();
-    ++state.flushes;
+    EnsureRead();
+    ++flushes_;
     nlohmann::json document = nlohmann::json::object();
-    for (const auto& [key, value] : state.values)
+    for (const auto& [key, value] : values_)
         document[key] = value;
     std::string error;
     // Keys come from code and may hold bytes that are not UTF-8; the library would throw on them.
     const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     if (ReplaceFile(ResolvedPath(), text + "\n", error)) {
-        state.saveFailure.clear();
+        saveFailure_.clear();
         return;
     }
-    if (error != state.saveFailure)
+    if (error != saveFailure_)
         Log::Warning("Preferences file '" + ResolvedPath() + "' could not be saved: " + error +
                      "; the settings stay in memory");
-    state.saveFailure = error;
+    saveFailure_ = error;
 }
 
 void KeyValueStore::SetFilePath(const std::string& path) {
-    StoreState& state = State();
-    state.path = path;
-    state.read = false;
-    state.values.clear();
-    state.saveFailure.clear();
+    path_ = path;
+    read_ = false;
+    values_.clear();
+    saveFailure_.clear();
 }
 
 std::string KeyValueStore::FilePath() {
@@ -272,14 +262,6 @@ std::string KeyValueStore::DefaultFilePath() {
     if (home.empty())
         return ".config/blacklight/prefs.json";
     return home + "/.config/blacklight/prefs.json";
-}
-
-std::uint64_t KeyValueStore::FlushCount() {
-    return State().flushes;
-}
-
-std::uint64_t KeyValueStore::WriteCount() {
-    return State().writes;
 }
 
 } // namespace bl

@@ -1,11 +1,14 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 
 namespace bl {
 
-/// The platform's persistent store of named integers, one per process, kept in a JSON file.
+/// The platform's persistent store of named integers, kept in a JSON file; each world owns one
+/// (World::Store).
 ///
 /// The file is read lazily on the first access after start or after SetFilePath, so a path set
 /// from the command line comes first. Writes stay in memory until Save, which replaces the file
@@ -19,32 +22,47 @@ namespace bl {
 class KeyValueStore {
 public:
     /// The stored value of `key`, or `fallback` when the key is missing.
-    static int GetInt(const std::string& key, int fallback);
+    int GetInt(const std::string& key, int fallback);
     /// Sets `key` in memory; persisted by the next Save.
-    static void SetInt(const std::string& key, int value);
-    static bool HasKey(const std::string& key);
+    void SetInt(const std::string& key, int value);
+    bool HasKey(const std::string& key);
     /// Number of keys held.
-    static std::size_t KeyCount();
+    std::size_t KeyCount();
     /// Removes `key` in memory (nothing if missing); persisted by the next Save.
-    static void DeleteKey(const std::string& key);
+    void DeleteKey(const std::string& key);
     /// Writes every key to the file now. On failure logs one warning naming the file and the
     /// reason and keeps the values in memory, so a later Save can still persist them; further
     /// failures for the same reason log nothing until a save succeeds or the path changes.
-    static void Save();
+    void Save();
 
     /// Switches to another file: drops the values held (unsaved changes included) and reads the
     /// new file on the next access. An empty path selects DefaultFilePath().
-    static void SetFilePath(const std::string& path);
+    void SetFilePath(const std::string& path);
     /// The file in use.
-    static std::string FilePath();
+    std::string FilePath();
     /// $XDG_CONFIG_HOME/blacklight/prefs.json when that variable holds an absolute path, else
     /// $HOME/.config/blacklight/prefs.json (the account's home folder when HOME is unset).
     static std::string DefaultFilePath();
 
-    /// Save calls since the process started, failed ones included.
-    static std::uint64_t FlushCount();
-    /// SetInt calls since the process started.
-    static std::uint64_t WriteCount();
+    /// Save calls since the store was made, failed ones included.
+    std::uint64_t FlushCount() const { return flushes_; }
+    /// SetInt calls since the store was made.
+    std::uint64_t WriteCount() const { return writes_; }
+
+private:
+    const std::string& ResolvedPath();
+    void EnsureRead();
+
+    /// Empty until first needed, then the resolved file; fixed from then on so that a later
+    /// change of the environment never splits reads and writes across two files.
+    std::string path_;
+    bool read_ = false;
+    std::map<std::string, int, std::less<>> values_;
+    /// Why the last save failed; empty after a success. A save that fails again for the same
+    /// reason stays silent, so a player changing several settings on a full disk is told once.
+    std::string saveFailure_;
+    std::uint64_t flushes_ = 0;
+    std::uint64_t writes_ = 0;
 };
 
 } // namespace bl

@@ -25,8 +25,4 @@ int Random::Range(int min, int max) {
     return distribution(engine_);
 }
 
-Random& Random::Current() {
-    return World::Current().Rng();
-}
-
 } // namespace bl

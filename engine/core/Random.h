@@ -17,8 +17,6 @@ public:
     /// Uniform float in [0, 1].
     float Value() { return Range(0.0f, 1.0f); }
 
-    /// The current world's source.
-    static Random& Current();
 
 private:
     std::mt19937 engine_;

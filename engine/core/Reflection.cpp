@@ -1,5 +1,7 @@
 #include "engine/core/Reflection.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 
@@ -37,10 +39,19 @@ const char* ToString(FieldKind kind) {
         return "asset";
     case FieldKind::AssetList:
         return "asset list";
+    case FieldKind::Curve:
+        return "curve";
     case FieldKind::StringList:
         return "string list";
     }
     return "?";
+}
+
+void TypeRegistry::RegisterOnce(const char* /*plugin*/, void (*registerTypes)()) {
+    if (!registerTypes || std::find(registered_.begin(), registered_.end(), registerTypes) != registered_.end())
+        return;
+    registered_.push_back(registerTypes);
+    registerTypes();
 }
 
 TypeRegistry& TypeRegistry::Get() {
@@ -81,8 +92,47 @@ const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
     return nullptr;
 }
 
+namespace {
+
+/// Operations every component offers to scene bindings, after its type's own: switching the
+/// component itself and its object on and off, so that a hook can show, hide or silence things
+/// without a component written for it.
+const std::vector<OperationInfo>& CommonOperations() {
+    static const std::vector<OperationInfo> common = [] {
+        std::vector<OperationInfo> all;
+        all.push_back({"EnableComponent", ArgumentKind::None,
+                       [](Component& c, const OperationArgument&) { c.SetEnabled(true); }});
+        all.push_back({"DisableComponent", ArgumentKind::None,
+                       [](Component& c, const OperationArgument&) { c.SetEnabled(false); }});
+        all.push_back({"SetComponentEnabled", ArgumentKind::Bool, [](Component& c, const OperationArgument& a) {
+                           c.SetEnabled(reflection::FromArgument<bool>(a));
+                       }});
+        all.push_back({"ActivateObject", ArgumentKind::None,
+                       [](Component& c, const OperationArgument&) { c.GetGameObject().SetActive(true); }});
+        all.push_back({"DeactivateObject", ArgumentKind::None,
+                       [](Component& c, const OperationArgument&) { c.GetGameObject().SetActive(false); }});
+        all.push_back({"SetObjectActive", ArgumentKind::Bool, [](Component& c, const OperationArgument& a) {
+                           c.GetGameObject().SetActive(reflection::FromArgument<bool>(a));
+                       }});
+        return all;
+    }();
+    return common;
+}
+
+} // namespace
+
+const OperationInfo* FindCommonOperation(std::string_view operationName) {
+    for (const OperationInfo& operation : CommonOperations())
+        if (operation.name == operationName)
+            return &operation;
+    return nullptr;
+}
+
 const OperationInfo* TypeInfo::FindOperation(std::string_view operationName) const {
     for (const OperationInfo& operation : operations)
+        if (operation.name == operationName)
+            return &operation;
+    for (const OperationInfo& operation : CommonOperations())
         if (operation.name == operationName)
             return &operation;
     return nullptr;
@@ -285,6 +335,81 @@ bool ReadLayerMask(const FieldValue& value, LayerMask& out, std::string& error) 
     return false;
 }
 
+bool ReadCurve(const FieldValue& value, AnimationCurve& out, std::string& error) {
+    if (value.IsString()) {
+        const std::string& name = value.AsString();
+        if (name == "easeInOut")
+            out = AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
+        else if (name == "linear")
+            out = AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+        else {
+            error = "unknown curve preset '" + name + "' (expected \"easeInOut\", \"linear\" or a list of keys)";
+            return false;
+        }
+        return true;
+    }
+    if (!value.IsList()) {
+        error = "expected a curve: a preset name or a list of keys";
+        return false;
+    }
+    const FieldValue::List& items = value.AsList();
+    if (items.empty()) {
+        error = "a curve needs at least one key";
+        return false;
+    }
+    if (items.size() > AnimationCurveMaxKeys) {
+        error = "a curve holds at most " + std::to_string(AnimationCurveMaxKeys) + " keys (got " +
+                std::to_string(items.size()) + ")";
+        return false;
+    }
+    std::vector<AnimationCurve::Key> keys;
+    keys.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string item = "key " + std::to_string(i + 1) + ": ";
+        const FieldValue& entry = items[i];
+        double numbers[4] = {0.0, 0.0, 0.0, 0.0};
+        if (entry.IsList()) {
+            const FieldValue::List& parts = entry.AsList();
+            if (parts.size() != 2 && parts.size() != 4) {
+                error = item + "expected [time, value] or [time, value, inTangent, outTangent]";
+                return false;
+            }
+            for (std::size_t p = 0; p < parts.size(); ++p) {
+                if (!parts[p].IsNumber()) {
+                    error = item + "expected numbers";
+                    return false;
+                }
+                numbers[p] = parts[p].AsNumber();
+            }
+        } else {
+            error = item + "expected [time, value] or [time, value, inTangent, outTangent]";
+            return false;
+        }
+        for (double number : numbers)
+            if (!std::isfinite(number) || std::abs(number) > 1e30) {
+                error = item + "numbers must be finite (and within +-1e30)";
+                return false;
+            }
+        AnimationCurve::Key key{static_cast<float>(numbers[0]), static_cast<float>(numbers[1]),
+                                static_cast<float>(numbers[2]), static_cast<float>(numbers[3])};
+        if (!keys.empty() && !(key.time > keys.back().time)) {
+            error = item + "times must ascend (" + std::to_string(key.time) + " after " +
+                    std::to_string(keys.back().time) + ")";
+            return false;
+        }
+        keys.push_back(key);
+    }
+    out = AnimationCurve(std::move(keys));
+    return true;
+}
+
+FieldValue CurveValue(const AnimationCurve& curve) {
+    FieldValue::List keys;
+    for (const AnimationCurve::Key& key : curve.Keys())
+        keys.push_back(FieldValue{key.time, key.value, key.inTangent, key.outTangent});
+    return FieldValue(std::move(keys));
+}
+
 bool ReadAssetPath(const FieldValue& value, std::string& path, std::string& error) {
     if (value.IsNull() || (value.IsString() && value.AsString().empty())) {
         path.clear();
@@ -322,6 +447,15 @@ double RoundStateNumber(double value) {
     return std::round(value * 1000.0) / 1000.0 + 0.0;
 }
 
+std::uint64_t DigestOf(std::string_view text) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 FieldValue StateToValue(const FieldInfo& field, const StateValue& value) {
     struct Reader {
         const FieldInfo& field;
@@ -344,6 +478,8 @@ FieldValue StateToValue(const FieldInfo& field, const StateValue& value) {
                 return component->GetGameObject().Path();
             return {};
         }
+        // The digest alone cannot give the text back: the tracer asks the component.
+        FieldValue operator()(TextDigest) const { return {}; }
     };
     return std::visit(Reader{field}, value);
 }

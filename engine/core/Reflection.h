@@ -3,11 +3,13 @@
 /// static `Reflect(TypeBuilder<T>&)`, and registers with TypeRegistry::Register<T>("Name"). The
 /// registry serves scene loading, hook binding by operation name, the trace, and the lookup of a
 /// public field by name and type.
+#include "engine/core/AnimationCurve.h"
 #include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
 #include "engine/core/FieldValue.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/World.h"
 
 #include <cassert>
 #include <functional>
@@ -47,6 +49,10 @@ enum class FieldKind {
     AssetList,
     /// A list of strings (template names, messages), written in scene files as a list of strings.
     StringList,
+    /// An animation curve, written in scene files as a preset name ("easeInOut", "linear": both
+    /// from (0, 0) to (1, 1)) or a list of keys [time, value] or [time, value, inTangent,
+    /// outTangent] (tangents, value per unit of time, default 0) in ascending time.
+    Curve,
 };
 
 const char* ToString(FieldKind kind);
@@ -64,10 +70,17 @@ using OperationArgument = std::variant<std::monostate, float, int, bool, std::st
 
 enum class ArgumentKind { None, Float, Int, Bool, String, Object, Color };
 
+/// A text state as the trace compares it: a digest of the text, so that comparing and copying it
+/// never allocates; the tracer reads the text itself (FieldInfo::getText) when it changes.
+struct TextDigest {
+    std::uint64_t hash = 0;
+    bool operator==(const TextDigest&) const = default;
+};
+
 /// A state field's value as the trace compares it: none, a bool, an integer, a number or vector
-/// rounded to 3 decimals, or an object (by id; none once it is destroyed). Copying one never
-/// allocates.
-using StateValue = std::variant<std::monostate, bool, int, double, Vector2, Vector3, ObjectId>;
+/// rounded to 3 decimals, an object (by id; none once it is destroyed) or a text's digest.
+/// Copying one never allocates.
+using StateValue = std::variant<std::monostate, bool, int, double, Vector2, Vector3, ObjectId, TextDigest>;
 
 struct FieldInfo;
 
@@ -118,6 +131,8 @@ struct FieldInfo {
     std::function<FieldValue(const Component&)> getValue;
     /// State fields: the value as the trace compares it (empty when the kind cannot be traced).
     std::function<StateValue(const Component&)> getState;
+    /// Text state fields: the text itself, which the trace writes when its digest changes.
+    std::function<std::string(const Component&)> getText;
     /// Reference fields: store one object (ObjectRef) or append one (ObjectRefList).
     std::function<void(Component&, Object*)> setReference;
     std::function<void(Component&)> clearReferences;
@@ -125,6 +140,10 @@ struct FieldInfo {
     std::function<void(Component&, HookBinding)> bind;
     ArgumentKind hookArgument = ArgumentKind::None;
 };
+
+/// Asks whether the scene being loaded set a field of a component it built (false for one the
+/// loader added because another required it, and for fields left at their defaults).
+using SceneSetQuery = std::function<bool(const Component& component, std::string_view field)>;
 
 struct TypeInfo {
     std::string name;
@@ -138,12 +157,23 @@ struct TypeInfo {
     bool singlePerObject = false;
     /// Component types that must be on the same object (added by the loader when missing).
     std::vector<std::string> requires_;
+    /// Runs on each component of this type a scene file made, once the file's fields and
+    /// references are all set: the adjustments made when such a component is added to an object
+    /// (its sibling audio source does not play on its own, its collider becomes a trigger), each
+    /// skipped where the scene sets that field itself.
+    std::function<void(Component&, const SceneSetQuery&)> afterSceneLoad;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const OperationInfo* FindOperation(std::string_view operationName) const;
 };
 
 template <class T> class TypeBuilder;
+
+/// The operations every component offers to bindings besides its type's own (FindOperation
+/// finds them too): "EnableComponent", "DisableComponent", "SetComponentEnabled" (bool) switch
+/// the component; "ActivateObject", "DeactivateObject", "SetObjectActive" (bool) its object. A
+/// binding targets an object itself through its transform ("component": "Transform").
+const OperationInfo* FindCommonOperation(std::string_view operationName);
 
 /// All registered component types.
 class TypeRegistry {
@@ -155,6 +185,10 @@ public:
     /// its fields and operations (held by bound hooks) stay valid; another type under a taken
     /// name replaces the entry.
     template <class T> TypeInfo& Register(const std::string& name);
+
+    /// Runs a plugin's type registration the first time it is asked for; later calls do
+    /// nothing, so every world can install the plugin.
+    void RegisterOnce(const char* plugin, void (*registerTypes)());
 
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::type_index type) const;
@@ -174,6 +208,7 @@ private:
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
     std::map<std::type_index, TypeInfo*> byType_;
     std::vector<TypeInfo*> ordered_;
+    std::vector<void (*)()> registered_;
 };
 
 namespace reflection {
@@ -291,10 +326,16 @@ bool ReadEnumerator(const FieldInfo& field, const FieldValue& value, int& out, s
 bool ReadLayerMask(const FieldValue& value, LayerMask& out, std::string& error);
 /// An asset path; true with an empty `path` for none (null or "").
 bool ReadAssetPath(const FieldValue& value, std::string& path, std::string& error);
+/// A curve: a preset name or a list of keys (see FieldKind::Curve). Refuses no keys, more than
+/// AnimationCurveMaxKeys, numbers that are not finite and times that do not ascend.
+bool ReadCurve(const FieldValue& value, AnimationCurve& out, std::string& error);
+inline constexpr std::size_t AnimationCurveMaxKeys = 1024;
 
 FieldValue VectorValue(const Vector3& value);
 FieldValue RotationValue(const Quaternion& value);
 FieldValue ColorValue(const Color& value);
+/// A curve as a list of key objects.
+FieldValue CurveValue(const AnimationCurve& curve);
 /// An enumerator by name (by number when the value has no name).
 FieldValue EnumeratorValue(const FieldInfo& field, int value);
 /// A state value as a scene value: enumerators by name, objects by path, none as null.
@@ -302,6 +343,8 @@ FieldValue StateToValue(const FieldInfo& field, const StateValue& value);
 
 /// A number as the trace writes state: rounded to 3 decimals, never -0.
 double RoundStateNumber(double value);
+/// A 64-bit digest of a text (FNV-1a), for comparing text states without copying them.
+std::uint64_t DigestOf(std::string_view text);
 /// Writes the "hook" trace event of a binding that is about to call its operation with
 /// `argument`; nothing while the trace is off.
 void TraceHookCall(const HookBinding& binding, const OperationArgument& argument);
@@ -318,11 +361,13 @@ template <class V> constexpr FieldKind StateKindOf() {
         return FieldKind::Vector3;
     else if constexpr (std::is_same_v<V, Vector2>)
         return FieldKind::Vector2;
+    else if constexpr (std::is_same_v<V, std::string>)
+        return FieldKind::String;
     else if constexpr (std::is_pointer_v<V> || IsRef<V>::value)
         return FieldKind::ObjectRef;
     else
         static_assert(sizeof(V) == 0,
-                      "a state is a bool, integer, enumeration, float, Vector3, Vector2, pointer or Ref");
+                      "a state is a bool, integer, enumeration, float, Vector3, Vector2, string, pointer or Ref");
 }
 
 /// A getter's or field's value as the trace compares it.
@@ -344,6 +389,8 @@ template <class V> StateValue ToStateValue(const V& value) {
     } else if constexpr (IsRef<V>::value) {
         const Object* object = value.Get();
         return StateValue(std::in_place_type<ObjectId>, object ? object->Id() : ObjectId{});
+    } else if constexpr (std::is_same_v<V, std::string>) {
+        return StateValue(std::in_place_type<TextDigest>, TextDigest{DigestOf(value)});
     } else {
         static_assert(sizeof(V) == 0, "unsupported state type");
     }
@@ -408,6 +455,9 @@ public:
         std::string tooltip;
         FieldLimit limit;
         bool state = false;
+        /// String and string-list fields: a check of each non-empty name a scene gives (a template
+        /// or a control path that must exist); false with the reason refuses the scene.
+        std::function<bool(Component&, const std::string& value, std::string& error)> check;
     };
 
     template <class M> TypeBuilder& Field(const std::string& name, M T::*member, Options options = {});
@@ -428,22 +478,25 @@ public:
     }
 
     /// A field holding a shared asset, written in scene files as its path below the assets folder
-    /// (or null for none). `load` reads the asset (typically through a cache, so each file is read
-    /// once) and returns null with a reason in `error` when it cannot; the scene load then fails
-    /// with that reason. A is any type with `const std::string& Path() const`.
+    /// (or null for none). The asset loads through the world's asset cache, so each file is read
+    /// once; a name the path rule refuses, a missing file or a faulty one fails the scene load
+    /// with the reason. A is any type with `const std::string& Path() const` and a loader in the
+    /// cache.
     template <class A>
-    TypeBuilder&
-    AssetField(const std::string& name, std::shared_ptr<const A> T::*member,
-               std::function<std::shared_ptr<const A>(const std::string& path, std::string& error)> load,
-               Options options = {}) {
+    TypeBuilder& AssetField(const std::string& name, std::shared_ptr<const A> T::*member, Options options = {}) {
         FieldInfo& f = Add(name, FieldKind::Asset, options);
-        f.setValue = [member, load](Component& c, const FieldValue& v, std::string& error) {
+        f.setValue = [member](Component& c, const FieldValue& v, std::string& error) {
             std::string path;
             if (!reflection::ReadAssetPath(v, path, error))
                 return false;
             std::shared_ptr<const A> asset;
             if (!path.empty()) {
-                asset = load(path, error);
+                World* world = c.TryWorld();
+                if (!world) {
+                    error = "the component is on no world's object, so it has no assets to load from";
+                    return false;
+                }
+                asset = world->Assets().template Load<A>(path, error);
                 if (!asset) {
                     if (error.empty())
                         error = "cannot load '" + path + "'";
@@ -464,12 +517,10 @@ public:
     /// (null entries stay empty). Each entry loads as AssetField's does; one that cannot load
     /// fails the scene load with its reason, and the list is then left as it was.
     template <class A>
-    TypeBuilder&
-    AssetListField(const std::string& name, std::vector<std::shared_ptr<const A>> T::*member,
-                   std::function<std::shared_ptr<const A>(const std::string& path, std::string& error)> load,
-                   Options options = {}) {
+    TypeBuilder& AssetListField(const std::string& name, std::vector<std::shared_ptr<const A>> T::*member,
+                                Options options = {}) {
         FieldInfo& f = Add(name, FieldKind::AssetList, options);
-        f.setValue = [member, load](Component& c, const FieldValue& v, std::string& error) {
+        f.setValue = [member](Component& c, const FieldValue& v, std::string& error) {
             if (!v.IsList()) {
                 error = "expected a list of asset paths";
                 return false;
@@ -479,7 +530,10 @@ public:
                 std::string path;
                 std::shared_ptr<const A> asset;
                 if (reflection::ReadAssetPath(v.AsList()[i], path, error) && !path.empty()) {
-                    asset = load(path, error);
+                    if (World* world = c.TryWorld())
+                        asset = world->Assets().template Load<A>(path, error);
+                    else
+                        error = "the component is on no world's object, so it has no assets to load from";
                     if (!asset && error.empty())
                         error = "cannot load '" + path + "'";
                 }
@@ -504,10 +558,18 @@ public:
     /// A layer mask field (std::uint32_t), written as a number or a list of layer numbers.
     TypeBuilder& LayerMaskField(const std::string& name, LayerMask T::*member, Options options = {});
 
-    /// A read-only state property read through a const getter returning bool, an integer or
-    /// enumeration, float, Vector3, Vector2, or an object pointer or Ref (traced as the object's
-    /// path, or null). Its changes are traced; scene files cannot set it.
+    /// A read-only state property read through a const getter returning bool, an integer, float,
+    /// Vector3, Vector2, a string, or an object pointer or Ref (traced as the object's path, or
+    /// null). Its changes are traced; scene files cannot set it. An enumeration's getter gives its
+    /// enumerator names too, so that the trace writes the names.
     template <class R> TypeBuilder& State(const std::string& name, R (T::*getter)() const);
+    template <class R>
+    TypeBuilder& State(const std::string& name, R (T::*getter)() const, std::vector<std::pair<std::string, int>> names) {
+        State(name, getter);
+        info_.fields.back().kind = FieldKind::Enum;
+        info_.fields.back().enumerators = std::move(names);
+        return *this;
+    }
     /// A state property whose getter is declared in a base class of T.
     template <class R, class B, class = std::enable_if_t<!std::is_same_v<B, T> && std::is_base_of_v<B, T>>>
     TypeBuilder& State(const std::string& name, R (B::*getter)() const) {
@@ -531,6 +593,14 @@ public:
     /// A component type that must be on the same object.
     TypeBuilder& Requires(const std::string& typeName) {
         info_.requires_.push_back(typeName);
+        return *this;
+    }
+    /// The adjustments made to a component of this type that a scene file created (see
+    /// TypeInfo::afterSceneLoad).
+    TypeBuilder& AfterSceneLoad(void (*adjust)(T& component, const SceneSetQuery& sceneSets)) {
+        info_.afterSceneLoad = [adjust](Component& c, const SceneSetQuery& sceneSets) {
+            adjust(static_cast<T&>(c), sceneSets);
+        };
         return *this;
     }
 
@@ -624,20 +694,27 @@ TypeBuilder<T>& TypeBuilder<T>::Field(const std::string& name, M T::*member, Opt
         f.getValue = [member](const Component& c) { return FieldValue(static_cast<const T&>(c).*member); };
     } else if constexpr (std::is_same_v<M, std::string>) {
         FieldInfo& f = Add(name, FieldKind::String, options);
-        f.setValue = [member](Component& c, const FieldValue& v, std::string& error) {
-            return ReadString(v, static_cast<T&>(c).*member, error);
+        f.setValue = [member, check = options.check](Component& c, const FieldValue& v, std::string& error) {
+            std::string value;
+            if (!ReadString(v, value, error))
+                return false;
+            if (check && !value.empty() && !check(c, value, error))
+                return false;
+            static_cast<T&>(c).*member = std::move(value);
+            return true;
         };
         f.getValue = [member](const Component& c) { return FieldValue(static_cast<const T&>(c).*member); };
     } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
         FieldInfo& f = Add(name, FieldKind::StringList, options);
-        f.setValue = [member](Component& c, const FieldValue& v, std::string& error) {
+        f.setValue = [member, check = options.check](Component& c, const FieldValue& v, std::string& error) {
             if (!v.IsList()) {
                 error = "expected a list of strings";
                 return false;
             }
             std::vector<std::string> values(v.AsList().size());
             for (std::size_t i = 0; i < values.size(); ++i)
-                if (!ReadString(v.AsList()[i], values[i], error)) {
+                if (!ReadString(v.AsList()[i], values[i], error) ||
+                    (check && !values[i].empty() && !check(c, values[i], error))) {
                     error = "item " + std::to_string(i + 1) + ": " + error;
                     return false;
                 }
@@ -671,6 +748,16 @@ TypeBuilder<T>& TypeBuilder<T>::Field(const std::string& name, M T::*member, Opt
             return ReadRotation(v, static_cast<T&>(c).*member, error);
         };
         f.getValue = [member](const Component& c) { return RotationValue(static_cast<const T&>(c).*member); };
+    } else if constexpr (std::is_same_v<M, AnimationCurve>) {
+        FieldInfo& f = Add(name, FieldKind::Curve, options);
+        f.setValue = [member](Component& c, const FieldValue& v, std::string& error) {
+            AnimationCurve value;
+            if (!ReadCurve(v, value, error))
+                return false;
+            static_cast<T&>(c).*member = std::move(value);
+            return true;
+        };
+        f.getValue = [member](const Component& c) { return CurveValue(static_cast<const T&>(c).*member); };
     } else if constexpr (std::is_same_v<M, Color>) {
         FieldInfo& f = Add(name, FieldKind::Color, options);
         f.setValue = [member](Component& c, const FieldValue& v, std::string& error) {
@@ -719,6 +806,11 @@ void TypeBuilder<T>::AttachMemberState(M T::*member, const Options& options) {
         f.getState = [member](const Component& c) {
             return reflection::ToStateValue(static_cast<const T&>(c).*member);
         };
+    } else if constexpr (std::is_same_v<M, std::string>) {
+        f.getState = [member](const Component& c) {
+            return reflection::ToStateValue(static_cast<const T&>(c).*member);
+        };
+        f.getText = [member](const Component& c) { return static_cast<const T&>(c).*member; };
     } else {
         // Programmer's mistake; without a reader the field is simply not traced.
         assert(false && "only bool, integer, enumeration, float, vector and reference fields can be state");
@@ -745,6 +837,8 @@ TypeBuilder<T>& TypeBuilder<T>::State(const std::string& name, R (T::*getter)() 
     f.getState = [getter](const Component& c) {
         return reflection::ToStateValue<V>((static_cast<const T&>(c).*getter)());
     };
+    if constexpr (std::is_same_v<V, std::string>)
+        f.getText = [getter](const Component& c) { return std::string((static_cast<const T&>(c).*getter)()); };
     const std::size_t index = info_.fields.size() - 1;
     TypeInfo* info = &info_;
     f.getValue = [info, index](const Component& c) {

@@ -56,14 +56,15 @@ nlohmann::json ArgumentToJson(const OperationArgument& argument) {
 }
 
 void TraceHookCall(const HookBinding& binding, const OperationArgument& argument) {
-    if (!Trace::Enabled())
-        return;
     const Component* source = binding.source.Get();
+    World* world = source ? source->TryWorld() : nullptr;
+    if (!world || !world->GetTrace().Enabled())
+        return;
     const TypeInfo* type = source ? TypeRegistry::Get().TypeOf(*source) : nullptr;
     nlohmann::json component = nullptr;
     if (source)
         component = type ? type->name : std::string(source->TypeName());
-    Trace::Emit(
+    world->GetTrace().Emit(
         "hook",
         {{"object", ObjectPathJson(source)},
          {"component", component},

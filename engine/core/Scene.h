@@ -5,14 +5,17 @@
 namespace bl {
 
 class GameObject;
+class World;
 
 /// How a scene was loaded. Loads by name replace the current scene (single).
 enum class LoadSceneMode { Single, Additive };
 
-/// Value handle of a scene of the current world. A handle stays comparable after its scene is
-/// unloaded, and then reads as not loaded; the none handle is not valid.
+/// Value handle of a scene of a world. A handle stays comparable after its scene is unloaded,
+/// and then reads as not loaded; the none handle is not valid.
 struct Scene {
     int id = 0;
+    /// The world whose scene this is (null for the none handle).
+    World* world = nullptr;
 
     bool IsValid() const;
     bool IsLoaded() const;

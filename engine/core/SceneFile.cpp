@@ -1,6 +1,5 @@
 #include "engine/core/SceneFile.h"
 
-#include "engine/core/AssetsFolder.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -313,7 +312,7 @@ struct Scope {
 class Loader {
 public:
     /// Reads templates through `cache` when given (a world's), else once per loader.
-    explicit Loader(TemplateFolder* cache = nullptr) : cache_(cache) {}
+    Loader(World& world, TemplateFolder* cache) : world_(world), cache_(cache) {}
 
     /// Everything built so far, parents before children.
     std::vector<std::unique_ptr<GameObject>> objects;
@@ -351,10 +350,17 @@ private:
 
     std::map<std::string, Json> documents_;
     std::vector<std::string> templateStack_;
+    World& world_;
     TemplateFolder* cache_ = nullptr;
     /// Templates this build uses, kept alive while their values are pointed at.
     std::vector<std::shared_ptr<CachedTemplate>> used_;
     int objectDepth_ = 0;
+    /// Every component a file built, with the fields its entry sets (null for none), in the order
+    /// built: the adjustments after the load ask which fields a scene set.
+    std::vector<std::pair<Component*, const Json*>> built_;
+    std::unordered_map<const Component*, const Json*> fieldsOf_;
+    int fileDepth_ = 0;
+    void RunAfterSceneLoad(std::size_t first);
 };
 
 /// Reads a whole file as JSON: every byte counts (a NUL byte is no end of the text), nesting is
@@ -461,10 +467,28 @@ void Loader::BuildFile(Scope& scope) {
         Fail(where, "expected { \"objects\": [ ... ] } at the top");
     CheckKeys(document, {"objects"}, where, "the file");
     std::size_t index = 0;
+    const std::size_t firstBuilt = built_.size();
+    ++fileDepth_;
     for (const Json& entry : document["objects"])
         scope.roots.push_back(&BuildObject(scope, entry, nullptr, "", index++));
     for (const PendingField& pending : scope.pending)
         Resolve(scope, pending);
+    --fileDepth_;
+    // Once, by the outermost file, for everything it built (its templates' components too).
+    if (fileDepth_ == 0)
+        RunAfterSceneLoad(firstBuilt);
+}
+
+void Loader::RunAfterSceneLoad(std::size_t first) {
+    const SceneSetQuery sceneSets = [this](const Component& component, std::string_view field) {
+        auto found = fieldsOf_.find(&component);
+        return found != fieldsOf_.end() && found->second && found->second->is_object() &&
+               found->second->contains(field);
+    };
+    const TypeRegistry& registry = TypeRegistry::Get();
+    for (std::size_t i = first; i < built_.size(); ++i)
+        if (const TypeInfo* type = registry.TypeOf(*built_[i].first); type && type->afterSceneLoad)
+            type->afterSceneLoad(*built_[i].first, sceneSets);
 }
 
 GameObject& Loader::BuildTemplateFile(const std::string& file) {
@@ -541,7 +565,7 @@ GameObject& Loader::BuildObject(Scope& scope, const Json& entry, Transform* pare
     if (name.find('/') != std::string::npos)
         Fail(where, "a name may not contain '/'");
 
-    auto created = World::CreateDetachedObject(name);
+    auto created = world_.CreateDetachedObject(name);
     GameObject& object = *created;
     objects.push_back(std::move(created));
     if (parent)
@@ -597,6 +621,9 @@ GameObject& Loader::BuildInstance(Scope& scope, const Json& entry, Transform* pa
     if (!entry["template"].is_string() || entry["template"].get<std::string>().empty())
         Fail(at, "expected a template name (got " + Shown(entry["template"]) + ")");
     const std::string templateName = entry["template"].get<std::string>();
+    if (AssetCache::Normalise(templateName).empty())
+        Fail(at, "template name '" + templateName +
+                     "' is not a path below the templates folder (absolute paths and '..' are refused)");
     if (entry.contains("name")) {
         at.field = "name";
         const Json& name = entry["name"];
@@ -682,6 +709,8 @@ void Loader::BuildComponent(Scope& scope, GameObject& object, const Json& entry,
     if (type->singlePerObject && HasComponentOfType(object, *type))
         Fail(where, "only one " + typeName + " may be on an object");
     Component& component = object.AddComponent(type->create());
+    built_.emplace_back(&component, entry.contains("fields") ? &entry["fields"] : nullptr);
+    fieldsOf_.emplace(&component, built_.back().second);
 
     if (entry.contains("enabled")) {
         Where at = where;
@@ -747,7 +776,9 @@ void Loader::AddRequiredComponents(GameObject& object, Where where) {
                 where.component = type->name;
                 Fail(where, "requires a " + required + " on the same object");
             }
-            object.AddComponent(needed->create());
+            Component& added = object.AddComponent(needed->create());
+            built_.emplace_back(&added, nullptr);
+            fieldsOf_.emplace(&added, nullptr);
         }
     }
 }
@@ -851,6 +882,17 @@ Object* Loader::ResolveReference(const Scope& scope, const Json& reference, cons
 void Loader::Bind(const Scope& scope, const PendingField& pending, const Json& binding,
                   const std::string& item) {
     const Where& where = pending.where;
+    // An unwired entry (an empty slot an author left in the list) binds nothing; the scene still
+    // loads, and the author hears of it once.
+    if (binding.is_object() &&
+        (binding.empty() || (binding.contains("target") && binding["target"].is_null()) ||
+         (binding.contains("operation") &&
+          (binding["operation"].is_null() || (binding["operation"].is_string() && binding["operation"].get<std::string>().empty()))))) {
+        std::string at = where.file + ": object '" + where.object + "', component '" + where.component + "', field '" +
+                         where.field + "'";
+        Log::Warning(at + ": " + item + "an empty binding (no target or no operation) is ignored");
+        return;
+    }
     if (!binding.is_object() || !binding.contains("target") || !binding.contains("operation"))
         Fail(where,
              item +
@@ -869,7 +911,8 @@ void Loader::Bind(const Scope& scope, const PendingField& pending, const Json& b
         Fail(where, item + "\"operation\" is an operation name (got " + Shown(binding["operation"]) + ")");
     const std::string operationName = binding["operation"].get<std::string>();
     const TypeInfo* type = TypeRegistry::Get().TypeOf(*target);
-    const OperationInfo* operation = type ? type->FindOperation(operationName) : nullptr;
+    // Components of no registered type (a transform) still take the operations every component has.
+    const OperationInfo* operation = type ? type->FindOperation(operationName) : FindCommonOperation(operationName);
     if (!operation)
         Fail(where, item + (type ? type->name : std::string(target->TypeName())) + " has no operation '" +
                         operationName + "'");
@@ -933,7 +976,7 @@ OperationArgument Loader::FixedArgument(const Scope& scope, const Json& value, c
 
 bool BuildSceneFile(World& world, const std::string& path, std::vector<std::unique_ptr<GameObject>>& out,
                     std::string& error) {
-    Loader loader(world.FindSystem<TemplateFolder>());
+    Loader loader(world, world.FindSystem<TemplateFolder>());
     try {
         Scope scope{path, TemplatesFolderOf(path), false, {}, {}, {}};
         loader.BuildFile(scope);
@@ -950,7 +993,7 @@ bool BuildSceneFile(World& world, const std::string& path, std::vector<std::uniq
 }
 
 void InstallSceneFiles(World& world, const std::string& assetsFolder) {
-    SetAssetsFolder(assetsFolder);
+    world.Assets().SetFolder(assetsFolder);
     world.Scenes().RegisterSceneFolder((fs::path(assetsFolder) / "scenes").string());
     world.Scenes().SetBuilder(&BuildSceneFile);
     TemplateFolder& templates = world.System<TemplateFolder>();
@@ -963,14 +1006,14 @@ void ClearTemplateCache(World& world) {
         templates->templates.clear();
 }
 
-GameObject* Instantiate(const std::string& templateName, Transform* parent) {
+GameObject* Instantiate(World& worldRef, const std::string& templateName, Transform* parent) {
     auto fail = [&](const std::string& reason) -> GameObject* {
         Log::Error("Template '" + templateName + "' cannot be instantiated: " + reason);
         return nullptr;
     };
-    World* world = World::TryCurrent();
-    if (!world)
-        return fail("no world exists");
+    World* world = &worldRef;
+    if (AssetCache::Normalise(templateName).empty())
+        return fail("the name is not a path below the templates folder (absolute paths and '..' are refused)");
     TemplateFolder* folder = world->FindSystem<TemplateFolder>();
     if (!folder)
         return fail("no assets folder is installed");
@@ -981,7 +1024,7 @@ GameObject* Instantiate(const std::string& templateName, Transform* parent) {
     if (!folder->templates.contains(fs::weakly_canonical(file).string()) && !fs::is_regular_file(file))
         return fail(file + " does not exist");
 
-    Loader loader(folder);
+    Loader loader(*world, folder);
     GameObject* root = nullptr;
     try {
         root = &loader.BuildTemplateFile(file);
@@ -1006,6 +1049,26 @@ GameObject* Instantiate(const std::string& templateName, Transform* parent) {
     root->GetTransform().SetParent(parent, false);
     root->SetActive(active);
     return root;
+}
+
+bool TemplateExists(World& world, const std::string& templateName, std::string& error) {
+    if (AssetCache::Normalise(templateName).empty()) {
+        error = "template name '" + templateName +
+                "' is not a path below the templates folder (absolute paths and '..' are refused)";
+        return false;
+    }
+    const TemplateFolder* folder = world.FindSystem<TemplateFolder>();
+    if (!folder)
+        return true;
+    const std::string file = (fs::path(folder->folder) / (templateName + ".json")).string();
+    if (folder->templates.contains(fs::weakly_canonical(file).string()) || fs::is_regular_file(file))
+        return true;
+    error = "no template '" + templateName + "' (" + file + " does not exist)";
+    return false;
+}
+
+bool CheckTemplateName(Component& component, const std::string& templateName, std::string& error) {
+    return TemplateExists(component.GetWorld(), templateName, error);
 }
 
 } // namespace bl

@@ -11,6 +11,7 @@ namespace bl {
 
 class GameObject;
 class Transform;
+class Component;
 class World;
 
 /// Builds the objects of the scene file at `path`, detached from the world (no component hook
@@ -31,11 +32,18 @@ void InstallSceneFiles(World& world, const std::string& assetsFolder);
 /// the files changed on disk). InstallSceneFiles does this too.
 void ClearTemplateCache(World& world);
 
-/// Builds the template file `templateName`.json of the current world's templates folder into the
+/// Builds the template file `templateName`.json of `world`'s templates folder into the
 /// world: as a child of `parent` (the template's transform read as the local pose) in the
 /// parent's scene, or as a root of the active scene. All or nothing: on failure nothing is made,
 /// one error is logged and the result is nullptr. The file is read on first use only: later
 /// calls build from the world's cached copy (a template that failed fails again the same way).
-GameObject* Instantiate(const std::string& templateName, Transform* parent = nullptr);
+GameObject* Instantiate(World& world, const std::string& templateName, Transform* parent = nullptr);
+
+/// Whether `templateName` names a template file of the world's templates folder (or one read
+/// already); false with the reason when the name escapes the folder or the file does not exist.
+/// A world without installed scene files cannot tell, and takes every name that keeps the rule.
+bool TemplateExists(World& world, const std::string& templateName, std::string& error);
+/// A field check (TypeBuilder Options::check) for fields that name templates.
+bool CheckTemplateName(Component& component, const std::string& templateName, std::string& error);
 
 } // namespace bl

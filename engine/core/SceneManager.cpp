@@ -9,10 +9,6 @@
 
 namespace bl {
 namespace {
-std::vector<void (*)()>& StartupHooks() {
-    static std::vector<void (*)()> hooks;
-    return hooks;
-}
 const char* ToString(LoadSceneMode mode) {
     return mode == LoadSceneMode::Single ? "single" : "additive";
 }
@@ -21,32 +17,28 @@ const char* ToString(LoadSceneMode mode) {
 // ---- Scene handle ----
 
 bool Scene::IsValid() const {
-    World* world = World::TryCurrent();
     return world && world->Scenes().Find(id) != nullptr;
 }
 
 bool Scene::IsLoaded() const {
-    World* world = World::TryCurrent();
     const SceneManager::Record* record = world ? world->Scenes().Find(id) : nullptr;
     return record && record->loaded;
 }
 
 const std::string& Scene::Name() const {
     static const std::string none;
-    World* world = World::TryCurrent();
     const SceneManager::Record* record = world ? world->Scenes().Find(id) : nullptr;
     return record ? record->name : none;
 }
 
 const std::string& Scene::Path() const {
     static const std::string none;
-    World* world = World::TryCurrent();
     const SceneManager::Record* record = world ? world->Scenes().Find(id) : nullptr;
     return record ? record->path : none;
 }
 
 void Scene::GetRootObjects(std::vector<GameObject*>& out) const {
-    if (World* world = World::TryCurrent(); world && IsLoaded())
+    if (world && IsLoaded())
         world->RootsOf(id, out);
 }
 
@@ -54,13 +46,9 @@ void Scene::GetRootObjects(std::vector<GameObject*>& out) const {
 
 SceneManager::SceneManager(World& world) : world_(world) {}
 
-void SceneManager::AddStartupHook(void (*hook)()) {
-    auto& hooks = StartupHooks();
-    if (hook && std::find(hooks.begin(), hooks.end(), hook) == hooks.end())
-        hooks.push_back(hook);
-}
-void SceneManager::ClearStartupHooks() {
-    StartupHooks().clear();
+void SceneManager::AddStartupHook(void (*hook)(World&)) {
+    if (hook && std::find(startupHooks_.begin(), startupHooks_.end(), hook) == startupHooks_.end())
+        startupHooks_.push_back(hook);
 }
 
 void SceneManager::RegisterSceneFolder(const std::string& folder) {
@@ -101,13 +89,13 @@ Scene SceneManager::PersistentScene() {
         record.loaded = true;
         persistentId_ = record.id;
     }
-    return Scene{persistentId_};
+    return Scene{persistentId_, &world_};
 }
 
 Scene SceneManager::CreateScene(const std::string& name) {
     Record& record = NewRecord(name, "");
     record.loaded = true;
-    Scene scene{record.id};
+    Scene scene{record.id, &world_};
     if (activeId_ == 0)
         activeId_ = scene.id;
     return scene;
@@ -170,16 +158,16 @@ bool SceneManager::LoadSceneNow(const std::string& name, std::string* errorOut) 
         UnloadScene(activeId_);
     Record& record = NewRecord(name, path->second);
     record.loaded = true;
-    Scene scene{record.id};
+    Scene scene{record.id, &world_};
     activeId_ = scene.id;
     world_.Adopt(std::move(objects), scene);
-    if (Trace::Enabled())
-        Trace::Emit("scene_loaded", {{"scene", name}, {"mode", ToString(LoadSceneMode::Single)}});
+    if (world_.GetTrace().Enabled())
+        world_.GetTrace().Emit("scene_loaded", {{"scene", name}, {"mode", ToString(LoadSceneMode::Single)}});
     sceneLoaded.Invoke(scene, LoadSceneMode::Single);
     if (!startupDone_) {
         startupDone_ = true;
-        for (auto hook : StartupHooks())
-            hook();
+        for (auto hook : startupHooks_)
+            hook(world_);
     }
     return true;
 }
@@ -188,9 +176,9 @@ void SceneManager::UnloadScene(int id) {
     world_.UnloadSceneObjects(id);
     if (id > 0 && id <= static_cast<int>(records_.size()))
         records_[static_cast<std::size_t>(id - 1)].loaded = false;
-    if (Trace::Enabled())
+    if (world_.GetTrace().Enabled())
         if (const Record* record = Find(id))
-            Trace::Emit("scene_unloaded", {{"scene", record->name}});
+            world_.GetTrace().Emit("scene_unloaded", {{"scene", record->name}});
 }
 
 } // namespace bl

@@ -34,7 +34,7 @@ public:
     bool CanLoad(const std::string& name) const;
     void SetBuilder(SceneBuilder builder) { builder_ = std::move(builder); }
 
-    Scene ActiveScene() const { return Scene{activeId_}; }
+    Scene ActiveScene() const { return Scene{activeId_, &world_}; }
     /// The scene that objects kept across loads belong to.
     Scene PersistentScene();
     /// Makes an empty loaded scene (for code-built scenes and tests) and, if no scene is active
@@ -56,10 +56,9 @@ public:
     /// Called with (scene, mode) after each load.
     CallbackList<Scene, LoadSceneMode> sceneLoaded;
 
-    /// Routines run once per world, right after its first scene has loaded. Adding a routine that
-    /// is already there does nothing, so registration code may run more than once.
-    static void AddStartupHook(void (*hook)());
-    static void ClearStartupHooks();
+    /// Routines run once, right after the world's first scene has loaded (plugins add theirs).
+    /// Adding a routine that is already there does nothing.
+    void AddStartupHook(void (*hook)(World&));
 
     // Scene record access for Scene's methods.
     struct Record {
@@ -84,6 +83,7 @@ private:
     std::optional<std::string> pending_;
     SceneBuilder builder_;
     bool startupDone_ = false;
+    std::vector<void (*)(World&)> startupHooks_;
 };
 
 } // namespace bl

@@ -8,8 +8,9 @@
 
 namespace bl {
 namespace {
-// Live schedulers in order of creation; the last one is current (see World's list of worlds).
-// The current one is also kept in a plain pointer, which handles read without a static guard.
+// Live schedulers, so that a sequence handle (which names its scheduler by serial) can find its
+// own or learn that it has gone; the newest is also kept in a plain pointer, which most lookups
+// hit without a static guard.
 std::vector<SequenceScheduler*>& Schedulers() {
     static std::vector<SequenceScheduler*> schedulers;
     return schedulers;
@@ -19,10 +20,6 @@ SequenceScheduler* g_current = nullptr;
 // t seconds counts as over this close to its end.
 constexpr double WaitTolerance = 1e-5;
 } // namespace
-
-SequenceScheduler* SequenceScheduler::Current() {
-    return g_current;
-}
 
 SequenceScheduler* SequenceScheduler::WithSerial(std::uint32_t serial) {
     if (g_current && g_current->serial_ == serial)

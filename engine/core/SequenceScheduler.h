@@ -28,8 +28,6 @@ public:
     void ResumeDue(std::uint64_t frame, double time);
     std::size_t RunningCount() const { return active_.size(); }
 
-    /// The scheduler that sequences started now belong to.
-    static SequenceScheduler* Current();
     /// The live scheduler with that serial number, or nullptr.
     static SequenceScheduler* WithSerial(std::uint32_t serial);
     /// Unique among all schedulers a process makes; handles carry it.

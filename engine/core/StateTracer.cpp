@@ -21,7 +21,7 @@ void StateTracer::EndFrame() {
 }
 
 void StateTracer::Check() {
-    if (!Trace::Enabled())
+    if (!world_.GetTrace().Enabled())
         return;
     ++pass_;
     world_.ForEachObject(
@@ -82,10 +82,11 @@ void StateTracer::Visit(const Component& component) {
 void StateTracer::Emit(const Component& component, const TypeStates& states, std::size_t field,
                        const StateValue& value) {
     const FieldInfo& info = *states.fields[field];
-    Trace::Emit("state", {{"object", component.GetGameObject().Path()},
-                          {"component", states.type->name},
-                          {"field", info.name},
-                          {"value", reflection::StateToJson(info, value)}});
+    nlohmann::json written = info.getText ? nlohmann::json(info.getText(component)) : reflection::StateToJson(info, value);
+    world_.GetTrace().Emit("state", {{"object", component.GetGameObject().Path()},
+                                     {"component", states.type->name},
+                                     {"field", info.name},
+                                     {"value", std::move(written)}});
 }
 
 } // namespace bl

@@ -17,7 +17,7 @@ class Component;
 /// active in the hierarchy) with the value last written; a component seen for the first time
 /// writes all of its state. A component that stops being live keeps its last values, so it
 /// writes again only what changed meanwhile. Numbers are compared and written rounded to 3
-/// decimals. Does nothing while the trace is off; the program makes it only when it traces.
+/// decimals. Does nothing while the trace is off (the core plugin adds it to every world).
 class StateTracer final : public WorldSystem {
 public:
     static constexpr SystemOrder Order = SystemOrder::StateTracing;
@@ -43,7 +43,7 @@ private:
 
     const TypeStates& StatesOf(const Component& component);
     void Visit(const Component& component);
-    static void Emit(const Component& component, const TypeStates& states, std::size_t field,
+    void Emit(const Component& component, const TypeStates& states, std::size_t field,
                      const StateValue& value);
 
     std::unordered_map<std::type_index, TypeStates> types_;

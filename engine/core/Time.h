@@ -3,7 +3,7 @@
 
 namespace bl {
 
-/// The frame clock of the current world. Inside fixed updates DeltaTime is the fixed step.
+/// A world's frame clock, handed to the frame hooks. Inside fixed updates DeltaTime is the fixed step.
 struct Clock {
     /// Game time since start, seconds (scaled).
     double time = 0;
@@ -26,18 +26,6 @@ struct Clock {
     /// Frames begun since start; the first frame is frame 1.
     std::uint64_t frameCount = 0;
     bool inFixedStep = false;
-};
-
-/// Reads the current world's clock.
-class Time {
-public:
-    static double SinceStart();
-    static double UnscaledSinceStart();
-    static float DeltaTime();
-    static float UnscaledDeltaTime();
-    static float FixedDeltaTime();
-    static float TimeScale();
-    static std::uint64_t FrameCount();
 };
 
 } // namespace bl

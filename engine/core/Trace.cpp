@@ -1,64 +1,83 @@
 #include "engine/core/Trace.h"
 
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
 #include <memory>
 
 namespace bl {
 namespace {
-struct TraceState {
-    std::unique_ptr<std::ofstream> file;
-    bool memory = false;
-    std::vector<nlohmann::json> events;
-    std::uint64_t frame = 0;
-    double time = 0;
-};
-TraceState& State() {
-    static TraceState state;
-    return state;
+/// The world a log message's context object belongs to, or null for a message without one.
+const World* WorldOf(const Object* context) {
+    if (const auto* component = dynamic_cast<const Component*>(context))
+        return &component->GetGameObject().GetWorld();
+    if (const auto* object = dynamic_cast<const GameObject*>(context))
+        return object->TryWorld();
+    return nullptr;
 }
 } // namespace
+
+Trace::Trace(World* world) : world_(world) {}
+
+Trace::~Trace() {
+    Close();
+}
 
 bool Trace::OpenFile(const std::string& path) {
     auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
     if (!*file)
         return false;
-    State().file = std::move(file);
-    // A trace starts at frame 0: a second run in the same process must not stamp its first
-    // events (the scene load before any frame) with the last frame of the run before.
-    SetClock(0, 0.0);
+    file_ = std::move(file);
+    StampWithWorldClock();
+    StartLogging();
     return true;
 }
 
 void Trace::OpenMemory() {
-    State().memory = true;
-    State().events.clear();
-    SetClock(0, 0.0);
+    memory_ = true;
+    events_.clear();
+    StampWithWorldClock();
+    StartLogging();
 }
 
 void Trace::Close() {
-    TraceState& state = State();
-    if (state.file)
-        state.file->flush();
-    state.file.reset();
-    state.memory = false;
+    StopLogging();
+    if (file_)
+        file_->flush();
+    file_.reset();
+    memory_ = false;
 }
 
-bool Trace::Enabled() {
-    const TraceState& state = State();
-    return state.file || state.memory;
+void Trace::StampWithWorldClock() {
+    // Events recorded before the next frame (a scene load) carry the world's frame and time, not
+    // those of whatever the trace recorded before.
+    if (world_)
+        SetClock(world_->GetClock().frameCount, world_->GetClock().time);
+    else
+        SetClock(0, 0.0);
 }
 
-void Trace::SetClock(std::uint64_t frame, double time) {
-    State().frame = frame;
-    State().time = time;
+void Trace::StartLogging() {
+    if (!logging_) {
+        Log::AddSink(&logRecorder_);
+        logging_ = true;
+    }
+}
+
+void Trace::StopLogging() {
+    if (logging_) {
+        Log::RemoveSink(&logRecorder_);
+        logging_ = false;
+    }
 }
 
 void Trace::Emit(const char* event, nlohmann::json fields) {
-    TraceState& state = State();
-    if (!state.file && !state.memory)
+    if (!file_ && !memory_)
         return;
     nlohmann::json line = nlohmann::json::object();
-    line["frame"] = state.frame;
-    line["time"] = state.time;
+    line["frame"] = frame_;
+    line["time"] = time_;
     line["event"] = event;
     if (fields.is_object())
         for (auto& [key, value] : fields.items())
@@ -66,20 +85,17 @@ void Trace::Emit(const char* event, nlohmann::json fields) {
     // Texts come from files, names and the command line, so they may hold bytes that are not
     // UTF-8: each such sequence is written as U+FFFD rather than stopping the program.
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (state.file)
-        *state.file << text << '\n';
-    if (state.memory)
-        state.events.push_back(nlohmann::json::parse(text));
+    if (file_)
+        *file_ << text << '\n';
+    if (memory_)
+        events_.push_back(nlohmann::json::parse(text));
 }
 
-const std::vector<nlohmann::json>& Trace::Events() {
-    return State().events;
-}
-
-void TraceLogSink::Write(const LogMessage& message) {
-    Trace::Emit(
-        "log",
-        {{"level", ToString(message.level)}, {"text", message.text}, {"context", message.contextName}});
+void Trace::LogRecorder::Write(const LogMessage& message) {
+    // Another world's messages belong to its own trace.
+    if (const World* owner = WorldOf(message.context.Get()); owner && trace_.world_ && owner != trace_.world_)
+        return;
+    trace_.Emit("log", {{"level", ToString(message.level)}, {"text", message.text}, {"context", message.contextName}});
 }
 
 } // namespace bl

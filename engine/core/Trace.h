@@ -4,36 +4,67 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace bl {
 
-/// The run's trace: one JSON object per line for what a player would notice or a tester would
+class World;
+
+/// A world's trace: one JSON object per line for what a player would notice or a tester would
 /// check. Every event carries "frame", "time" and "event"; the rest depends on the event.
 /// Recording is off until a file or an in-memory buffer is opened, and then costs nothing when off.
+/// While it records, the log messages of its world (those whose context object belongs to it, and
+/// those without a context) are recorded as "log" events.
 class Trace {
 public:
+    explicit Trace(World* world = nullptr);
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
     /// Starts writing to `path`; false (and the trace stays off) when the file cannot be opened.
-    static bool OpenFile(const std::string& path);
+    bool OpenFile(const std::string& path);
     /// Starts recording into memory, for tests.
-    static void OpenMemory();
-    static void Close();
-    static bool Enabled();
+    void OpenMemory();
+    void Close();
+    bool Enabled() const { return file_ != nullptr || memory_; }
 
     /// Records one event; `fields` must be a JSON object (or null for none). Text that is not
     /// valid UTF-8 is recorded with each bad sequence replaced by U+FFFD.
-    static void Emit(const char* event, nlohmann::json fields = nullptr);
+    void Emit(const char* event, nlohmann::json fields = nullptr);
     /// Events recorded in memory since OpenMemory.
-    static const std::vector<nlohmann::json>& Events();
+    const std::vector<nlohmann::json>& Events() const { return events_; }
 
     /// Stamps events with the current frame and game time.
-    static void SetClock(std::uint64_t frame, double time);
-};
+    void SetClock(std::uint64_t frame, double time) {
+        frame_ = frame;
+        time_ = time;
+    }
 
-/// Log sink that writes each message to the trace as a "log" event.
-class TraceLogSink final : public LogSink {
-public:
-    void Write(const LogMessage& message) override;
+private:
+    /// Writes the world's log messages to the trace while it records.
+    class LogRecorder final : public LogSink {
+    public:
+        explicit LogRecorder(Trace& trace) : trace_(trace) {}
+        void Write(const LogMessage& message) override;
+
+    private:
+        Trace& trace_;
+    };
+    void StartLogging();
+    void StampWithWorldClock();
+    void StopLogging();
+
+    World* world_ = nullptr;
+    std::unique_ptr<std::ofstream> file_;
+    bool memory_ = false;
+    std::vector<nlohmann::json> events_;
+    std::uint64_t frame_ = 0;
+    double time_ = 0;
+    LogRecorder logRecorder_{*this};
+    bool logging_ = false;
 };
 
 } // namespace bl

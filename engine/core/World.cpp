@@ -1,44 +1,37 @@
 #include "engine/core/World.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Trace.h"
 
 #include <algorithm>
 #include <cassert>
 
 namespace bl {
-namespace {
-// Live worlds in order of creation; the last one is current. A list rather than a "previous"
-// pointer, so that worlds destroyed out of order never leave a dangling current world.
-std::vector<World*>& Worlds() {
-    static std::vector<World*> worlds;
-    return worlds;
-}
-// The last of Worlds(), read on every Time and Random call.
-World* g_world = nullptr;
-} // namespace
-
-World& World::Current() {
-    assert(g_world && "no world exists");
-    return *g_world;
-}
-World* World::TryCurrent() {
-    return g_world;
-}
-
-World::World(std::uint32_t seed) : random_(seed), scenes_(*this) {
-    Worlds().push_back(this);
-    g_world = this;
+World::World(std::uint32_t seed) : random_(seed), trace_(this), scenes_(*this) {
     for (auto& list : hookLists_)
         list.reserve(1024);
     pendingStart_.reserve(256);
     startingNow_.reserve(256);
-    systems_.reserve(SystemRegistry::All().size() + 8);
-    // Every registered system now, so that the order of the phases is SystemOrder and nothing
-    // else. Registration order breaks ties.
-    for (const SystemRegistry::Entry& entry : SystemRegistry::All())
-        if (!FindSystemByType(entry.type))
-            InsertSystem({entry.type, entry.order, entry.create(*this)});
+    systems_.reserve(16);
+}
+
+World::World(const PluginList& plugins, std::uint32_t seed) : World(seed) {
+    // Every plugin's systems now, so that the order of the phases is SystemOrder and nothing
+    // else; the order of installation breaks ties.
+    for (const Plugin* plugin : plugins)
+        if (plugin)
+            Install(*plugin);
+}
+
+void World::Install(const Plugin& plugin) {
+    if (std::find(installed_.begin(), installed_.end(), &plugin) != installed_.end())
+        return;
+    installed_.push_back(&plugin);
+    if (plugin.registerTypes)
+        TypeRegistry::Get().RegisterOnce(plugin.name, plugin.registerTypes);
+    if (plugin.install)
+        plugin.install(*this);
 }
 
 WorldSystem* World::FindSystemByType(std::type_index type) const {
@@ -74,10 +67,11 @@ World::~World() {
     }
     FlushDestroyed();
     objects_.clear();
+    // Services after the objects, whose destroy hooks may still unregister from them.
+    while (!services_.empty())
+        services_.pop_back();
     while (!systems_.empty())
         systems_.pop_back();
-    std::erase(Worlds(), this);
-    g_world = Worlds().empty() ? nullptr : Worlds().back();
 }
 
 GameObject& World::CreateObject(const std::string& name, Scene scene) {
@@ -97,7 +91,9 @@ GameObject& World::CreateObject(const std::string& name, Scene scene) {
 }
 
 std::unique_ptr<GameObject> World::CreateDetachedObject(const std::string& name) {
-    return std::make_unique<GameObject>(name);
+    auto object = std::make_unique<GameObject>(name);
+    object->world_ = this;
+    return object;
 }
 
 void World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Scene scene) {
@@ -428,15 +424,41 @@ void World::UnloadSceneObjects(int sceneId) {
     }
 }
 
+void World::DestroyAfter(Object* object, double seconds) {
+    if (!object)
+        return;
+    scheduledDestroys_.push_back({Ref<Object>(object), clock_.time + seconds});
+}
+
+void World::RunScheduledDestroys() {
+    if (scheduledDestroys_.empty())
+        return;
+    // Game time sums float frame steps; a wait counts as over this close to its end, as the timed
+    // sequences' waits do.
+    constexpr double Tolerance = 1e-5;
+    const double now = clock_.time;
+    // By index: a destroy hook may schedule another destruction.
+    for (std::size_t i = 0; i < scheduledDestroys_.size();) {
+        if (scheduledDestroys_[i].time - Tolerance <= now) {
+            Object* target = scheduledDestroys_[i].target.Get();
+            scheduledDestroys_.erase(scheduledDestroys_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (target)
+                Destroy(target);
+        } else {
+            ++i;
+        }
+    }
+}
+
 // ---- the frame ----
 
-template <void (Component::*Hook)()> void World::RunHook(int list) {
+template <void (Component::*Hook)(const Clock&)> void World::RunHook(int list) {
     // By index and up to the size at the start: hooks may make components live (they wait for
     // the next walk) or take them off (their slot reads null).
     const std::size_t count = hookLists_[list].size();
     for (std::size_t i = 0; i < count; ++i)
         if (Component* component = hookLists_[list][i]; component && component->started_ && !component->destroyed_)
-            (component->*Hook)();
+            (component->*Hook)(clock_);
 }
 
 void World::Step(float unscaledDeltaTime, double displayTime) {
@@ -450,7 +472,7 @@ void World::Step(float unscaledDeltaTime, double displayTime) {
     c.deltaTime = std::min(unscaledDeltaTime * c.timeScale, c.maximumDeltaTime);
     c.time += c.deltaTime;
     sequences_.SetClock(c.frameCount, c.time);
-    Trace::SetClock(c.frameCount, c.time);
+    trace_.SetClock(c.frameCount, c.time);
     ++frameDepth_;
 
     // 1. Starts first, so that nothing of the frame reaches a component before its start: a
@@ -484,6 +506,7 @@ void World::Step(float unscaledDeltaTime, double displayTime) {
 
     // 6. Timed sequences.
     sequences_.ResumeDue(c.frameCount, c.time);
+    RunScheduledDestroys();
 
     // 7. Animation.
     for (std::size_t i = 0; i < systems_.size(); ++i)

@@ -1,9 +1,13 @@
 #pragma once
+#include "engine/core/AssetCache.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/KeyValueStore.h"
+#include "engine/core/Plugin.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SequenceScheduler.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/core/WorldSystem.h"
 
 #include <memory>
@@ -13,9 +17,10 @@
 
 namespace bl {
 
-/// The running game: its objects, scenes, clock, random source, timed sequences and systems.
-/// One world is current at a time (the most recently made of those alive); components reach it
-/// through Current().
+/// The running game: its objects, scenes, clock, random source, timed sequences, systems and the
+/// services its components share (settings store, asset cache, trace, registries). A component
+/// reaches its world through its object (Component::GetWorld); nothing is process-wide, so two
+/// worlds in one process share only what they are given.
 ///
 /// A frame (Step) runs: starts of components that became live since the last starts; fixed
 /// steps (fixed updates, then each system's FixedStep); input; interaction; updates; timed
@@ -23,23 +28,54 @@ namespace bl {
 /// requested scene load). A host (engine/core/Host.h) calls Step and owns the pacing.
 class World {
 public:
+    /// A bare world: no plugins, so no systems until a caller adds them (small tests).
     explicit World(std::uint32_t seed = 1);
+    /// A world built from `plugins`, in order: their component types are registered (once per
+    /// process), then each adds its systems, services and scene-load hooks to this world.
+    explicit World(const PluginList& plugins, std::uint32_t seed = 1);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    static World& Current();
-    static World* TryCurrent();
+    /// Runs a plugin's registration on this world (its types once per process, its systems and
+    /// hooks here). Installing a plugin again does nothing.
+    void Install(const Plugin& plugin);
 
     Clock& GetClock() { return clock_; }
+    const Clock& GetClock() const { return clock_; }
     Random& Rng() { return random_; }
     SceneManager& Scenes() { return scenes_; }
     SequenceScheduler& Sequences() { return sequences_; }
+    /// This world's trace (off until opened).
+    Trace& GetTrace() { return trace_; }
+    /// This world's persistent key-value store (the player's settings file).
+    KeyValueStore& Store() { return store_; }
+    /// This world's asset cache: every file a scene names is loaded through it, once.
+    AssetCache& Assets() { return assets_; }
+
+    /// The world's service of type T (a registry, the game's settings), made as T(World&) on
+    /// first use and destroyed with the world, after its objects. Services take no part in the
+    /// frame (systems do), so the order they are made in never changes what a frame does.
+    template <class T> T& Service() {
+        if (T* found = FindService<T>())
+            return *found;
+        auto holder = std::make_unique<ServiceHolder<T>>(*this);
+        T& result = holder->value;
+        services_.push_back({std::type_index(typeid(T)), std::move(holder)});
+        return result;
+    }
+    template <class T> T* FindService() const {
+        for (const auto& entry : services_)
+            if (entry.type == std::type_index(typeid(T)))
+                return &static_cast<ServiceHolder<T>*>(entry.holder.get())->value;
+        return nullptr;
+    }
 
     /// Makes an active, empty object at the root of `scene` (the active scene when invalid).
     GameObject& CreateObject(const std::string& name, Scene scene = {});
-    /// Makes an object that takes no part in the world until Adopt (scene building).
-    static std::unique_ptr<GameObject> CreateDetachedObject(const std::string& name);
+    /// Makes an object of this world that takes no part in the frame until Adopt (scene
+    /// building); its components can reach the world's services while their fields are set.
+    std::unique_ptr<GameObject> CreateDetachedObject(const std::string& name);
     /// Takes detached objects (roots and their descendants, in any order) into `scene` and
     /// activates the roots in order. Runs the new components' OnCreate and OnEnable.
     void Adopt(std::vector<std::unique_ptr<GameObject>> objects, Scene scene);
@@ -52,6 +88,10 @@ public:
     /// the deferred path of Destroy instead, with one warning per world naming Destroy, because
     /// the caller may still be using what would be freed.
     void DestroyImmediate(Object* object);
+    /// Destroys `object` `seconds` of game time from now, on the first frame at or after that time
+    /// (right after the frame's timed sequences), whatever happens to it meanwhile: deactivating
+    /// it, which ends its own sequences, does not cancel it. An object already gone is skipped.
+    void DestroyAfter(Object* object, double seconds);
     /// Moves a root object (and its descendants) to the scene kept across loads.
     void KeepAcrossLoads(GameObject& object);
 
@@ -62,10 +102,10 @@ public:
     /// Runs `frames` frames at a fixed frame time.
     void StepFrames(int frames, float deltaTime);
 
-    /// The world's system of type T. The world makes every registered system (SystemRegistry)
-    /// when it is constructed, so this is a lookup; a bare world (one made before any system was
-    /// registered, as in small tests) makes T here, at its place in SystemOrder, so that the
-    /// order of the phases never depends on which caller asked first.
+    /// The world's system of type T. The plugins a world is built from add their systems when it
+    /// is constructed, so this is a lookup; a bare world (one without plugins, as in small tests)
+    /// makes T here, at its place in SystemOrder, so that the order of the phases never depends
+    /// on which caller asked first.
     template <class T> T& System() {
         if (T* found = FindSystem<T>())
             return *found;
@@ -93,6 +133,12 @@ public:
         for (const auto& entry : systems_)
             visit(*entry.system);
     }
+
+    /// Asks the program to end: the host finishes the frame in which this was called and then
+    /// stops, and the program exits with code 0. Calling it again changes nothing.
+    void RequestQuit() { quitRequested_ = true; }
+    /// Whether RequestQuit was called.
+    bool QuitRequested() const { return quitRequested_; }
 
     /// True from the beginning of Step to its end, and while a scene loads or destruction is
     /// flushed: the times when freeing an object at once could pull memory from under a caller.
@@ -155,6 +201,17 @@ private:
     friend class Transform;
     friend class SceneManager;
 
+    struct ServiceBase {
+        virtual ~ServiceBase() = default;
+    };
+    template <class T> struct ServiceHolder final : ServiceBase {
+        explicit ServiceHolder(World& world) : value(world) {}
+        T value;
+    };
+    struct ServiceEntry {
+        std::type_index type;
+        std::unique_ptr<ServiceBase> holder;
+    };
     struct SystemEntry {
         std::type_index type;
         int order;
@@ -164,7 +221,7 @@ private:
     WorldSystem* FindSystemByType(std::type_index type) const;
     /// Calls `hook` on every live, started component of one per-hook list (index 0 fixed update,
     /// 1 update, 2 late update). Components made live during the walk wait for the next one.
-    template <void (Component::*Hook)()> void RunHook(int list);
+    template <void (Component::*Hook)(const Clock&)> void RunHook(int list);
     void AddToHookLists(Component& component);
     void RemoveFromHookLists(Component& component);
     /// Logs one warning per world that `call` inside a frame was made deferred.
@@ -197,6 +254,11 @@ private:
 
     Clock clock_;
     Random random_;
+    Trace trace_;
+    KeyValueStore store_;
+    AssetCache assets_;
+    std::vector<ServiceEntry> services_;
+    std::vector<const Plugin*> installed_;
     SequenceScheduler sequences_;
     SceneManager scenes_;
     std::vector<SystemEntry> systems_;
@@ -208,11 +270,18 @@ private:
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Component>> startingNow_;
     std::vector<GameObject*> destroyQueue_;
+    struct ScheduledDestroy {
+        Ref<Object> target;
+        double time = 0;
+    };
+    std::vector<ScheduledDestroy> scheduledDestroys_;
+    void RunScheduledDestroys();
     std::vector<Component*> componentDestroyQueue_;
     float fixedAccumulator_ = 0;
     int frameDepth_ = 0;
     bool warnedDestroyImmediate_ = false;
     bool warnedLoadSceneNow_ = false;
+    bool quitRequested_ = false;
 };
 
 } // namespace bl

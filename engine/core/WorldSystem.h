@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <typeindex>
 #include <vector>
@@ -61,33 +60,5 @@ template <class T> constexpr int SystemOrderOf() {
     else
         return static_cast<int>(SystemOrder::Unplaced);
 }
-
-/// The systems every new world makes. The engine's folders register theirs once at start-up
-/// (RegisterEngineTypes); a world made afterwards creates each of them in its constructor.
-class SystemRegistry {
-public:
-    struct Entry {
-        std::type_index type;
-        int order;
-        std::function<std::unique_ptr<WorldSystem>(World&)> create;
-    };
-
-    /// Adds T to the systems of every world made from now on. Adding a type again does nothing.
-    template <class T> static void Register() {
-        auto& all = Entries();
-        for (const Entry& entry : all)
-            if (entry.type == std::type_index(typeid(T)))
-                return;
-        all.push_back({std::type_index(typeid(T)), SystemOrderOf<T>(),
-                       [](World& world) { return std::unique_ptr<WorldSystem>(std::make_unique<T>(world)); }});
-    }
-    static const std::vector<Entry>& All() { return Entries(); }
-
-private:
-    static std::vector<Entry>& Entries() {
-        static std::vector<Entry> entries;
-        return entries;
-    }
-};
 
 } // namespace bl

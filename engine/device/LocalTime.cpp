@@ -10,23 +10,6 @@
 namespace bl {
 namespace {
 
-struct SetTime {
-    bool set = false;
-    bool runs = false;
-    LocalDateTime time;
-    /// The world's unscaled time when the time was set.
-    double since = 0.0;
-};
-SetTime& Override() {
-    static SetTime value;
-    return value;
-}
-
-double WorldSeconds() {
-    World* world = World::TryCurrent();
-    return world ? world->GetClock().unscaledTime : 0.0;
-}
-
 /// `time` moved on by `seconds` within its day, carrying whole days into the date through the
 /// C library's calendar.
 LocalDateTime Advance(const LocalDateTime& time, double seconds) {
@@ -65,10 +48,13 @@ bool ReadNumber(std::string_view text, int digits, int maximum, int& out) {
 
 } // namespace
 
-LocalDateTime LocalTime::Now() {
-    const SetTime& fixed = Override();
-    if (fixed.set)
-        return fixed.runs ? Advance(fixed.time, WorldSeconds() - fixed.since) : fixed.time;
+double LocalTime::WorldSeconds() const {
+    return world_.GetClock().unscaledTime;
+}
+
+LocalDateTime LocalTime::Now() const {
+    if (set_)
+        return runs_ ? Advance(time_, WorldSeconds() - since_) : time_;
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
@@ -86,19 +72,22 @@ LocalDateTime LocalTime::Now() {
 }
 
 void LocalTime::Set(const LocalDateTime& time) {
-    Override() = {true, true, time, WorldSeconds()};
+    set_ = true;
+    runs_ = true;
+    time_ = time;
+    since_ = WorldSeconds();
 }
 
 void LocalTime::Freeze(const LocalDateTime& time) {
-    Override() = {true, false, time, 0.0};
+    set_ = true;
+    runs_ = false;
+    time_ = time;
+    since_ = 0.0;
 }
 
 void LocalTime::UseDeviceClock() {
-    Override() = {};
-}
-
-bool LocalTime::IsSet() {
-    return Override().set;
+    set_ = false;
+    runs_ = false;
 }
 
 bool LocalTime::ParseTimeOfDay(std::string_view text, LocalDateTime& out) {

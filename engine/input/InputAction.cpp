@@ -32,14 +32,13 @@ bool InputAction::SetBinding(std::string_view path, std::string* error) {
     return true;
 }
 
-void InputAction::Enable() {
+void InputAction::Enable(World& world) {
     if (enabled_)
         return;
     enabled_ = true;
-    if (World* world = World::TryCurrent()) {
-        system_ = &world->System<InputSystem>();
-        system_->Register(*this);
-    }
+    system_ = &world.System<InputSystem>();
+    clock_ = &world.GetClock();
+    system_->Register(*this);
 }
 
 void InputAction::Disable() {
@@ -75,11 +74,11 @@ template <> Vector2 InputAction::ReadValue<Vector2>() const {
 }
 
 bool InputAction::WasPressedThisFrame() const {
-    return pressedFrame_ != 0 && pressedFrame_ == Time::FrameCount();
+    return pressedFrame_ != 0 && clock_ && pressedFrame_ == clock_->frameCount;
 }
 
 bool InputAction::WasReleasedThisFrame() const {
-    return releasedFrame_ != 0 && releasedFrame_ == Time::FrameCount();
+    return releasedFrame_ != 0 && clock_ && releasedFrame_ == clock_->frameCount;
 }
 
 void InputAction::Update(const InputSystem& system, std::uint64_t frame) {

@@ -7,6 +7,8 @@
 namespace bl {
 
 class InputSystem;
+class World;
+struct Clock;
 
 /// What an action reports.
 enum class InputActionType {
@@ -27,7 +29,7 @@ enum class InputActionPhase { Waiting, Started, Performed, Cancelled };
 
 /// A named input bound to one control path ("<LeftHand>/grip"). Updated by the input system at
 /// the frame's input step while enabled; a disabled action reads zero and raises nothing.
-/// An action registers itself with the current world's input system while enabled, so it is
+/// An action registers itself with the input system of the world it was enabled in, so it is
 /// neither copied nor moved.
 class InputAction {
 public:
@@ -52,7 +54,7 @@ public:
     const InputControlPath& Binding() const { return binding_; }
 
     /// Starts reading the control at the next input step (a held button then starts).
-    void Enable();
+    void Enable(World& world);
     /// Stops reading; an action in progress is cancelled at once, and then reads zero.
     void Disable();
     bool IsEnabled() const { return enabled_; }
@@ -91,6 +93,8 @@ private:
     bool bound_ = false;
     bool enabled_ = false;
     InputSystem* system_ = nullptr;
+    /// The clock of the world the action was enabled in, for the "this frame" questions.
+    const Clock* clock_ = nullptr;
     Vector2 value_{0.0f};
     TrackedPose pose_;
     bool pressed_ = false;

@@ -22,7 +22,8 @@ void InputActionReference::Reflect(TypeBuilder<InputActionReference>& type) {
     type.Field("actionName", &InputActionReference::actionName)
         .EnumField("actionType", &InputActionReference::actionType,
                    {{"Button", 0}, {"Value", 1}, {"Vector2", 2}, {"Pose", 3}})
-        .Field("binding", &InputActionReference::binding);
+        .Field("binding", &InputActionReference::binding,
+               {.check = &CheckControlPath});
 }
 
 } // namespace bl

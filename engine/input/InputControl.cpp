@@ -77,4 +77,13 @@ std::string InputControlPath::ToString() const {
     return std::string("<") + bl::ToString(device) + ">/" + bl::ToString(control);
 }
 
+bool CheckControlPath(Component& /*component*/, const std::string& path, std::string& error) {
+    InputControlPath parsed;
+    std::string reason;
+    if (InputControlPath::Parse(path, parsed, reason))
+        return true;
+    error = "no such control path '" + path + "': " + reason;
+    return false;
+}
+
 } // namespace bl

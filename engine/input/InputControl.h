@@ -55,4 +55,9 @@ bool ParseInputControl(std::string_view name, InputControl& out);
 /// The hand device of a handedness; false for Handedness::None.
 bool HandDevice(Handedness hand, InputDevice& out);
 
+class Component;
+/// A field check (TypeBuilder Options::check) for fields that name a control path: refuses a
+/// path that names no device or control, so the scene that holds it fails to load.
+bool CheckControlPath(Component& component, const std::string& path, std::string& error);
+
 } // namespace bl

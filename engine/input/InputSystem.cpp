@@ -93,7 +93,7 @@ void InputSystem::SendHapticImpulse(InputDevice hand, float amplitude, float dur
     haptics_.push_back(impulse);
     lastHaptic_[static_cast<int>(hand)] = impulse;
     Source().SendHapticImpulse(hand, amplitude, duration);
-    if (Trace::Enabled()) {
+    if (world_.GetTrace().Enabled()) {
         nlohmann::json fields = {{"hand", hand == InputDevice::LeftHand ? "left" : "right"},
                                  {"amplitude", amplitude},
                                  {"duration", duration}};
@@ -101,7 +101,7 @@ void InputSystem::SendHapticImpulse(InputDevice hand, float amplitude, float dur
             fields["object"] = component->ObjectName();
         else if (context)
             fields["object"] = context->Name();
-        Trace::Emit("haptic", std::move(fields));
+        world_.GetTrace().Emit("haptic", std::move(fields));
     }
 }
 

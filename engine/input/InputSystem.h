@@ -24,7 +24,7 @@ struct HapticImpulse {
     double time = 0;
 };
 
-/// The world's input service. At frame step 2 it brings the active input source up to the
+/// The world's input service. At frame step 3 it brings the active input source up to the
 /// frame's time, takes a snapshot of every pose and control, drives the tracked pose drivers and
 /// updates the enabled input actions (raising their notifications). Everything read during the
 /// rest of the frame comes from that snapshot. Without a source set, a built-in scripted source

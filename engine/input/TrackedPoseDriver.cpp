@@ -16,14 +16,14 @@ void TrackedPoseDriver::ApplyPose(const TrackedPose& pose) {
 }
 
 void TrackedPoseDriver::OnEnable() {
-    InputSystem& input = World::Current().System<InputSystem>();
+    InputSystem& input = GetWorld().System<InputSystem>();
     input.Register(*this);
     // Take the current pose at once, so a driver enabled mid-frame is not a frame behind.
     ApplyPose(input.Pose(device));
 }
 
 void TrackedPoseDriver::OnDisable() {
-    if (InputSystem* input = World::Current().FindSystem<InputSystem>())
+    if (InputSystem* input = GetWorld().FindSystem<InputSystem>())
         input->Unregister(*this);
 }
 

@@ -39,7 +39,7 @@ Rigidbody* Collider::AttachedRigidbody() const {
 }
 
 void Collider::OnEnable() {
-    World::Current().System<PhysicsWorld>().AddCollider(*this);
+    GetWorld().System<PhysicsWorld>().AddCollider(*this);
 }
 
 void Collider::OnDisable() {

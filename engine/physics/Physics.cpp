@@ -7,34 +7,33 @@ namespace bl {
 
 namespace {
 
-PhysicsWorld* CurrentPhysics() {
-    World* world = World::TryCurrent();
-    return world ? &world->System<PhysicsWorld>() : nullptr;
+PhysicsWorld* CurrentPhysics(World& world) {
+    return &world.System<PhysicsWorld>();
 }
 
 } // namespace
 
-bool Physics::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, LayerMask mask) {
-    PhysicsWorld* physics = CurrentPhysics();
+bool Physics::Linecast(World& world, const Vector3& start, const Vector3& end, RaycastHit& hit, LayerMask mask) {
+    PhysicsWorld* physics = CurrentPhysics(world);
     return physics && physics->Linecast(start, end, hit, mask);
 }
 
-bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+bool Physics::Raycast(World& world, const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       LayerMask mask, QueryTriggerInteraction queryTriggers) {
-    PhysicsWorld* physics = CurrentPhysics();
+    PhysicsWorld* physics = CurrentPhysics(world);
     return physics && physics->Raycast(origin, direction, hit, maxDistance, mask, queryTriggers);
 }
 
-int Physics::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results, LayerMask mask,
+int Physics::OverlapSphere(World& world, const Vector3& center, float radius, std::span<Collider*> results, LayerMask mask,
                            QueryTriggerInteraction queryTriggers) {
-    PhysicsWorld* physics = CurrentPhysics();
+    PhysicsWorld* physics = CurrentPhysics(world);
     return physics ? physics->OverlapSphere(center, radius, results, mask, queryTriggers) : 0;
 }
 
-std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, LayerMask mask,
+std::vector<Collider*> Physics::OverlapSphere(World& world, const Vector3& center, float radius, LayerMask mask,
                                               QueryTriggerInteraction queryTriggers) {
     std::vector<Collider*> results;
-    if (PhysicsWorld* physics = CurrentPhysics())
+    if (PhysicsWorld* physics = CurrentPhysics(world))
         physics->OverlapSphere(center, radius, results, mask, queryTriggers);
     return results;
 }
@@ -43,23 +42,23 @@ Vector3 Physics::ClosestPoint(const Vector3& point, const Collider& collider) {
     return collider.ClosestPoint(point);
 }
 
-bool Physics::QueriesHitTriggers() {
-    PhysicsWorld* physics = CurrentPhysics();
+bool Physics::QueriesHitTriggers(World& world) {
+    PhysicsWorld* physics = CurrentPhysics(world);
     return physics ? physics->QueriesHitTriggers() : true;
 }
 
-void Physics::SetQueriesHitTriggers(bool value) {
-    if (PhysicsWorld* physics = CurrentPhysics())
+void Physics::SetQueriesHitTriggers(World& world, bool value) {
+    if (PhysicsWorld* physics = CurrentPhysics(world))
         physics->SetQueriesHitTriggers(value);
 }
 
-Vector3 Physics::Gravity() {
-    PhysicsWorld* physics = CurrentPhysics();
+Vector3 Physics::Gravity(World& world) {
+    PhysicsWorld* physics = CurrentPhysics(world);
     return physics ? physics->Gravity() : Vector3(0.0f, -9.81f, 0.0f);
 }
 
-void Physics::SetGravity(const Vector3& gravity) {
-    if (PhysicsWorld* physics = CurrentPhysics())
+void Physics::SetGravity(World& world, const Vector3& gravity) {
+    if (PhysicsWorld* physics = CurrentPhysics(world))
         physics->SetGravity(gravity);
 }
 

@@ -9,6 +9,8 @@
 
 namespace bl {
 
+class World;
+
 /// Whether a query sees trigger volumes: as the global setting says, never, or always.
 enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 
@@ -21,7 +23,7 @@ struct RaycastHit {
     float distance = 0.0f;
 };
 
-/// Queries on the current world's physics. They see the objects' current poses, including those
+/// Queries on a world's physics. They see the objects' current poses, including those
 /// moved by code since the last physics step, and collider values set through their setters (a
 /// plain write to a collider's public field is seen once the next physics step has run, or at
 /// once for a collider added since the last step). A query costs the broadphase walk and the
@@ -30,31 +32,31 @@ struct RaycastHit {
 class Physics {
 public:
     /// The nearest solid collider on the segment start→end; trigger volumes are always ignored.
-    static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit,
+    static bool Linecast(World& world, const Vector3& start, const Vector3& end, RaycastHit& hit,
                          LayerMask mask = AllLayers);
     /// The nearest collider along the ray within `maxDistance` metres; `direction` need not be unit
     /// (a zero direction hits nothing).
-    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+    static bool Raycast(World& world, const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                         LayerMask mask = AllLayers,
                         QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
     /// Colliders whose volume overlaps the sphere, written into `results` (at most results.size();
     /// the order is the physics world's, the same for the same scene); returns the number written.
     /// Allocates nothing.
-    static int OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results,
+    static int OverlapSphere(World& world, const Vector3& center, float radius, std::span<Collider*> results,
                              LayerMask mask, QueryTriggerInteraction queryTriggers);
     /// Every collider whose volume overlaps the sphere.
     static std::vector<Collider*>
-    OverlapSphere(const Vector3& center, float radius, LayerMask mask = AllLayers,
+    OverlapSphere(World& world, const Vector3& center, float radius, LayerMask mask = AllLayers,
                   QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
     /// The point of `collider` closest to `point` (the point itself when inside a solid volume).
     static Vector3 ClosestPoint(const Vector3& point, const Collider& collider);
 
     /// Whether UseGlobal queries see trigger volumes. Default true.
-    static bool QueriesHitTriggers();
-    static void SetQueriesHitTriggers(bool value);
+    static bool QueriesHitTriggers(World& world);
+    static void SetQueriesHitTriggers(World& world, bool value);
     /// Metres per second squared. Default (0, -9.81, 0).
-    static Vector3 Gravity();
-    static void SetGravity(const Vector3& gravity);
+    static Vector3 Gravity(World& world);
+    static void SetGravity(World& world, const Vector3& gravity);
 };
 
 } // namespace bl

@@ -14,7 +14,7 @@ namespace physics {
 struct PhysicsInternals;
 }
 
-/// The world's physics simulation (reached through World::Current().System<PhysicsWorld>()).
+/// A world's physics simulation (reached through world.System<PhysicsWorld>()).
 /// Colliders and bodies register themselves while enabled on active objects. Each fixed step it
 /// brings the simulation up to date with the objects, steps it, moves the dynamic bodies' objects,
 /// then delivers trigger and collision reports: to the components of each collider's object and,

@@ -102,7 +102,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
 }
 
 void Rigidbody::OnEnable() {
-    World::Current().System<PhysicsWorld>().AddBody(*this);
+    GetWorld().System<PhysicsWorld>().AddBody(*this);
 }
 
 void Rigidbody::OnDisable() {

@@ -28,12 +28,9 @@ Matrix4 ProjectionFromTangents(float left, float right, float up, float down, fl
 
 } // namespace
 
-Camera* Camera::Main() {
-    World* world = World::TryCurrent();
-    if (!world)
-        return nullptr;
+Camera* Camera::Main(const World& world) {
     Camera* found = nullptr;
-    world->ForEachObject(
+    world.ForEachObject(
         [&](GameObject& object) {
             if (found || object.Tag() != "MainCamera")
                 return;
@@ -149,11 +146,11 @@ Matrix4 Camera::AsymmetricProjection(const EyeFieldOfView& angles, float nearCli
 }
 
 void Camera::OnEnable() {
-    World::Current().System<RenderWorld>().AddCamera(*this);
+    GetWorld().System<RenderWorld>().AddCamera(*this);
 }
 
 void Camera::OnDisable() {
-    if (RenderWorld* render = World::Current().FindSystem<RenderWorld>())
+    if (RenderWorld* render = GetWorld().FindSystem<RenderWorld>())
         render->RemoveCamera(*this);
 }
 

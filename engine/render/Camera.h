@@ -7,6 +7,8 @@
 
 namespace bl {
 
+class World;
+
 /// Which view of a camera: the single view of a mono camera (also the centre of a stereo one), or
 /// one eye of a stereo camera.
 enum class Eye { Mono, Left, Right };
@@ -47,7 +49,7 @@ public:
 
     /// The first enabled camera, in scene order, on an active object tagged "MainCamera"; nullptr
     /// when there is none. Allocates nothing.
-    static Camera* Main();
+    static Camera* Main(const World& world);
 
     /// A world point in viewport terms: x and y run from 0 to 1 across the view (0.5, 0.5 is
     /// the centre), z is the distance along the camera's forward (0 or less behind the camera).

@@ -6,11 +6,11 @@
 namespace bl {
 
 void Light::OnEnable() {
-    World::Current().System<RenderWorld>().AddLight(*this);
+    GetWorld().System<RenderWorld>().AddLight(*this);
 }
 
 void Light::OnDisable() {
-    if (RenderWorld* render = World::Current().FindSystem<RenderWorld>())
+    if (RenderWorld* render = GetWorld().FindSystem<RenderWorld>())
         render->RemoveLight(*this);
 }
 

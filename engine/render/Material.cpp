@@ -1,5 +1,6 @@
 #include "engine/render/Material.h"
 
+#include "engine/core/World.h"
 #include "engine/render/RenderAssets.h"
 
 #include <algorithm>
@@ -41,16 +42,22 @@ void Material::SetShader(Shader* shader) {
     ++changeVersion_;
 }
 
-Material* Material::Create(Shader* shader, std::string name) {
-    return &RenderAssets::Current().Add(std::make_unique<Material>(shader, std::move(name)));
+Material* Material::Create(World& world, Shader* shader, std::string name) {
+    return &world.System<RenderAssets>().Add(std::make_unique<Material>(shader, std::move(name)));
 }
 
-Material* Material::CreateCopy(const Material& source) {
+Material* Material::CreateCopy(World& world, const Material& source) {
     auto copy = std::make_unique<Material>(nullptr, source.Name());
     copy->shader_ = source.shader_;
     copy->values_ = source.values_;
     copy->SetDontSave(source.DontSave());
-    return &RenderAssets::Current().Add(std::move(copy));
+    return &world.System<RenderAssets>().Add(std::move(copy));
+}
+
+int Material::MainColorId() const {
+    static const int baseColor = Shader::PropertyToId("_BaseColor");
+    const Shader* shader = shader_.Get();
+    return shader && shader->HasProperty(baseColor) ? baseColor : ColorId();
 }
 
 int Material::ColorId() {

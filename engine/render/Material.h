@@ -11,6 +11,8 @@
 
 namespace bl {
 
+class World;
+
 /// A shader with values for its properties. A material starts with the shader's declared
 /// properties at their defaults; properties are addressed by Shader::PropertyToId identifiers.
 /// Setting a property the shader does not declare stores the value (it reads back) without making
@@ -21,11 +23,11 @@ class Material final : public RenderAsset {
 public:
     explicit Material(Shader* shader, std::string name = {});
 
-    /// A new material owned by the current world's render assets. A none shader gives a material
+    /// A new material owned by `world`'s render assets. A none shader gives a material
     /// without declared properties.
-    static Material* Create(Shader* shader, std::string name = {});
-    /// A copy of `source` (shader, name and every value) owned by the current world.
-    static Material* CreateCopy(const Material& source);
+    static Material* Create(World& world, Shader* shader, std::string name = {});
+    /// A copy of `source` (shader, name and every value) owned by `world`'s render assets.
+    static Material* CreateCopy(World& world, const Material& source);
 
     /// The shader it was made from; none once that shader has left the library.
     Shader* GetShader() const { return shader_.Get(); }
@@ -58,6 +60,11 @@ public:
     void SetColor(const Color& value) { SetColor(ColorId(), value); }
     /// Identifier of "_Color".
     static int ColorId();
+    /// The colour the shader shows as the surface's own: "_BaseColor" where the shader declares
+    /// it (the lit and unlit pipeline shaders, which multiply it with "_Color"), else "_Color".
+    int MainColorId() const;
+    Color GetMainColor() const { return GetColor(MainColorId()); }
+    void SetMainColor(const Color& value) { SetColor(MainColorId(), value); }
 
     /// Starts at 1 and grows on every Set call (even one that writes the value already held,
     /// which is cheaper than comparing) and on every shader change.

@@ -1,6 +1,5 @@
 #include "engine/render/MaterialFile.h"
 
-#include "engine/core/AssetsFolder.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 
@@ -12,13 +11,6 @@
 
 namespace bl {
 namespace {
-
-/// By the resolved file path, so that two spellings of one file share a description and a change
-/// of assets folder cannot hand out one of the old folder.
-std::map<std::string, std::shared_ptr<const MaterialFile>, std::less<>>& Cache() {
-    static std::map<std::string, std::shared_ptr<const MaterialFile>, std::less<>> cache;
-    return cache;
-}
 
 /// A problem in the file, with the field it was found in ("" for the file as a whole).
 struct Problem {
@@ -121,17 +113,8 @@ MaterialFile::MaterialFile(std::string path, std::string name, std::string shade
     : path_(std::move(path)), name_(std::move(name)), shaderName_(std::move(shaderName)),
       colors_(std::move(colors)), floats_(std::move(floats)) {}
 
-std::shared_ptr<const MaterialFile> MaterialFile::Load(const std::string& path, std::string& error) {
-    namespace fs = std::filesystem;
-    const std::string relative = fs::path(path).lexically_normal().generic_string();
-    const std::string file = AssetPath(path);
-    if (file.empty()) {
-        error = "material path '" + path + "' is not a path below the assets folder";
-        return nullptr;
-    }
-    auto& cache = Cache();
-    if (auto found = cache.find(file); found != cache.end())
-        return found->second;
+std::shared_ptr<const MaterialFile> MaterialFile::Read(const std::string& relative, const std::string& file,
+                                                        std::string& error) {
     std::ifstream in(file);
     if (!in) {
         error = "material file '" + relative + "' is missing";
@@ -151,16 +134,11 @@ std::shared_ptr<const MaterialFile> MaterialFile::Load(const std::string& path, 
                 (problem.field.empty() ? "" : ", field '" + problem.field + "'") + ": " + problem.reason;
         return nullptr;
     }
-    cache.emplace(file, description);
     return description;
 }
 
-void MaterialFile::ClearCache() {
-    Cache().clear();
-}
-
-Material* MaterialFile::CreateMaterial() const {
-    Material* material = Material::Create(Shader::Find(shaderName_), name_);
+Material* MaterialFile::CreateMaterial(World& world) const {
+    Material* material = Material::Create(world, Shader::Find(shaderName_), name_);
     for (const auto& [property, color] : colors_)
         material->SetColor(Shader::PropertyToId(property), color);
     for (const auto& [property, value] : floats_)

@@ -8,6 +8,8 @@
 
 namespace bl {
 
+class World;
+
 class Material;
 
 /// A material described by a JSON file below the assets folder ("materials/Plaster.json"):
@@ -20,12 +22,9 @@ class Material;
 /// one gets its own Material made from it.
 class MaterialFile {
 public:
-    /// The description in `path` below the assets folder, read and checked on first use and
-    /// cached by its normalised path. Null with a reason naming the file and the field in `error`
-    /// when the file is missing, malformed or names an unknown shader or property.
-    static std::shared_ptr<const MaterialFile> Load(const std::string& path, std::string& error);
-    /// Forgets every cached file.
-    static void ClearCache();
+    /// Reads a material file: the loader of materials in a world's asset cache
+    /// (World::Assets().Load<MaterialFile>). Null with a reason naming the file and the field.
+    static std::shared_ptr<const MaterialFile> Read(const std::string& name, const std::string& file, std::string& error);
 
     /// The path below the assets folder.
     const std::string& Path() const { return path_; }
@@ -35,9 +34,9 @@ public:
     const std::vector<std::pair<std::string, Color>>& Colors() const { return colors_; }
     const std::vector<std::pair<std::string, float>>& Floats() const { return floats_; }
 
-    /// A new material of the current world made from the description (the shader found by name
+    /// A new material of `world` made from the description (the shader found by name
     /// now; a material without declared properties when it has left the library since).
-    Material* CreateMaterial() const;
+    Material* CreateMaterial(World& world) const;
 
     MaterialFile(std::string path, std::string name, std::string shaderName,
                  std::vector<std::pair<std::string, Color>> colors,

@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include "engine/core/World.h"
 #include "engine/render/RenderAssets.h"
 
 #include <memory>
@@ -10,8 +11,8 @@ Mesh::Mesh(std::string name) {
     SetName(std::move(name));
 }
 
-Mesh* Mesh::Create(std::string name) {
-    return &RenderAssets::Current().Add(std::make_unique<Mesh>(std::move(name)));
+Mesh* Mesh::Create(World& world, std::string name) {
+    return &world.System<RenderAssets>().Add(std::make_unique<Mesh>(std::move(name)));
 }
 
 void Mesh::SetVertices(std::vector<Vector3> vertices) {

@@ -8,6 +8,8 @@
 
 namespace bl {
 
+class World;
+
 /// Triangle geometry in local space: vertices with normals and texture coordinates, and three
 /// indices per triangle. The bounds follow the vertices. Every write grows ChangeVersion, so a
 /// render device uploads the mesh again only after it changed.
@@ -15,8 +17,8 @@ class Mesh final : public RenderAsset {
 public:
     explicit Mesh(std::string name);
 
-    /// A new, empty mesh owned by the current world's render assets.
-    static Mesh* Create(std::string name);
+    /// A new, empty mesh owned by `world`'s render assets.
+    static Mesh* Create(World& world, std::string name);
 
     const std::vector<Vector3>& Vertices() const { return vertices_; }
     const std::vector<Vector3>& Normals() const { return normals_; }

@@ -21,7 +21,7 @@ public:
 
     void OnCreate() override {
         if (primitive != Primitive::None && !mesh)
-            mesh = &RenderAssets::Current().PrimitiveMesh(
+            mesh = &GetWorld().System<RenderAssets>().PrimitiveMesh(
                 static_cast<PrimitiveType>(static_cast<int>(primitive) - 1));
     }
 

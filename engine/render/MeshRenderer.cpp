@@ -37,7 +37,7 @@ Bounds MeshRenderer::WorldBounds() const {
 
 void MeshRenderer::OnCreate() {
     if (material && SharedMaterials().empty()) {
-        Material* made = material->CreateMaterial();
+        Material* made = material->CreateMaterial(GetWorld());
         fileMaterial_ = made;
         SetSharedMaterial(made);
     }
@@ -59,7 +59,7 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& type) {
         .EnumField("motionVectorGenerationMode", &MeshRenderer::motionVectorGenerationMode,
                    {{"Camera", 0}, {"Object", 1}, {"ForceNoMotion", 2}})
         .Field("allowOcclusionWhenDynamic", &MeshRenderer::allowOcclusionWhenDynamic)
-        .AssetField<MaterialFile>("material", &MeshRenderer::material, &MaterialFile::Load)
+        .AssetField<MaterialFile>("material", &MeshRenderer::material)
         .SinglePerObject();
 }
 

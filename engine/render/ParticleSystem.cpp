@@ -84,8 +84,8 @@ void ParticleSystem::OnEnable() {
         Play();
 }
 
-void ParticleSystem::OnUpdate() {
-    Simulate(Time::DeltaTime(), World::Current().Rng());
+void ParticleSystem::OnUpdate(const Clock& clock) {
+    Simulate(clock.deltaTime, GetWorld().Rng());
 }
 
 void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& type) {

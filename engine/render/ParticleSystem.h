@@ -72,7 +72,7 @@ public:
 
     void OnEnable() override;
     /// Advances the simulation by the frame's scaled time with the world's random source.
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<ParticleSystem>& type);
 

@@ -4,7 +4,8 @@
 namespace bl {
 
 /// Base of the rendering objects that belong to no scene object: materials, meshes, textures.
-/// The current world's RenderAssets owns those made through their Create functions.
+/// A world's RenderAssets owns those made through their Create functions; the asset knows its
+/// owner, so destroying it needs no world.
 class RenderAsset : public Object {
 public:
     /// Destroys the asset at the end of the frame; references read as none from now on.
@@ -25,6 +26,8 @@ protected:
 private:
     friend class RenderAssets;
     void RetireNow() { Retire(); }
+    /// The store that owns the asset (null for one made on its own, as tests do).
+    class RenderAssets* owner_ = nullptr;
 };
 
 } // namespace bl

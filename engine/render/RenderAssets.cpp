@@ -13,10 +13,6 @@ RenderAssets::RenderAssets(World& world) : WorldSystem(world) {}
 
 RenderAssets::~RenderAssets() = default;
 
-RenderAssets& RenderAssets::Current() {
-    return World::Current().System<RenderAssets>();
-}
-
 void RenderAssets::Destroy(RenderAsset& asset) {
     if (!asset.IsAlive())
         return;
@@ -71,8 +67,8 @@ Mesh& RenderAssets::PrimitiveMesh(PrimitiveType type) {
 void RenderAsset::Destroy(RenderAsset* asset) {
     if (!asset)
         return;
-    if (World* world = World::TryCurrent())
-        world->System<RenderAssets>().Destroy(*asset);
+    if (asset->owner_)
+        asset->owner_->Destroy(*asset);
     else
         asset->RetireNow();
 }
@@ -80,8 +76,8 @@ void RenderAsset::Destroy(RenderAsset* asset) {
 void RenderAsset::DestroyImmediate(RenderAsset* asset) {
     if (!asset)
         return;
-    if (World* world = World::TryCurrent())
-        world->System<RenderAssets>().DestroyImmediate(*asset);
+    if (asset->owner_)
+        asset->owner_->DestroyImmediate(*asset);
     else
         asset->RetireNow();
 }

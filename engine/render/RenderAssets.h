@@ -22,12 +22,10 @@ public:
     explicit RenderAssets(World& world);
     ~RenderAssets() override;
 
-    /// The current world's store.
-    static RenderAssets& Current();
-
     /// Takes ownership of a new asset and returns it.
     template <class T> T& Add(std::unique_ptr<T> asset) {
         T& result = *asset;
+        static_cast<RenderAsset&>(result).owner_ = this;
         assets_.push_back(std::move(asset));
         return result;
     }

@@ -31,7 +31,7 @@ Material* Renderer::GetMaterial() {
     for (const Ref<Material>& instance : instances_)
         if (instance.Get() == shared)
             return shared;
-    Material* copy = Material::CreateCopy(*shared);
+    Material* copy = Material::CreateCopy(GetWorld(), *shared);
     copy->SetName(shared->Name() + " (Instance)");
     // Earlier copies stay alive until the renderer goes: a caller may still hold one to put back.
     instances_.emplace_back(copy);
@@ -40,11 +40,11 @@ Material* Renderer::GetMaterial() {
 }
 
 void Renderer::OnEnable() {
-    World::Current().System<RenderWorld>().AddRenderer(*this);
+    GetWorld().System<RenderWorld>().AddRenderer(*this);
 }
 
 void Renderer::OnDisable() {
-    if (RenderWorld* render = World::Current().FindSystem<RenderWorld>())
+    if (RenderWorld* render = GetWorld().FindSystem<RenderWorld>())
         render->RemoveRenderer(*this);
 }
 

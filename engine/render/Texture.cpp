@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include "engine/core/World.h"
 #include "engine/render/RenderAssets.h"
 
 #include <memory>
@@ -10,8 +11,8 @@ Texture::Texture(std::string name, int width, int height) : width_(width), heigh
     SetName(std::move(name));
 }
 
-Texture* Texture::Create(std::string name, int width, int height) {
-    return &RenderAssets::Current().Add(std::make_unique<Texture>(std::move(name), width, height));
+Texture* Texture::Create(World& world, std::string name, int width, int height) {
+    return &world.System<RenderAssets>().Add(std::make_unique<Texture>(std::move(name), width, height));
 }
 
 } // namespace bl

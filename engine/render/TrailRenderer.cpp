@@ -35,8 +35,8 @@ void TrailRenderer::OnEnable() {
     points_.reserve(static_cast<std::size_t>(std::max(maxPoints, 2)));
 }
 
-void TrailRenderer::OnLateUpdate() {
-    Advance(Time::SinceStart());
+void TrailRenderer::OnLateUpdate(const Clock& clock) {
+    Advance(clock.time);
 }
 
 void TrailRenderer::Reflect(TypeBuilder<TrailRenderer>& type) {

@@ -49,7 +49,7 @@ public:
 
     void OnEnable() override;
     /// Follows the object after the frame's motion (updates and animation have run).
-    void OnLateUpdate() override;
+    void OnLateUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<TrailRenderer>& type);
 

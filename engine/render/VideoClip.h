@@ -20,15 +20,12 @@ public:
         int height = 0;
     };
 
-    /// The clip of a video file below the assets folder ("video/test-pattern.webm"), read and its
-    /// first frame decoded on first use (so a file that plays no picture fails here, not later),
-    /// and cached by its resolved path. Null with a reason in `error` when the path leaves the
-    /// assets folder, the file is missing, or it holds no decodable video stream.
-    static std::shared_ptr<const VideoClip> Load(const std::string& path, std::string& error);
+    /// Reads a video file's description (frame size, rate, length): the loader of video clips in a
+    /// world's asset cache (World::Assets().Load<VideoClip>). Null with a reason when the file
+    /// cannot be read.
+    static std::shared_ptr<const VideoClip> Read(const std::string& name, const std::string& file, std::string& error);
     /// A clip described by hand (tests).
     static std::shared_ptr<const VideoClip> FromDescription(std::string name, const Description& description);
-    /// Forgets every cached file clip (clips still held by players stay alive).
-    static void ClearCache();
 
     VideoClip(std::string path, const Description& description);
 

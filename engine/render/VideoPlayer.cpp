@@ -92,12 +92,12 @@ void VideoPlayer::OnDisable() {
     Stop();
 }
 
-void VideoPlayer::OnUpdate() {
-    Advance(Time::DeltaTime());
+void VideoPlayer::OnUpdate(const Clock& clock) {
+    Advance(clock.deltaTime);
 }
 
 void VideoPlayer::Reflect(TypeBuilder<VideoPlayer>& type) {
-    type.AssetField<VideoClip>("clip", &VideoPlayer::clip, &VideoClip::Load)
+    type.AssetField<VideoClip>("clip", &VideoPlayer::clip)
         .Field("playOnAwake", &VideoPlayer::playOnAwake)
         .Field("isLooping", &VideoPlayer::isLooping)
         .Field("playbackSpeed", &VideoPlayer::playbackSpeed, {.limit = FieldLimit::Range(0, 10)})

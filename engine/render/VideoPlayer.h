@@ -62,7 +62,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     /// Advances playback by the frame's scaled time.
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<VideoPlayer>& type);
 

@@ -1,21 +1,14 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 
 namespace bl {
-namespace {
-
-std::vector<Ref<Button>>& Registry() {
-    static std::vector<Ref<Button>> buttons;
-    return buttons;
-}
-
-} // namespace
-
-const std::vector<Ref<Button>>& Button::All() {
-    return Registry();
+const std::vector<Ref<Button>>& Button::All(World& world) {
+    return world.Service<ComponentRegistry<Button>>().All();
 }
 
 Button::ButtonState Button::State() const {
@@ -65,15 +58,12 @@ void Button::OnCreate() {
 }
 
 void Button::OnEnable() {
-    auto& buttons = Registry();
-    // Registries outlive worlds: drop entries whose buttons went with theirs.
-    std::erase_if(buttons, [](const Ref<Button>& entry) { return !entry; });
-    buttons.emplace_back(this);
+    GetWorld().Service<ComponentRegistry<Button>>().Add(*this);
     ApplyStateColor();
 }
 
 void Button::OnDisable() {
-    std::erase_if(Registry(), [this](const Ref<Button>& entry) { return !entry || entry.Get() == this; });
+    GetWorld().Service<ComponentRegistry<Button>>().Remove(*this);
     // A pointer that was over a hidden button never tells it that it left; it starts clean when
     // it comes back.
     hoverCount_ = 0;
@@ -109,7 +99,7 @@ void Button::Reflect(TypeBuilder<Button>& type) {
         .Field("pressedColor", &Button::pressedColor, {.group = "Transition"})
         .Field("disabledColor", &Button::disabledColor, {.group = "Transition"})
         .Field("onClick", &Button::onClick, {.group = "Events"})
-        .State("State", &Button::State)
+        .State("State", &Button::State, {{"Normal", 0}, {"Hovered", 1}, {"Pressed", 2}, {"Disabled", 3}})
         .Operation("SetInteractable", &Button::SetInteractable)
         .Operation("Click", &Button::Click)
         .SinglePerObject();

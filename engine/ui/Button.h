@@ -9,12 +9,14 @@
 
 namespace bl {
 
+class World;
+
 /// A button of a user interface: pointers (a hand's ray, a touching hand) hover and press it, and
 /// a completed press clicks it, raising `onClick`. Its image shows its state by colour. The
 /// button's rectangle is its object's RectTransform; the pointers that work it live in
 /// engine/xr (XRUIInputModule), and they reach only buttons on enabled world-space canvases.
 ///
-/// Enabled buttons are listed in one registry, All(), in the order they were enabled.
+/// Enabled buttons are listed in their world's registry, All(world), in the order they were enabled.
 class Button final : public Component {
 public:
     /// What the button shows, from its flags: disabled wins over pressed, pressed over hovered.
@@ -54,7 +56,7 @@ public:
     void Click();
 
     /// Every enabled button on an active object, oldest first.
-    static const std::vector<Ref<Button>>& All();
+    static const std::vector<Ref<Button>>& All(World& world);
 
     void OnCreate() override;
     void OnEnable() override;

@@ -34,7 +34,7 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
 
     static void Reflect(TypeBuilder<Text>& type) {
-        type.Field("text", &Text::text)
+        type.Field("text", &Text::text, {.state = true})
             .Field("color", &Text::color)
             .Field("fontSize", &Text::fontSize, {.limit = FieldLimit::Min(1)})
             .EnumField("alignment", &Text::alignment,

@@ -1,5 +1,7 @@
 #include "engine/ui/UiRaycaster.h"
 
+#include "engine/core/World.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -59,7 +61,7 @@ bool UiRaycaster::IsPointable(const Button& button) {
            OnWorldCanvas(button);
 }
 
-bool UiRaycaster::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, UiHit& hit) {
+bool UiRaycaster::Raycast(World& world, const Vector3& origin, const Vector3& direction, float maxDistance, UiHit& hit) {
     hit = UiHit{};
     const float length = glm::length(direction);
     if (!(length > NormalizeEpsilon) || !(maxDistance >= 0.0f))
@@ -69,7 +71,7 @@ bool UiRaycaster::Raycast(const Vector3& origin, const Vector3& direction, float
     Plane plane;
     // The cheap geometry goes first; the canvas above a button is looked for only when it would
     // be the nearest hit so far.
-    for (const Ref<Button>& entry : Button::All()) {
+    for (const Ref<Button>& entry : Button::All(world)) {
         Button* button = entry.Get();
         if (!button || !button->IsActiveAndEnabled())
             continue;
@@ -94,14 +96,14 @@ bool UiRaycaster::Raycast(const Vector3& origin, const Vector3& direction, float
     return found;
 }
 
-bool UiRaycaster::Touch(const Vector3& center, float radius, UiHit& hit) {
+bool UiRaycaster::Touch(World& world, const Vector3& center, float radius, UiHit& hit) {
     hit = UiHit{};
     if (!(radius >= 0.0f))
         return false;
     bool found = false;
     float nearest = 0.0f;
     Plane plane;
-    for (const Ref<Button>& entry : Button::All()) {
+    for (const Ref<Button>& entry : Button::All(world)) {
         Button* button = entry.Get();
         if (!button || !button->IsActiveAndEnabled())
             continue;

@@ -4,6 +4,8 @@
 
 namespace bl {
 
+class World;
+
 class Button;
 
 /// Where a pointer met a button.
@@ -26,10 +28,10 @@ public:
 
     /// The nearest button whose rectangle the ray from `origin` along `direction` (any length but
     /// zero) meets within `maxDistance` metres, from the front or the back. False when none.
-    static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, UiHit& hit);
+    static bool Raycast(World& world, const Vector3& origin, const Vector3& direction, float maxDistance, UiHit& hit);
     /// The button whose plane lies nearest to `center` among those within `radius` metres of it,
     /// with the centre's projection onto the plane inside the rectangle. False when none.
-    static bool Touch(const Vector3& center, float radius, UiHit& hit);
+    static bool Touch(World& world, const Vector3& center, float radius, UiHit& hit);
     /// Whether pointers can reach the button now: live, with a rectangle, under an enabled
     /// world-space canvas.
     static bool IsPointable(const Button& button);

@@ -15,7 +15,7 @@ void BaseTeleportationInteractable::OnCreate() {
 TeleportationProvider* BaseTeleportationInteractable::ResolveProvider() {
     if (TeleportationProvider* provider = teleportationProvider.Get())
         return provider;
-    World& world = World::Current();
+    World& world = GetWorld();
     TeleportationProvider* found = world.FindFirstOfType<TeleportationProvider>();
     if (!found)
         found = world.FindFirstOfType<TeleportationProvider>(true);
@@ -30,7 +30,7 @@ bool BaseTeleportationInteractable::SendTeleportRequest(XRBaseInteractor* intera
     TeleportRequest request;
     if (!GenerateTeleportRequest(*interactor, request))
         return false;
-    request.requestTime = Time::SinceStart();
+    request.requestTime = GetWorld().GetClock().time;
     request.matchOrientation = matchOrientation;
     return provider->QueueTeleportRequest(request);
 }

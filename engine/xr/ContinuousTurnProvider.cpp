@@ -9,8 +9,8 @@
 namespace bl {
 
 void ContinuousTurnProvider::OnEnable() {
-    leftStick_.Enable();
-    rightStick_.Enable();
+    leftStick_.Enable(GetWorld());
+    rightStick_.Enable(GetWorld());
 }
 
 void ContinuousTurnProvider::OnDisable() {
@@ -18,7 +18,7 @@ void ContinuousTurnProvider::OnDisable() {
     rightStick_.Disable();
 }
 
-void ContinuousTurnProvider::OnUpdate() {
+void ContinuousTurnProvider::OnUpdate(const Clock& clock) {
     const float left = turnWithLeftHand ? leftStick_.ReadValue<Vector2>().x : 0.0f;
     const float right = turnWithRightHand ? rightStick_.ReadValue<Vector2>().x : 0.0f;
     const float amount = std::abs(left) > std::abs(right) ? left : right;
@@ -28,7 +28,7 @@ void ContinuousTurnProvider::OnUpdate() {
     if (!origin)
         xrOrigin = origin = XROrigin::FindFor(*this);
     if (origin)
-        origin->RotateAroundCameraUsingOriginUp(amount * turnSpeed * Time::DeltaTime());
+        origin->RotateAroundCameraUsingOriginUp(amount * turnSpeed * clock.deltaTime);
 }
 
 void ContinuousTurnProvider::Reflect(TypeBuilder<ContinuousTurnProvider>& type) {

@@ -22,7 +22,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
     static void Reflect(TypeBuilder<ContinuousTurnProvider>& type);
 
 private:

@@ -23,8 +23,8 @@ void SnapTurnProvider::OnCreate() {
 }
 
 void SnapTurnProvider::OnEnable() {
-    leftStick_.Enable();
-    rightStick_.Enable();
+    leftStick_.Enable(GetWorld());
+    rightStick_.Enable(GetWorld());
 }
 
 void SnapTurnProvider::OnDisable() {
@@ -45,7 +45,7 @@ float SnapTurnProvider::ReadFlick(const InputAction& stick, bool& armed) {
     return value.x > 0 ? turnAmount : -turnAmount;
 }
 
-void SnapTurnProvider::OnUpdate() {
+void SnapTurnProvider::OnUpdate(const Clock& /*clock*/) {
     // Read both sticks every frame so each re-arms when it comes back to rest.
     const float left = ReadFlick(leftStick_, leftArmed_);
     const float right = ReadFlick(rightStick_, rightArmed_);

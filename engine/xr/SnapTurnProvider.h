@@ -29,7 +29,7 @@ public:
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
     static void Reflect(TypeBuilder<SnapTurnProvider>& type);
 
 private:

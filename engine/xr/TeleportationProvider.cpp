@@ -22,7 +22,7 @@ bool TeleportationProvider::QueueTeleportRequest(const TeleportRequest& request)
     return true;
 }
 
-void TeleportationProvider::OnUpdate() {
+void TeleportationProvider::OnUpdate(const Clock& /*clock*/) {
     if (!pending_)
         return;
     TeleportRequest request = *pending_;
@@ -58,9 +58,9 @@ void TeleportationProvider::PerformTeleport(const TeleportRequest& request) {
     const Vector3 offset = origin->CameraPosition() - rig.Position();
     const Vector3 horizontal = offset - up * glm::dot(offset, up);
     rig.SetPosition(request.destinationPosition - horizontal);
-    if (Trace::Enabled()) {
+    if (GetWorld().GetTrace().Enabled()) {
         const Vector3& p = request.destinationPosition;
-        Trace::Emit("teleport", {{"object", origin->ObjectName()}, {"position", {p.x, p.y, p.z}}});
+        GetWorld().GetTrace().Emit("teleport", {{"object", origin->ObjectName()}, {"position", {p.x, p.y, p.z}}});
     }
 }
 

@@ -26,7 +26,7 @@ public:
     /// Performs a request now.
     void PerformTeleport(const TeleportRequest& request);
 
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
     void OnDisable() override;
     static void Reflect(TypeBuilder<TeleportationProvider>& type);
 

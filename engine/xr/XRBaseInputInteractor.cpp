@@ -26,7 +26,7 @@ bool XRBaseInputInteractor::CanStartSelection() const {
 void XRBaseInputInteractor::OnEnable() {
     XRBaseInteractor::OnEnable();
     // Start from the inputs as they are, so a held button is not taken for a fresh press.
-    InputSystem& input = World::Current().System<InputSystem>();
+    InputSystem& input = GetWorld().System<InputSystem>();
     selectPressed_ = selectWasPressed_ = ReadPressed(&input, handedness, selectInput);
     activatePressed_ = activateWasPressed_ = ReadPressed(&input, handedness, activateInput);
     stickyEndPending_ = false;
@@ -39,7 +39,7 @@ void XRBaseInputInteractor::PreprocessInteractor(UpdatePhase phase) {
     XRBaseInteractor::PreprocessInteractor(phase);
     if (phase != UpdatePhase::Dynamic)
         return;
-    const InputSystem* input = World::Current().FindSystem<InputSystem>();
+    const InputSystem* input = GetWorld().FindSystem<InputSystem>();
     selectWasPressed_ = selectPressed_;
     selectPressed_ = ReadPressed(input, handedness, selectInput);
     activateWasPressed_ = activatePressed_;
@@ -83,7 +83,7 @@ bool XRBaseInputInteractor::SendHapticImpulse(float amplitude, float duration) {
     InputDevice device;
     if (!HandDevice(handedness, device))
         return false;
-    World::Current().System<InputSystem>().SendHapticImpulse(device, amplitude, duration, this);
+    GetWorld().System<InputSystem>().SendHapticImpulse(device, amplitude, duration, this);
     return true;
 }
 

@@ -10,7 +10,7 @@ bool XRController::SendHapticImpulse(float amplitude, float duration) {
     InputDevice device;
     if (!HandDevice(handedness, device))
         return false;
-    World::Current().System<InputSystem>().SendHapticImpulse(device, amplitude, duration, this);
+    GetWorld().System<InputSystem>().SendHapticImpulse(device, amplitude, duration, this);
     return true;
 }
 

@@ -106,7 +106,7 @@ void XRGrabInteractable::FollowInteractor() {
 
 void XRGrabInteractable::RecordSample() {
     const Transform& transform = GetTransform();
-    samples_[sampleHead_] = Sample{Time::SinceStart(), transform.Position(), transform.Rotation()};
+    samples_[sampleHead_] = Sample{GetWorld().GetClock().time, transform.Position(), transform.Rotation()};
     sampleHead_ = (sampleHead_ + 1) % SampleCount;
     if (sampleCount_ < SampleCount)
         ++sampleCount_;

@@ -65,7 +65,7 @@ XRInteractionManager::XRInteractionManager() {
 XRInteractionManager::~XRInteractionManager() = default;
 
 XRInteractionManager& XRInteractionManager::FindOrCreate(const Component& near) {
-    World& world = World::Current();
+    World& world = near.GetWorld();
     if (auto* found = world.FindFirstOfType<XRInteractionManager>())
         return *found;
     // During a scene's activation a manager further down the file is not active yet: take it
@@ -225,11 +225,11 @@ void XRInteractionManager::Compact() {
 }
 
 void XRInteractionManager::OnEnable() {
-    World::Current().System<XRInteractionSystem>().Register(*this);
+    GetWorld().System<XRInteractionSystem>().Register(*this);
 }
 
 void XRInteractionManager::OnDisable() {
-    if (auto* system = World::Current().FindSystem<XRInteractionSystem>())
+    if (auto* system = GetWorld().FindSystem<XRInteractionSystem>())
         system->Unregister(*this);
     // Nothing is processed while disabled, so nothing may stay hovered or selected. Both sides
     // are walked: an interactor destroyed with this manager cannot be reached, but the
@@ -247,7 +247,7 @@ void XRInteractionManager::OnDisable() {
 }
 
 void XRInteractionManager::OnDestroy() {
-    auto* system = World::Current().FindSystem<XRInteractionSystem>();
+    auto* system = GetWorld().FindSystem<XRInteractionSystem>();
     for (const Ref<XRBaseInteractor>& entry : interactors_)
         if (XRBaseInteractor* interactor = entry.Get();
             interactor && interactor->registeredManager_.Id() == Id()) {

@@ -10,7 +10,7 @@ namespace bl {
 class XRInteractionManager;
 
 /// Drives the world's interaction managers through the frame: the Fixed phase at each fixed
-/// step, the Dynamic phase at frame step 3, and the Late and OnBeforeRender phases after the
+/// step, the Dynamic phase at frame step 4, and the Late and OnBeforeRender phases after the
 /// late updates (at presentation).
 ///
 /// It also re-homes interactors and interactables whose manager was destroyed while they live on

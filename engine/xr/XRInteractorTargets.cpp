@@ -12,7 +12,7 @@ namespace bl::xr {
 void OverlapTargets(const XRInteractionManager& manager, const Vector3& center, float radius, LayerMask mask,
                     std::vector<XRBaseInteractable*>& targets) {
     std::array<Collider*, 64> found{};
-    const int count = Physics::OverlapSphere(center, radius, found, mask, QueryTriggerInteraction::Collide);
+    const int count = Physics::OverlapSphere(manager.GetWorld(), center, radius, found, mask, QueryTriggerInteraction::Collide);
     const std::size_t first = targets.size();
     for (int i = 0; i < count; ++i) {
         XRBaseInteractable* owner = manager.InteractableForCollider(*found[i]);
@@ -37,7 +37,7 @@ void OverlapTargets(const XRInteractionManager& manager, const Vector3& center, 
 bool RayTarget(const XRInteractionManager& manager, const Vector3& origin, const Vector3& direction,
                float maxDistance, LayerMask mask, XRRayHit& hit, std::vector<XRBaseInteractable*>& targets) {
     RaycastHit raycast;
-    if (!Physics::Raycast(origin, direction, raycast, maxDistance, mask, QueryTriggerInteraction::Ignore)) {
+    if (!Physics::Raycast(manager.GetWorld(), origin, direction, raycast, maxDistance, mask, QueryTriggerInteraction::Ignore)) {
         hit = XRRayHit{};
         return false;
     }

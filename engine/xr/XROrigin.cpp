@@ -58,7 +58,7 @@ void XROrigin::MoveCameraToWorldLocation(const Vector3& worldPosition) {
 XROrigin* XROrigin::FindFor(const Component& component) {
     if (XROrigin* own = component.GetGameObject().GetComponentInParent<XROrigin>(true))
         return own;
-    World& world = World::Current();
+    World& world = component.GetWorld();
     if (XROrigin* active = world.FindFirstOfType<XROrigin>())
         return active;
     return world.FindFirstOfType<XROrigin>(true);

@@ -23,9 +23,9 @@ void XRUIInputModule::OnDisable() {
     pointers_.clear();
 }
 
-void XRUIInputModule::OnUpdate() {
+void XRUIInputModule::OnUpdate(const Clock& /*clock*/) {
     interactors_.clear();
-    World::Current().FindAllOfType<XRBaseInputInteractor>(interactors_);
+    GetWorld().FindAllOfType<XRBaseInputInteractor>(interactors_);
     for (Pointer& pointer : pointers_)
         pointer.seen = false;
     for (XRBaseInputInteractor* interactor : interactors_) {
@@ -63,12 +63,12 @@ void XRUIInputModule::UpdatePointer(Pointer& pointer, XRBaseInputInteractor& int
     bool touching = false;
     Button* target = nullptr;
     if (!holding && enableTouch && nearFar &&
-        UiRaycaster::Touch(transform.Position(), nearFar->touchRadius, hit)) {
+        UiRaycaster::Touch(GetWorld(), transform.Position(), nearFar->touchRadius, hit)) {
         target = hit.button.Get();
         touching = true;
     } else if (!holding && enableRays && (ray || (nearFar && nearFar->enableFarCasting))) {
         const float length = ray ? ray->maxRaycastDistance : nearFar->maxRaycastDistance;
-        if (UiRaycaster::Raycast(transform.Position(), transform.Forward(), length, hit)) {
+        if (UiRaycaster::Raycast(GetWorld(), transform.Position(), transform.Forward(), length, hit)) {
             // Whatever the hand's own ray hit in front of the canvas hides it.
             XRRayHit blocking;
             const bool blocked =

@@ -29,7 +29,7 @@ public:
     Button* HoveredBy(const XRBaseInputInteractor& interactor) const;
 
     void OnDisable() override;
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<XRUIInputModule>& type);
 

@@ -61,6 +61,8 @@ struct OpenXrHost::State {
     OpenGlWindow* window = nullptr;
     OpenGlRenderDevice* device = nullptr;
     OpenXrInputSource* input = nullptr;
+    /// The world the session drives, for its trace (set by Init).
+    World* world = nullptr;
     XrInstance instance = XR_NULL_HANDLE;
     XrSystemId system = XR_NULL_SYSTEM_ID;
     XrSession session = XR_NULL_HANDLE;
@@ -89,7 +91,7 @@ struct OpenXrHost::State {
     bool HeadlessFrame(World& world, std::string& error);
     bool CreateInstance(std::string& error);
     bool BindWindowContext(XrSessionCreateInfo& info, XrGraphicsBindingOpenGLXlibKHR& binding, std::string& error);
-    void ApplyViews(const XrView (&located)[2]);
+    void ApplyViews(World& world, const XrView (&located)[2]);
     void RequestExit();
 };
 
@@ -140,6 +142,7 @@ bool OpenXrHost::State::CreateInstance(std::string& error) {
 }
 
 bool OpenXrHost::State::Init(World& world, std::string& error) {
+    this->world = &world;
     if (!CreateInstance(error))
         return false;
     XrResult result = XR_SUCCESS;
@@ -192,7 +195,7 @@ bool OpenXrHost::State::Init(World& world, std::string& error) {
 
     if (!headless && !MakeSwapchains(error))
         return false;
-    auto source = std::make_unique<OpenXrInputSource>();
+    auto source = std::make_unique<OpenXrInputSource>(world.GetTrace());
     if (!source->Create(instance, session, error))
         return false;
     input = source.get();
@@ -314,8 +317,8 @@ void OpenXrHost::State::ChangeState(XrSessionState next) {
         return;
     sessionState = next;
     Log::Info(std::string("OpenXR: the session is ") + StateName(next));
-    if (Trace::Enabled())
-        Trace::Emit("xr_session_state", {{"state", StateName(next)}});
+    if (world && world->GetTrace().Enabled())
+        world->GetTrace().Emit("xr_session_state", {{"state", StateName(next)}});
     switch (next) {
     case XR_SESSION_STATE_READY: {
         XrSessionBeginInfo begin{XR_TYPE_SESSION_BEGIN_INFO};
@@ -376,8 +379,8 @@ void OpenXrHost::State::PollEvents() {
     }
 }
 
-void OpenXrHost::State::ApplyViews(const XrView (&located)[2]) {
-    Camera* camera = Camera::Main();
+void OpenXrHost::State::ApplyViews(World& world, const XrView (&located)[2]) {
+    Camera* camera = Camera::Main(world);
     if (!camera)
         return;
     // The eyes relative to the head object, which the input step moves to the view space's
@@ -442,7 +445,7 @@ bool OpenXrHost::State::Frame(World& world, std::string& error) {
     // the head for this display time now, and the step's input phase reads the same pose again.
     if (render) {
         input->LocateHead();
-        ApplyViews(located);
+        ApplyViews(world, located);
     }
     std::array<OpenGlRenderDevice::EyeTarget, 2> targets{};
     if (render) {

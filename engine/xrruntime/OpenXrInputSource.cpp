@@ -254,8 +254,8 @@ void OpenXrInputSource::ReadInteractionProfiles() {
         const char* handName = index == 0 ? "LeftHand" : "RightHand";
         Log::Info(std::string("OpenXR: the ") + (index == 0 ? "left" : "right") + " hand uses " +
                   (profile.empty() ? std::string("no controller") : profile));
-        if (Trace::Enabled())
-            Trace::Emit("xr_interaction_profile", {{"hand", handName}, {"profile", profile}});
+        if (trace_.Enabled())
+            trace_.Emit("xr_interaction_profile", {{"hand", handName}, {"profile", profile}});
     }
 }
 

@@ -7,6 +7,8 @@
 
 namespace bl {
 
+class Trace;
+
 /// The player's head and controllers as an OpenXR runtime tracks them: the head from the view
 /// space, each hand's grip and aim poses, and one action set "gameplay" with the controls of
 /// InputControl, bound for the common controller profiles. Poses are relative to the host's base
@@ -14,6 +16,8 @@ namespace bl {
 /// the session is focused; otherwise they read zero and the hands read untracked.
 class OpenXrInputSource final : public InputSource {
 public:
+    /// `trace` receives the profile changes; it belongs to the world the source drives.
+    explicit OpenXrInputSource(Trace& trace) : trace_(trace) {}
     /// Creates the actions, suggests their bindings and attaches the set to `session`. False
     /// with a one-line reason in `error`. The handles must outlive the source until Detach.
     bool Create(XrInstance instance, XrSession session, std::string& error);
@@ -46,6 +50,7 @@ public:
     std::uint64_t SyncedFrames() const { return syncedFrames_; }
 
 private:
+    Trace& trace_;
     struct Hand {
         XrPath path = XR_NULL_PATH;
         XrSpace grip = XR_NULL_HANDLE;

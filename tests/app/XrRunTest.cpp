@@ -229,7 +229,7 @@ SessionRun RunSession(bool headless, int frames) {
             // The interaction framework's way out: the input system hands it to the source.
             input.SendHapticImpulse(bl::InputDevice::RightHand, 0.5f, 0.1f);
             run.haptic = source->LastHapticResult();
-            if (const bl::Camera* camera = bl::Camera::Main()) {
+            if (const bl::Camera* camera = bl::Camera::Main(world)) {
                 run.leftEye = camera->EyeLocalPosition(bl::Eye::Left);
                 run.rightEye = camera->EyeLocalPosition(bl::Eye::Right);
             }

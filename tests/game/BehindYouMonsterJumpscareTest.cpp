@@ -37,9 +37,9 @@ namespace {
 constexpr float Frame = 1.0f / 72.0f;
 constexpr int StateCount = 8;
 
-std::shared_ptr<const AnimatorController> MonsterController() {
+std::shared_ptr<const AnimatorController> MonsterController(World& world) {
     std::string error;
-    auto controller = AnimatorController::Parse(R"({
+    auto controller = AnimatorController::Parse(world.Assets(), R"({
         "parameters": [ { "name": "Appear", "type": "trigger" }, { "name": "Jumpscare", "type": "trigger" },
                         { "name": "Jump", "type": "trigger" } ],
         "states": [ { "name": "Idle", "transitions": [ { "to": "Jumpscare", "conditions": [ { "parameter": "Jumpscare" } ] } ] },
@@ -51,14 +51,14 @@ std::shared_ptr<const AnimatorController> MonsterController() {
     return controller;
 }
 
-/// Trace events of one kind, recorded from construction on.
+/// Trace events of one kind in a world's trace, recorded from construction on.
 struct TraceProbe {
-    TraceProbe() { Trace::OpenMemory(); }
-    ~TraceProbe() { Trace::Close(); }
+    explicit TraceProbe(World& world) : trace(world.GetTrace()) { trace.OpenMemory(); }
+    ~TraceProbe() { trace.Close(); }
     // Frames of "animator" trigger events with this name.
     std::vector<std::uint64_t> TriggerFrames(const std::string& name) const {
         std::vector<std::uint64_t> frames;
-        for (const auto& event : Trace::Events())
+        for (const auto& event : trace.Events())
             if (event["event"] == "animator" && event["kind"] == "trigger" && event["name"] == name)
                 frames.push_back(event["frame"].get<std::uint64_t>());
         return frames;
@@ -66,12 +66,14 @@ struct TraceProbe {
     // Frames of "audio" start events of this clip.
     std::vector<std::uint64_t> AudioStartFrames(const std::string& clip) const {
         std::vector<std::uint64_t> frames;
-        for (const auto& event : Trace::Events())
+        for (const auto& event : trace.Events())
             if (event["event"] == "audio" && event["clip"] == clip &&
                 (event["action"] == "play" || event["action"] == "oneShot"))
                 frames.push_back(event["frame"].get<std::uint64_t>());
         return frames;
     }
+
+    Trace& trace;
 };
 
 // The player's head at (0, 1.6, 0) facing +z, with a camera, and a UV torch held beside it; in
@@ -121,7 +123,7 @@ struct BehindFixture {
         head.AddComponent<Camera>();
         beam.type = LightType::Spot;
         beam.spotAngle = 40;
-        animator.runtimeAnimatorController = MonsterController();
+        animator.runtimeAnimatorController = MonsterController(w.world());
         revealedPose.GetTransform().SetRotation(math::AngleAxis(-30, math::Right()));
         AimTorchAt(Vector3(5, 0, 5));
     }
@@ -131,7 +133,7 @@ struct BehindFixture {
         return torch;
     }
     static GameObject& AddBody(GameObject& monster) {
-        GameObject& body = Primitives::Create(PrimitiveType::Cube, "Body");
+        GameObject& body = Primitives::Create(monster.GetWorld(), PrimitiveType::Cube, "Body");
         body.GetTransform().SetParent(&monster.GetTransform(), false);
         body.GetTransform().SetLocalPosition({0, 1.3f, 0});
         body.GetTransform().SetLocalScale({0.5f, 1.2f, 0.3f});
@@ -231,7 +233,8 @@ struct BehindFixture {
     // facing it (the look is counted from the next frame).
     void RunToMonsterShown() {
         SwitchTorchOn();
-        while (scare->CurrentState() != State::WaitingForMonsterLook && Time::FrameCount() < 2000)
+        while (scare->CurrentState() != State::WaitingForMonsterLook &&
+               w.world().GetClock().frameCount < 2000)
             PlayerStep();
         ASSERT_EQ(scare->CurrentState(), State::WaitingForMonsterLook);
     }
@@ -331,8 +334,8 @@ TEST(BehindYouMonsterJumpscare, MarkAtTheThresholdSlidesTheNoteAlongTheCurveWith
     // The torch is aimed a little off the mark so that the strength there lies inside the cone
     // but short of 1; the threshold is then set exactly at, or just above, that strength.
     for (bool justAbove : {false, true}) {
-        TraceProbe trace;
         BehindFixture f;
+        TraceProbe trace(f.w.world());
         BehindYouMonsterJumpscare& scare = f.AddScare();
         f.SwitchTorchOn();
         f.AimTorchAt(f.mark.GetTransform().Position() + Vector3(0.3f, 0, 0));
@@ -350,7 +353,7 @@ TEST(BehindYouMonsterJumpscare, MarkAtTheThresholdSlidesTheNoteAlongTheCurveWith
         // The first frame: the note shown at its hidden pose, moved by one frame along the curve,
         // with the slide sound.
         ASSERT_EQ(scare.CurrentState(), State::SlidingNote);
-        const std::uint64_t slideStart = Time::FrameCount();
+        const std::uint64_t slideStart = f.w.world().GetClock().frameCount;
         EXPECT_TRUE(f.note.ActiveSelf());
         EXPECT_EQ(f.OneShotsOf(scare.noteSlideAudioSource.Get(), *f.slide), 1u);
         EXPECT_EQ(&scare.noteSlideAudioSource->GetGameObject(), &f.note);
@@ -516,7 +519,7 @@ TEST(BehindYouMonsterJumpscare, LookMustBeHeldWithoutABreakBeforeTheAttack) {
     EXPECT_EQ(scare.MonsterLookTimer(), 0.0f);
     EXPECT_EQ(scare.CurrentState(), State::WaitingForMonsterLook);
     // A wall between the player and the monster blocks the look; a trigger volume does not.
-    GameObject& wall = Primitives::Create(PrimitiveType::Cube, "Wall");
+    GameObject& wall = Primitives::Create(f.w.world(), PrimitiveType::Cube, "Wall");
     wall.GetTransform().SetPosition({0, 1.5f, -1});
     wall.GetTransform().SetLocalScale({3, 3, 0.1f});
     f.LookAtMonster();
@@ -527,13 +530,13 @@ TEST(BehindYouMonsterJumpscare, LookMustBeHeldWithoutABreakBeforeTheAttack) {
 }
 
 TEST(BehindYouMonsterJumpscare, AttackPlaysTheStingerAtTheMonsterThenJumpscareAndJump) {
-    TraceProbe trace;
     BehindFixture f;
+    TraceProbe trace(f.w.world());
     BehindYouMonsterJumpscare& scare = f.AddScare();
     f.RunToMonsterShown();
     f.LookAtMonster();
     ASSERT_EQ(f.FramesUntil(State::PlayingPreJumpAnimation), 5);
-    const std::uint64_t attack = Time::FrameCount();
+    const std::uint64_t attack = f.w.world().GetClock().frameCount;
 
     AudioSource* source = scare.jumpscareAudioSource.Get();
     ASSERT_NE(source, nullptr);
@@ -569,8 +572,8 @@ TEST(BehindYouMonsterJumpscare, AppearTriggerFiresOnlyWhenNamedAndPresent) {
     const Case cases[] = {
         {"empty default", "", 0}, {"blank", "  ", 0}, {"unknown name", "Wave", 0}, {"Appear", "Appear", 1}};
     for (const Case& c : cases) {
-        TraceProbe trace;
         BehindFixture f;
+        TraceProbe trace(f.w.world());
         f.AddScare([&](BehindYouMonsterJumpscare& s) { s.appearTriggerName = c.trigger; });
         f.RunToMonsterShown();
         EXPECT_EQ(trace.TriggerFrames("Appear").size(), c.fired) << c.name;
@@ -690,15 +693,15 @@ TEST(BehindYouMonsterJumpscare, ResetReturnsToTheStartFromAnyState) {
         {"finished, by the operation, ceiling not finished", State::Finished, 0, true, false},
     };
     for (const Case& c : cases) {
-        TraceProbe trace;
         BehindFixture f;
+        TraceProbe trace(f.w.world());
         BehindYouMonsterJumpscare& scare = f.AddScare([&](BehindYouMonsterJumpscare& s) {
             s.firstJumpscare = &f.ceiling;
             s.noteSlideSound = bl::testing::ToneClip(3.0f, 8000, 900.0f, 0.5f, "long slide");
         });
         f.ceilingObject.SetActive(true);
         f.SwitchTorchOn();
-        while (scare.CurrentState() != c.resetIn && Time::FrameCount() < 2000)
+        while (scare.CurrentState() != c.resetIn && f.w.world().GetClock().frameCount < 2000)
             f.PlayerStep();
         ASSERT_EQ(scare.CurrentState(), c.resetIn) << c.name;
         for (int i = 0; i < c.extraFrames; ++i)
@@ -751,7 +754,7 @@ TEST(BehindYouMonsterJumpscare, MovementRootIsCreatedOnceForAnAnimatorOnTheMonst
         Animator* childAnimator = nullptr;
         if (!c.animatorOnRoot) {
             childAnimator = &f.body.AddComponent<Animator>();
-            childAnimator->runtimeAnimatorController = MonsterController();
+            childAnimator->runtimeAnimatorController = MonsterController(f.w.world());
         }
         GameObject& parent = f.w.Create("Monster Corner", {1, 0, 0});
         f.monster.GetTransform().SetParent(&parent.GetTransform(), true);
@@ -944,7 +947,7 @@ TEST(BehindYouMonsterJumpscare, IsMonsterVisibleFollowsTheRenderersOrTheVisualRo
     EXPECT_TRUE(scare.IsMonsterVisible());
 
     // A renderer added while the array is empty is found by the next show or hide.
-    GameObject& late = Primitives::Create(PrimitiveType::Sphere, "Late Body");
+    GameObject& late = Primitives::Create(f.w.world(), PrimitiveType::Sphere, "Late Body");
     late.GetTransform().SetParent(&bare.GetTransform(), false);
     scare.ResetSequence();
     ASSERT_EQ(scare.monsterRenderers.size(), 1u);
@@ -1010,8 +1013,8 @@ TEST(BehindYouMonsterJumpscare, GameplaySceneRunsFromTheCeilingMonsterToTheKey) 
     // from the desk, turning round to the monster, and the key that the window scare releases.
     const char* assets = std::getenv("BLACKLIGHT_ASSETS");
     ASSERT_NE(assets, nullptr) << "BLACKLIGHT_ASSETS is not set";
-    TraceProbe trace;
     TestWorld test;
+    TraceProbe trace(test.world());
     InstallSceneFiles(test.world(), assets);
     std::string error;
     ASSERT_TRUE(test.world().Scenes().LoadSceneNow("EscapeRoom", &error)) << error;

@@ -31,9 +31,9 @@ namespace {
 
 constexpr float Frame = 1.0f / 72.0f;
 
-std::shared_ptr<const AnimatorController> CrawlController() {
+std::shared_ptr<const AnimatorController> CrawlController(World& world) {
     std::string error;
-    auto controller = AnimatorController::Parse(R"({
+    auto controller = AnimatorController::Parse(world.Assets(), R"({
         "parameters": [ { "name": "Crawl", "type": "trigger" }, { "name": "CrawlSpeed", "type": "float" } ],
         "states": [ { "name": "Cling", "transitions": [ { "to": "Crawling", "conditions": [ { "parameter": "Crawl" } ] } ] },
                     { "name": "Crawling" } ] })",
@@ -78,7 +78,7 @@ struct CeilingFixture {
         head.AddComponent<Camera>();
         beam.type = LightType::Spot;
         beam.spotAngle = 40;
-        animator.runtimeAnimatorController = CrawlController();
+        animator.runtimeAnimatorController = CrawlController(w.world());
         animator.head = &headBone.GetTransform();
         // Monsters hang upside down on the ceiling.
         monster.GetTransform().SetRotation(math::AngleAxis(180, math::Forward()));
@@ -90,7 +90,7 @@ struct CeilingFixture {
         return torch;
     }
     static GameObject& AddBody(GameObject& monster) {
-        GameObject& body = Primitives::Create(PrimitiveType::Cube, "Body");
+        GameObject& body = Primitives::Create(monster.GetWorld(), PrimitiveType::Cube, "Body");
         body.GetTransform().SetParent(&monster.GetTransform(), false);
         body.GetTransform().SetLocalScale({0.6f, 0.3f, 1.0f});
         return body;

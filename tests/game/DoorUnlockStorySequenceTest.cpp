@@ -37,13 +37,14 @@ namespace {
 
 constexpr float Frame = 1.0f / 72.0f;
 
-std::shared_ptr<const AnimatorController> CharacterController(const char* trigger = "Dragged") {
+std::shared_ptr<const AnimatorController> CharacterController(World& world, const char* trigger = "Dragged") {
     std::string error;
     const std::string text = std::string(R"({ "parameters": [ { "name": ")") + trigger +
                              R"(", "type": "trigger" } ], "states": [ { "name": "Breathing", "transitions": [
                              { "to": "Dragged", "conditions": [ { "parameter": ")" +
                              trigger + R"(" } ] } ] }, { "name": "Dragged" } ] })";
-    auto controller = AnimatorController::Parse(text, "animation/test-character.controller.json", error);
+    auto controller =
+        AnimatorController::Parse(world.Assets(), text, "animation/test-character.controller.json", error);
     EXPECT_NE(controller, nullptr) << error;
     return controller;
 }
@@ -82,7 +83,7 @@ struct StoryFixture {
         lock.turnInteractable = &turn;
         lock.keyTurnDuration = 0.0f;
         lockObject.SetActive(true);
-        characterAnimator.runtimeAnimatorController = CharacterController();
+        characterAnimator.runtimeAnimatorController = CharacterController(w.world());
         if (menuLoadable) {
             SceneManager& scenes = w.world().Scenes();
             scenes.RegisterScene("MainMenu", "MainMenu");
@@ -403,7 +404,7 @@ TEST(DoorUnlockStorySequence, TheOverlayFadesLinearlyToFullAlphaWhateverTheColou
 
 TEST(DoorUnlockStorySequence, MissingTriggerAndUnloadableMenuAreReportedAndTheEndingStillFinishes) {
     StoryFixture f(/*menuLoadable=*/false);
-    f.characterAnimator.runtimeAnimatorController = CharacterController("Pulled");
+    f.characterAnimator.runtimeAnimatorController = CharacterController(f.w.world(), "Pulled");
     DoorUnlockStorySequence& story = f.AddStory([](DoorUnlockStorySequence& s) {
         s.voicelineDelayAfterUnlock = 0;
         s.breathingVoiceline = nullptr;

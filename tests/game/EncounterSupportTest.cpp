@@ -173,7 +173,7 @@ TEST(EncounterSupport, PlayerViewFallsBackToTheMainCameraAndKeepsASetView) {
     TestWorld w;
     Ref<Transform> view;
     Ref<Camera> camera;
-    EncounterSupport::ResolvePlayerView(view, camera);
+    EncounterSupport::ResolvePlayerView(w.world(), view, camera);
     EXPECT_FALSE(view);
     EXPECT_FALSE(camera);
 
@@ -181,25 +181,25 @@ TEST(EncounterSupport, PlayerViewFallsBackToTheMainCameraAndKeepsASetView) {
     GameObject& main = w.Create("Main Camera");
     main.SetTag("MainCamera");
     auto& mainCamera = main.AddComponent<Camera>();
-    EncounterSupport::ResolvePlayerView(view, camera);
+    EncounterSupport::ResolvePlayerView(w.world(), view, camera);
     EXPECT_EQ(view.Get(), &main.GetTransform());
     EXPECT_EQ(camera.Get(), &mainCamera);
 
     // A view set in the scene keeps priority; without a camera on it the camera becomes none.
     GameObject& eyes = w.Create("Eyes");
     view = &eyes.GetTransform();
-    EncounterSupport::ResolvePlayerView(view, camera);
+    EncounterSupport::ResolvePlayerView(w.world(), view, camera);
     EXPECT_EQ(view.Get(), &eyes.GetTransform());
     EXPECT_FALSE(camera);
     auto& eyesCamera = eyes.AddComponent<Camera>();
-    EncounterSupport::ResolvePlayerView(view, camera);
+    EncounterSupport::ResolvePlayerView(w.world(), view, camera);
     EXPECT_EQ(camera.Get(), &eyesCamera);
 }
 
 TEST(EncounterSupport, CombinedBoundsCoverEveryPresentRenderer) {
     TestWorld w;
-    GameObject& a = Primitives::Create(PrimitiveType::Cube, "A");
-    GameObject& b = Primitives::Create(PrimitiveType::Cube, "B");
+    GameObject& a = Primitives::Create(w.world(), PrimitiveType::Cube, "A");
+    GameObject& b = Primitives::Create(w.world(), PrimitiveType::Cube, "B");
     a.GetTransform().SetPosition({0, 0, 0});
     b.GetTransform().SetPosition({4, 2, 0});
     Ref<Renderer> ra = a.GetComponent<MeshRenderer>();
@@ -259,6 +259,7 @@ TEST(EncounterSupport, AnimatorParameterCheckNeedsExactNameAndKind) {
     TestWorld w;
     std::string error;
     auto controller = AnimatorController::Parse(
+        w.world().Assets(),
         R"({ "parameters": [ { "name": "Crawl", "type": "trigger" }, { "name": "Speed", "type": "float" } ],
              "states": [ { "name": "Idle", "transitions": [ { "to": "Crawling", "conditions": [ { "parameter": "Crawl" } ] } ] },
                          { "name": "Crawling" } ] })",

@@ -1,10 +1,10 @@
 #include "game/MainMenuController.h"
 
-#include "engine/core/Application.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/MainMenuIntroSequence.h"
 #include "game/MenuTestScenes.h"
+#include "game/VRGameSettings.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace {
 /// A menu: the two panels, three labels with Text components, and the controller on "Menu"
 /// (added last, so that it is enabled with everything in place).
 struct MenuFixture {
-    explicit MenuFixture(const std::string& prefs = {}) : settings(prefs), loads(w.world()) {
+    explicit MenuFixture(const std::string& prefs = {}) : settings(w.world(), prefs), loads(w.world()) {
         menu = &w.Create("Menu");
         mainPanel = &w.CreateChild(*menu, "Main Panel");
         settingsPanel = &w.CreateChild(*menu, "Settings Panel");
@@ -40,8 +40,8 @@ struct MenuFixture {
     }
     std::string Labels() const { return labels[0]->text + "/" + labels[1]->text + "/" + labels[2]->text; }
 
-    ScopedSettingsFile settings;
     TestWorld w;
+    ScopedSettingsFile settings;
     SceneLoadWatch loads;
     GameObject* menu = nullptr;
     GameObject* mainPanel = nullptr;
@@ -93,18 +93,46 @@ TEST(MainMenuController, TogglesWriteTheStoreAndTheLabelsFollowItsNotification) 
         const std::string before = f.settings.Text();
         (f.controller->*c.toggle)();
         EXPECT_EQ(f.Labels(), c.labels);
-        EXPECT_EQ(KeyValueStore::GetInt(c.key, -1), c.stored);
+        EXPECT_EQ(f.w.world().Store().GetInt(c.key, -1), c.stored);
         EXPECT_NE(f.settings.Text(), before) << "written to the file at once";
     }
 
     // Disabled, it no longer listens: the store changes, the labels stay.
     f.controller->SetEnabled(false);
     f.controller->ToggleSnapTurning();
-    EXPECT_FALSE(VRGameSettings::SnapTurningEnabled());
+    EXPECT_FALSE(VRGameSettings::Of(f.w.world()).SnapTurningEnabled());
     EXPECT_EQ(f.Labels(), "Enabled/Enabled/Enabled");
     f.controller->SetEnabled(true);
     EXPECT_EQ(f.Labels(), "Disabled/Enabled/Enabled");
-    EXPECT_EQ(VRGameSettings::SettingsChanged.Count(), 1u) << "one subscription after re-enabling";
+    EXPECT_EQ(VRGameSettings::Of(f.w.world()).SettingsChanged.Count(), 1u)
+        << "one subscription after re-enabling";
+}
+
+TEST(MainMenuController, LabelsFollowOnlyTheirOwnWorldsSettings) {
+    MenuFixture first;
+    MenuFixture second;
+    first.AddController();
+    second.AddController();
+    // Stale labels in both: a refresh from either world's settings would overwrite them.
+    auto makeStale = [](MenuFixture& f) {
+        for (Text* label : f.labels)
+            label->text = "stale";
+    };
+    makeStale(first);
+    makeStale(second);
+
+    first.controller->ToggleSnapTurning();
+    first.controller->ToggleHeadClipFade();
+    EXPECT_EQ(first.Labels(), "Enabled/Disabled/Disabled");
+    EXPECT_EQ(second.Labels(), "stale/stale/stale");
+    EXPECT_FALSE(VRGameSettings::Of(second.w.world()).SnapTurningEnabled());
+    EXPECT_FALSE(second.w.world().Store().HasKey(VRGameSettings::SnapTurningKey));
+
+    makeStale(first);
+    second.controller->ToggleDistanceGrab();
+    EXPECT_EQ(second.Labels(), "Disabled/Enabled/Enabled");
+    EXPECT_EQ(first.Labels(), "stale/stale/stale");
+    EXPECT_FALSE(VRGameSettings::Of(first.w.world()).DistanceGrabEnabled());
 }
 
 TEST(MainMenuController, SetTextFindsATextOnTheLabelsObject) {
@@ -201,11 +229,13 @@ TEST(MainMenuController, PlayWithAnIntroHandsItTheSceneAndBothPanels) {
     EXPECT_EQ(f.loads.lastFrame, 73u) << "72 passes of 1/72 s from frame 1, and the load the frame after";
 }
 
-TEST(MainMenuController, QuitAsksTheApplicationToQuit) {
+TEST(MainMenuController, QuitAsksItsOwnWorldToQuit) {
     MenuFixture f;
+    MenuFixture other;
     f.AddController();
-    Application::ClearQuitRequest();
+    other.AddController();
+    EXPECT_FALSE(f.w.world().QuitRequested());
     f.controller->Quit();
-    EXPECT_TRUE(Application::IsQuitRequested());
-    Application::ClearQuitRequest();
+    EXPECT_TRUE(f.w.world().QuitRequested());
+    EXPECT_FALSE(other.w.world().QuitRequested());
 }

@@ -1,10 +1,9 @@
 #pragma once
-// Fixtures shared by the menu tests: a settings store on a file of the test's own, and a world in which
-// "EscapeRoom" can be loaded (an empty scene) so that loads by name are seen when they happen.
+// Fixtures shared by the menu tests: a world's settings store on a file of the test's own, and a world
+// in which "EscapeRoom" can be loaded (an empty scene) so that loads by name are seen when they happen.
 #include "engine/core/GameObject.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/World.h"
-#include "game/VRGameSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -25,24 +24,25 @@ template <class T, class F> T& AddConfigured(GameObject& object, F&& configure) 
     return static_cast<T&>(object.AddComponent(std::move(component)));
 }
 
-/// Points the settings store at a fresh file (optionally with contents) for the test's lifetime.
+/// Points a world's settings store at a fresh file (optionally with contents) for the test's
+/// lifetime; made before anything of the world reads its settings.
 class ScopedSettingsFile {
 public:
-    explicit ScopedSettingsFile(const std::string& contents = {}) {
+    explicit ScopedSettingsFile(World& world, const std::string& contents = {}) {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        // Numbered as well, so that two worlds of one test keep two files.
+        static int made = 0;
         folder_ = std::filesystem::temp_directory_path() /
-                  ("blacklight-menu-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
+                  ("blacklight-menu-" + std::string(test->name()) + "-" + std::to_string(::getpid()) + "-" +
+                   std::to_string(++made));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         file_ = folder_ / "prefs.json";
         if (!contents.empty())
             std::ofstream(file_) << contents;
-        KeyValueStore::SetFilePath(file_.string());
-        VRGameSettings::ResetToProcessStartForTesting();
+        world.Store().SetFilePath(file_.string());
     }
     ~ScopedSettingsFile() {
-        VRGameSettings::ResetToProcessStartForTesting();
-        KeyValueStore::SetFilePath("");
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }

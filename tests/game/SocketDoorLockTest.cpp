@@ -24,13 +24,14 @@ namespace {
 
 constexpr float Frame = 1.0f / 72.0f;
 
-std::shared_ptr<const AnimatorController> DoorController(const char* trigger = "Open") {
+std::shared_ptr<const AnimatorController> DoorController(World& world, const char* trigger = "Open") {
     std::string error;
     const std::string text = std::string(R"({ "parameters": [ { "name": ")") + trigger +
                              R"(", "type": "trigger" } ], "states": [ { "name": "Closed", "transitions": [
                              { "to": "Open", "conditions": [ { "parameter": ")" +
                              trigger + R"(" } ] } ] }, { "name": "Open" } ] })";
-    auto controller = AnimatorController::Parse(text, "animation/test-door.controller.json", error);
+    auto controller =
+        AnimatorController::Parse(world.Assets(), text, "animation/test-door.controller.json", error);
     EXPECT_NE(controller, nullptr) << error;
     return controller;
 }
@@ -82,7 +83,7 @@ struct LockFixture {
           table(w.Create("Table", {3, 0, 0})), key(w.CreateChild(table, "Key", {0, 0.8f, 0})),
           keyBody(key.AddComponent<Rigidbody>()), keyCollider(key.AddComponent<SphereCollider>()),
           keyGrab(key.AddComponent<XRGrabInteractable>()) {
-        doorAnimator.runtimeAnimatorController = DoorController();
+        doorAnimator.runtimeAnimatorController = DoorController(w.world());
         keyCollider.radius = 0.03f;
         keyBody.useGravity = false;
         socket.attachTransform = &pivot.GetTransform();
@@ -368,7 +369,7 @@ TEST(SocketDoorLock, TheTurnIsMeasuredFromTheRestPoseAboutTheGivenAxis) {
 
 TEST(SocketDoorLock, ADoorWithoutTheTriggerIsReportedOncePerTurn) {
     LockFixture f;
-    f.doorAnimator.runtimeAnimatorController = DoorController("Swing");
+    f.doorAnimator.runtimeAnimatorController = DoorController(f.w.world(), "Swing");
     f.AddLock();
     f.InsertKey();
     f.SelectTurn();

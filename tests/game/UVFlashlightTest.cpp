@@ -70,9 +70,10 @@ struct Torch {
     // A 1 × 1 UV-reactive quad centred on `position`.
     UVReactive& Surface(const std::string& name, const Vector3& position) {
         GameObject& mark = w.Create(name, position);
-        mark.AddComponent<MeshFilter>().mesh = &RenderAssets::Current().PrimitiveMesh(PrimitiveType::Quad);
+        mark.AddComponent<MeshFilter>().mesh =
+            &w.world().System<RenderAssets>().PrimitiveMesh(PrimitiveType::Quad);
         mark.AddComponent<MeshRenderer>().SetSharedMaterial(
-            Material::Create(Shader::Find(shaders::Lit), name));
+            Material::Create(w.world(), Shader::Find(shaders::Lit), name));
         return mark.AddComponent<UVReactive>();
     }
     int Clicks() const {
@@ -361,7 +362,7 @@ TEST(UVFlashlight, EscapeRoomTorchRevealsTheWritingItPointsAt) {
         UVReactive* surface = object->GetComponent<UVReactive>();
         ASSERT_NE(surface, nullptr);
         EXPECT_TRUE(surface->MaterialsInitialized());
-        EXPECT_EQ(std::count_if(UVReactive::All().begin(), UVReactive::All().end(),
+        EXPECT_EQ(std::count_if(UVReactive::All(w.world()).begin(), UVReactive::All(w.world()).end(),
                                 [&](const Ref<UVReactive>& r) { return r.Get() == surface; }),
                   1);
         surfaces.push_back(surface);

@@ -38,13 +38,14 @@ struct Room {
     TestWorld w;
 
     Material* Lit(const std::string& name, const Color& baseColor = Color(1.0f)) {
-        Material* material = Material::Create(Shader::Find(shaders::Lit), name);
+        Material* material = Material::Create(w.world(), Shader::Find(shaders::Lit), name);
         material->SetColor(BaseColor, baseColor);
         return material;
     }
     // A 1 × 1 quad with a renderer showing `materials` (no materials when empty).
     MeshRenderer& Quad(GameObject& object, std::vector<Ref<Material>> materials) {
-        object.AddComponent<MeshFilter>().mesh = &RenderAssets::Current().PrimitiveMesh(PrimitiveType::Quad);
+        object.AddComponent<MeshFilter>().mesh =
+            &w.world().System<RenderAssets>().PrimitiveMesh(PrimitiveType::Quad);
         MeshRenderer& renderer = object.AddComponent<MeshRenderer>();
         renderer.SetSharedMaterials(std::move(materials));
         return renderer;
@@ -58,7 +59,7 @@ struct Room {
 };
 
 bool Listed(const UVReactive& surface) {
-    const auto& all = UVReactive::All();
+    const auto& all = UVReactive::All(surface.GetWorld());
     return std::count_if(all.begin(), all.end(),
                          [&](const Ref<UVReactive>& r) { return r.Get() == &surface; }) == 1;
 }
@@ -67,12 +68,12 @@ bool Listed(const UVReactive& surface) {
 
 TEST(UVReactive, ReplacesEverySlotOfEveryRendererWithARuntimeRevealCopy) {
     Room r;
-    Texture* wallpaper = Texture::Create("Wallpaper", 64, 64);
+    Texture* wallpaper = Texture::Create(r.w.world(), "Wallpaper", 64, 64);
     Material* painted = r.Lit("Paint", Color(0.2f, 0.3f, 0.4f, 1.0f));
     painted->SetTexture(BaseMap, wallpaper);
     painted->SetTextureScale(BaseMap, {2, 3});
     painted->SetTextureOffset(BaseMap, {0.25f, 0.5f});
-    Material* sprite = Material::Create(Shader::Find(shaders::Sprite), "Chalk");
+    Material* sprite = Material::Create(r.w.world(), Shader::Find(shaders::Sprite), "Chalk");
 
     GameObject& mark = r.w.Create("Mark");
     MeshRenderer& own = r.Quad(mark, {painted, nullptr, sprite});
@@ -151,9 +152,9 @@ TEST(UVReactive, CopiesTheBaseTextureAndColourFromWhicheverPropertyTheOriginalHa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Room r;
-        Texture* baseTexture = Texture::Create("Base", 8, 8);
-        Texture* mainTexture = Texture::Create("Main", 8, 8);
-        Material* original = Material::Create(Shader::Find(c.shader), "Original");
+        Texture* baseTexture = Texture::Create(r.w.world(), "Base", 8, 8);
+        Texture* mainTexture = Texture::Create(r.w.world(), "Main", 8, 8);
+        Material* original = Material::Create(r.w.world(), Shader::Find(c.shader), "Original");
         // Values are set on every property, declared or not: only declared ones may be copied.
         original->SetTexture(BaseMap, baseTexture);
         original->SetTextureScale(BaseMap, {2, 2});
@@ -259,7 +260,7 @@ TEST(UVReactive, DisablingRestoresTheOriginalsAndEnablingMakesFreshCopies) {
     const std::vector<Ref<Material>> originals =
         surface.RuntimeRendererMaterialsList()[0].OriginalSharedMaterials();
     const Ref<Material> firstCopy = renderer.SharedMaterials()[0];
-    const std::size_t assetsWithCopy = RenderAssets::Current().Count();
+    const std::size_t assetsWithCopy = r.w.world().System<RenderAssets>().Count();
     surface.Reveal();
     r.w.Step(12);
     const float halfWay = surface.CurrentReveal();
@@ -273,7 +274,8 @@ TEST(UVReactive, DisablingRestoresTheOriginalsAndEnablingMakesFreshCopies) {
     EXPECT_FALSE(Listed(surface));
     EXPECT_EQ(surface.CurrentReveal(), halfWay);
     r.w.Step();
-    EXPECT_EQ(RenderAssets::Current().Count(), assetsWithCopy - 1) << "freed at the end of the frame";
+    EXPECT_EQ(r.w.world().System<RenderAssets>().Count(), assetsWithCopy - 1)
+        << "freed at the end of the frame";
     EXPECT_EQ(surface.CurrentReveal(), halfWay) << "a disabled surface does not ease";
 
     surface.SetEnabled(true);
@@ -308,16 +310,18 @@ TEST(UVReactive, RestoreSkipsADestroyedRendererButStillDestroysItsCopies) {
     EXPECT_TRUE(r.w.log().Messages().empty());
 }
 
-TEST(UVReactive, RegistryListsEnabledSurfacesInEnableOrder) {
+TEST(UVReactive, RegistryListsTheEnabledSurfacesOfItsWorldInEnableOrder) {
     Room r;
-    const std::size_t before = UVReactive::All().size();
+    Room other;
+    UVReactive& elsewhere = other.Surface("X");
+    EXPECT_TRUE(UVReactive::All(r.w.world()).empty()) << "another world's surface is not listed";
     UVReactive& a = r.Surface("A");
     UVReactive& b = r.Surface("B");
     UVReactive& c = r.Surface("C");
     auto order = [&] {
         std::string names;
-        for (std::size_t i = before; i < UVReactive::All().size(); ++i)
-            names += UVReactive::All()[i]->ObjectName();
+        for (const Ref<UVReactive>& surface : UVReactive::All(r.w.world()))
+            names += surface->ObjectName();
         return names;
     };
     EXPECT_EQ(order(), "ABC");
@@ -331,6 +335,8 @@ TEST(UVReactive, RegistryListsEnabledSurfacesInEnableOrder) {
     r.w.Step();
     EXPECT_EQ(order(), "B");
     EXPECT_TRUE(Listed(b));
+    ASSERT_EQ(UVReactive::All(other.w.world()).size(), 1u);
+    EXPECT_EQ(UVReactive::All(other.w.world())[0].Get(), &elsewhere);
 }
 
 TEST(UVReactive, WithoutTheShaderKeepsItsMaterialsLogsAtEachSetUpAndStaysListed) {

@@ -1,12 +1,14 @@
 #include "game/VRGameSettings.h"
 
 #include "engine/core/KeyValueStore.h"
+#include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// A fresh process for each test: the settings as at start and the store on an empty
+/// A fresh world for each test, so the settings are as at start, with its store on an empty
 /// prefs.json in a new temporary folder.
 class VRGameSettingsTest : public ::testing::Test {
 protected:
@@ -27,19 +29,21 @@ protected:
         UseFreshFile("prefs.json");
     }
     void TearDown() override {
-        VRGameSettings::ResetToProcessStartForTesting();
-        KeyValueStore::SetFilePath("");
+        world.reset();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
-    /// Starts over on a new file, optionally with contents, as a new run of the application.
+    /// Starts over on a new file, optionally with contents, as a new run of the application: a
+    /// new world, whose settings have not been read yet.
     void UseFreshFile(const std::string& name, const std::string& contents = {}) {
         file = folder / name;
         if (!contents.empty())
             std::ofstream(file) << contents;
-        KeyValueStore::SetFilePath(file.string());
-        VRGameSettings::ResetToProcessStartForTesting();
+        world = std::make_unique<World>();
+        world->Store().SetFilePath(file.string());
     }
+    VRGameSettings& Settings() { return VRGameSettings::Of(*world); }
+    KeyValueStore& Store() { return world->Store(); }
     nlohmann::json FileJson() const {
         std::ifstream in(file);
         std::stringstream text;
@@ -49,10 +53,11 @@ protected:
 
     fs::path folder;
     fs::path file;
+    std::unique_ptr<World> world;
 };
 
-using Setter = void (*)(bool);
-using Getter = bool (*)();
+using Setter = void (VRGameSettings::*)(bool);
+using Getter = bool (VRGameSettings::*)();
 
 struct SettingCase {
     const char* name;
@@ -72,26 +77,26 @@ void CountRaise() {
 }
 
 TEST_F(VRGameSettingsTest, FreshInstallationReadsDefaultsAndWritesNothing) {
-    auto writes = KeyValueStore::WriteCount();
-    auto flushes = KeyValueStore::FlushCount();
+    auto writes = Store().WriteCount();
+    auto flushes = Store().FlushCount();
     for (const SettingCase& setting : settings)
-        EXPECT_EQ(setting.get(), setting.freshValue) << setting.name;
-    EXPECT_EQ(KeyValueStore::KeyCount(), 0u);
-    EXPECT_EQ(KeyValueStore::WriteCount(), writes);
-    EXPECT_EQ(KeyValueStore::FlushCount(), flushes);
+        EXPECT_EQ((Settings().*setting.get)(), setting.freshValue) << setting.name;
+    EXPECT_EQ(Store().KeyCount(), 0u);
+    EXPECT_EQ(Store().WriteCount(), writes);
+    EXPECT_EQ(Store().FlushCount(), flushes);
     EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(VRGameSettingsTest, UnchangedValueWritesAndRaisesNothing) {
     raises = 0;
-    VRGameSettings::SettingsChanged.Add(&CountRaise);
+    Settings().SettingsChanged.Add(&CountRaise);
     for (const SettingCase& setting : settings) {
         SCOPED_TRACE(setting.name);
-        auto writes = KeyValueStore::WriteCount();
-        auto flushes = KeyValueStore::FlushCount();
-        setting.set(setting.freshValue);
-        EXPECT_EQ(KeyValueStore::WriteCount(), writes);
-        EXPECT_EQ(KeyValueStore::FlushCount(), flushes);
+        auto writes = Store().WriteCount();
+        auto flushes = Store().FlushCount();
+        (Settings().*setting.set)(setting.freshValue);
+        EXPECT_EQ(Store().WriteCount(), writes);
+        EXPECT_EQ(Store().FlushCount(), flushes);
         EXPECT_EQ(raises, 0);
     }
     EXPECT_FALSE(fs::exists(file));
@@ -124,14 +129,14 @@ TEST_F(VRGameSettingsTest, ChangeWritesAllKeysAndFlushesBeforeOneRaise) {
         SCOPED_TRACE(c.expectedFile.dump());
         UseFreshFile("prefs-" + std::to_string(&c - cases) + ".json");
         std::vector<nlohmann::json> seenOnDisk;
-        VRGameSettings::SettingsChanged.Add([&] { seenOnDisk.push_back(FileJson()); });
-        auto writes = KeyValueStore::WriteCount();
-        auto flushes = KeyValueStore::FlushCount();
+        Settings().SettingsChanged.Add([&] { seenOnDisk.push_back(FileJson()); });
+        auto writes = Store().WriteCount();
+        auto flushes = Store().FlushCount();
 
-        c.set(c.value);
+        (Settings().*c.set)(c.value);
 
-        EXPECT_EQ(KeyValueStore::WriteCount(), writes + 3);
-        EXPECT_EQ(KeyValueStore::FlushCount(), flushes + 1);
+        EXPECT_EQ(Store().WriteCount(), writes + 3);
+        EXPECT_EQ(Store().FlushCount(), flushes + 1);
         ASSERT_EQ(seenOnDisk.size(), 1u);
         EXPECT_EQ(seenOnDisk[0], c.expectedFile);
     }
@@ -140,11 +145,11 @@ TEST_F(VRGameSettingsTest, ChangeWritesAllKeysAndFlushesBeforeOneRaise) {
 TEST_F(VRGameSettingsTest, StoredNonZeroReadsEnabledAndIsWrittenBackAsOne) {
     UseFreshFile("odd.json", R"({"vr_settings.snap_turning": 5, "vr_settings.distance_grab": -2,
                                  "vr_settings.head_clip_fade": 0})");
-    EXPECT_TRUE(VRGameSettings::SnapTurningEnabled());
-    EXPECT_TRUE(VRGameSettings::DistanceGrabEnabled());
-    EXPECT_FALSE(VRGameSettings::HeadClipFadeEnabled());
+    EXPECT_TRUE(Settings().SnapTurningEnabled());
+    EXPECT_TRUE(Settings().DistanceGrabEnabled());
+    EXPECT_FALSE(Settings().HeadClipFadeEnabled());
 
-    VRGameSettings::SetHeadClipFadeEnabled(true);
+    Settings().SetHeadClipFadeEnabled(true);
     EXPECT_EQ(FileJson(), nlohmann::json({{"vr_settings.snap_turning", 1},
                                           {"vr_settings.distance_grab", 1},
                                           {"vr_settings.head_clip_fade", 1}}));
@@ -153,45 +158,69 @@ TEST_F(VRGameSettingsTest, StoredNonZeroReadsEnabledAndIsWrittenBackAsOne) {
 TEST_F(VRGameSettingsTest, FirstUseLoadsTheStore) {
     // A property read before any Load sees the stored values.
     UseFreshFile("read.json", R"({"vr_settings.distance_grab": 1})");
-    EXPECT_TRUE(VRGameSettings::DistanceGrabEnabled());
+    EXPECT_TRUE(Settings().DistanceGrabEnabled());
 
     // A setter before any Load keeps the other stored values instead of the defaults.
     UseFreshFile("write.json", R"({"vr_settings.head_clip_fade": 0})");
-    VRGameSettings::SetSnapTurningEnabled(true);
-    EXPECT_FALSE(VRGameSettings::HeadClipFadeEnabled());
+    Settings().SetSnapTurningEnabled(true);
+    EXPECT_FALSE(Settings().HeadClipFadeEnabled());
     EXPECT_EQ(FileJson()["vr_settings.head_clip_fade"], 0);
 }
 
 TEST_F(VRGameSettingsTest, SecondLoadRereadsWithoutRaising) {
     raises = 0;
-    VRGameSettings::SettingsChanged.Add(&CountRaise);
-    VRGameSettings::Load();
-    EXPECT_FALSE(VRGameSettings::SnapTurningEnabled());
+    Settings().SettingsChanged.Add(&CountRaise);
+    Settings().Load();
+    EXPECT_FALSE(Settings().SnapTurningEnabled());
 
-    KeyValueStore::SetInt(VRGameSettings::SnapTurningKey, 1);
-    KeyValueStore::SetInt(VRGameSettings::HeadClipFadeKey, 0);
-    EXPECT_FALSE(VRGameSettings::SnapTurningEnabled());
-    VRGameSettings::Load();
-    EXPECT_TRUE(VRGameSettings::SnapTurningEnabled());
-    EXPECT_FALSE(VRGameSettings::HeadClipFadeEnabled());
+    Store().SetInt(VRGameSettings::SnapTurningKey, 1);
+    Store().SetInt(VRGameSettings::HeadClipFadeKey, 0);
+    EXPECT_FALSE(Settings().SnapTurningEnabled());
+    Settings().Load();
+    EXPECT_TRUE(Settings().SnapTurningEnabled());
+    EXPECT_FALSE(Settings().HeadClipFadeEnabled());
     EXPECT_EQ(raises, 0);
 }
 
 TEST_F(VRGameSettingsTest, DuplicateSubscriptionRunsOncePerSubscription) {
     raises = 0;
-    VRGameSettings::SettingsChanged.Add(&CountRaise);
-    VRGameSettings::SettingsChanged.Add(&CountRaise);
-    VRGameSettings::SetSnapTurningEnabled(true);
+    Settings().SettingsChanged.Add(&CountRaise);
+    Settings().SettingsChanged.Add(&CountRaise);
+    Settings().SetSnapTurningEnabled(true);
     EXPECT_EQ(raises, 2);
 
-    VRGameSettings::SettingsChanged.Remove(&CountRaise);
-    VRGameSettings::SetSnapTurningEnabled(false);
+    Settings().SettingsChanged.Remove(&CountRaise);
+    Settings().SetSnapTurningEnabled(false);
     EXPECT_EQ(raises, 3);
 
-    VRGameSettings::SettingsChanged.Remove(&CountRaise);
-    VRGameSettings::SettingsChanged.Remove(&CountRaise); // not subscribed any more: nothing
-    VRGameSettings::SetSnapTurningEnabled(true);
+    Settings().SettingsChanged.Remove(&CountRaise);
+    Settings().SettingsChanged.Remove(&CountRaise); // not subscribed any more: nothing
+    Settings().SetSnapTurningEnabled(true);
     EXPECT_EQ(raises, 3);
+}
+
+TEST_F(VRGameSettingsTest, EachWorldKeepsItsOwnSettingsAndRaisesOnlyToItsSubscribers) {
+    int otherRaises = 0;
+    World other;
+    other.Store().SetFilePath((folder / "other.json").string());
+    VRGameSettings& otherSettings = VRGameSettings::Of(other);
+    ASSERT_EQ(&VRGameSettings::Of(other), &otherSettings) << "one service per world";
+    ASSERT_NE(&otherSettings, &Settings());
+    otherSettings.SettingsChanged.Add([&] { ++otherRaises; });
+    raises = 0;
+    Settings().SettingsChanged.Add(&CountRaise);
+
+    Settings().SetSnapTurningEnabled(true);
+    EXPECT_EQ(raises, 1);
+    EXPECT_EQ(otherRaises, 0);
+    EXPECT_FALSE(otherSettings.SnapTurningEnabled());
+    EXPECT_FALSE(fs::exists(folder / "other.json"));
+
+    otherSettings.SetHeadClipFadeEnabled(false);
+    EXPECT_EQ(raises, 1);
+    EXPECT_EQ(otherRaises, 1);
+    EXPECT_TRUE(Settings().HeadClipFadeEnabled());
+    EXPECT_EQ(FileJson()["vr_settings.head_clip_fade"], 1);
 }
 
 TEST_F(VRGameSettingsTest, SubscriptionChangesDuringRaiseApplyToLaterRaises) {
@@ -199,21 +228,21 @@ TEST_F(VRGameSettingsTest, SubscriptionChangesDuringRaiseApplyToLaterRaises) {
     CallbackKey late{};
     CallbackKey removed{};
     bool first = true;
-    VRGameSettings::SettingsChanged.Add([&] {
+    Settings().SettingsChanged.Add([&] {
         calls.push_back("changer");
         if (!first)
             return;
         first = false;
-        late = VRGameSettings::SettingsChanged.Add([&] { calls.push_back("late"); });
-        VRGameSettings::SettingsChanged.Remove(removed);
+        late = Settings().SettingsChanged.Add([&] { calls.push_back("late"); });
+        Settings().SettingsChanged.Remove(removed);
     });
-    removed = VRGameSettings::SettingsChanged.Add([&] { calls.push_back("removed"); });
+    removed = Settings().SettingsChanged.Add([&] { calls.push_back("removed"); });
 
-    VRGameSettings::SetDistanceGrabEnabled(true);
+    Settings().SetDistanceGrabEnabled(true);
     EXPECT_EQ(calls, (std::vector<std::string>{"changer", "removed"}));
 
     calls.clear();
-    VRGameSettings::SetDistanceGrabEnabled(false);
+    Settings().SetDistanceGrabEnabled(false);
     EXPECT_EQ(calls, (std::vector<std::string>{"changer", "late"}));
 }
 

@@ -1,6 +1,5 @@
 #include "game/VRHandAnimator.h"
 
-#include "engine/core/AssetsFolder.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneFile.h"
 #include "engine/input/InputSystem.h"
@@ -38,7 +37,7 @@ struct HandRig {
         if (withPinch)
             pinch = &Action(controller, "Pinch", "<RightHand>/trigger");
         hand = &controller.AddComponent<VRHandAnimator>();
-        model = Instantiate("Hand", &controller.GetTransform());
+        model = Instantiate(w.world(), "Hand", &controller.GetTransform());
         animator = model->GetComponent<Animator>();
         hand->animator = animator;
         hand->gripAction = grip;

@@ -31,10 +31,10 @@ struct Rig {
     Ref<XRHeadClipFade> fade[2];
     Ref<NearFarInteractor> hand[2];
 
-    static Rig Build(Objects& objects) {
+    static Rig Build(World& world, Objects& objects) {
         Rig rig;
         auto add = [&](const std::string& name, bool active) -> GameObject& {
-            objects.push_back(World::CreateDetachedObject(name));
+            objects.push_back(world.CreateDetachedObject(name));
             objects.back()->SetActive(active);
             return *objects.back();
         };
@@ -55,19 +55,18 @@ struct Rig {
     bool FarCasting(int i) const { return hand[i]->EnableFarCasting(); }
 };
 
-/// One run of the application: its own prefs file, the settings as at process start and a world
-/// whose scenes are built in code, each holding a Rig.
+/// One run of the application: a world of its own, so the settings are as at start, with its
+/// store on its own prefs file and scenes built in code, each holding a Rig.
 class Application {
 public:
     Application(const fs::path& prefsFile, const std::string& prefsJson) {
         if (!prefsJson.empty())
             std::ofstream(prefsFile) << prefsJson;
-        KeyValueStore::SetFilePath(prefsFile.string());
-        VRGameSettings::ResetToProcessStartForTesting();
         test = std::make_unique<testing::TestWorld>();
+        test->world().Store().SetFilePath(prefsFile.string());
         SceneManager& scenes = test->world().Scenes();
-        scenes.SetBuilder([this](World&, const std::string& path, Objects& objects, std::string&) {
-            rigs[path] = Rig::Build(objects);
+        scenes.SetBuilder([this](World& world, const std::string& path, Objects& objects, std::string&) {
+            rigs[path] = Rig::Build(world, objects);
             return true;
         });
     }
@@ -80,6 +79,7 @@ public:
         return rigs[name];
     }
     SceneManager& Scenes() { return test->world().Scenes(); }
+    VRGameSettings& Settings() { return VRGameSettings::Of(test->world()); }
 
     std::unique_ptr<testing::TestWorld> test;
     std::map<std::string, Rig> rigs;
@@ -93,8 +93,6 @@ protected:
         folder = pattern;
     }
     void TearDown() override {
-        VRGameSettings::ResetToProcessStartForTesting();
-        KeyValueStore::SetFilePath("");
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
@@ -148,20 +146,20 @@ TEST_F(VRSceneSettingsApplierTest, MenuToggleAppliesTurningAndFadeAtOnceButNotDi
     auto app = Start();
     Rig& menu = app->Load("MainMenu");
 
-    VRGameSettings::SetSnapTurningEnabled(true);
+    app->Settings().SetSnapTurningEnabled(true);
     EXPECT_TRUE(menu.Turning(0));
     EXPECT_TRUE(menu.Turning(1));
-    VRGameSettings::SetHeadClipFadeEnabled(false);
+    app->Settings().SetHeadClipFadeEnabled(false);
     EXPECT_FALSE(menu.Fading(0));
     EXPECT_FALSE(menu.Fading(1));
-    VRGameSettings::SetSnapTurningEnabled(false);
+    app->Settings().SetSnapTurningEnabled(false);
     EXPECT_FALSE(menu.Turning(0));
     EXPECT_FALSE(menu.Turning(1));
 
-    VRGameSettings::SetDistanceGrabEnabled(true);
+    app->Settings().SetDistanceGrabEnabled(true);
     EXPECT_TRUE(menu.FarCasting(0));
     EXPECT_FALSE(menu.FarCasting(1));
-    VRGameSettings::SetDistanceGrabEnabled(false);
+    app->Settings().SetDistanceGrabEnabled(false);
     EXPECT_TRUE(menu.FarCasting(0));
 }
 
@@ -175,10 +173,10 @@ TEST_F(VRSceneSettingsApplierTest, ObjectKeptAcrossLoadsIsNeverChanged) {
     app->test->world().KeepAcrossLoads(kept);
 
     app->Load("MainMenu");
-    VRGameSettings::SetHeadClipFadeEnabled(false);
-    VRGameSettings::SetHeadClipFadeEnabled(true);
-    VRGameSettings::SetSnapTurningEnabled(true);
-    VRGameSettings::SetSnapTurningEnabled(false);
+    app->Settings().SetHeadClipFadeEnabled(false);
+    app->Settings().SetHeadClipFadeEnabled(true);
+    app->Settings().SetSnapTurningEnabled(true);
+    app->Settings().SetSnapTurningEnabled(false);
     Rig& room = app->Load("EscapeRoom");
 
     EXPECT_FALSE(room.FarCasting(0));
@@ -187,34 +185,90 @@ TEST_F(VRSceneSettingsApplierTest, ObjectKeptAcrossLoadsIsNeverChanged) {
     EXPECT_TRUE(hand.EnableFarCasting());
 }
 
-TEST_F(VRSceneSettingsApplierTest, InitializeKeepsOneSubscriptionOfEachHandler) {
-    {
-        auto app = Start();
-        app->Load("MainMenu");
-        VRSceneSettingsApplier::Initialize();
-        EXPECT_EQ(app->Scenes().sceneLoaded.Count(), 1u);
-        EXPECT_EQ(VRGameSettings::SettingsChanged.Count(), 1u);
-    }
+TEST_F(VRSceneSettingsApplierTest, StartKeepsOneSubscriptionOfEachHandlerAndRereadsTheStore) {
+    auto app = Start();
+    Rig& menu = app->Load("MainMenu");
+    World& world = app->test->world();
+    EXPECT_EQ(app->Scenes().sceneLoaded.Count(), 1u);
+    EXPECT_EQ(app->Settings().SettingsChanged.Count(), 1u);
 
-    // A change with no world left has no scene to apply to.
-    VRGameSettings::SetSnapTurningEnabled(true);
-    EXPECT_TRUE(VRGameSettings::SnapTurningEnabled());
+    // Starting again re-reads the store (here changed behind the settings' back) and applies it
+    // to the active scene, without subscribing a second time.
+    world.Store().SetInt(VRGameSettings::SnapTurningKey, 1);
+    EXPECT_FALSE(app->Settings().SnapTurningEnabled());
+    VRSceneSettingsApplier::Initialize(world);
+    world.Service<VRSceneSettingsApplier>().Start();
+    EXPECT_TRUE(app->Settings().SnapTurningEnabled());
+    EXPECT_TRUE(menu.Turning(0));
+    EXPECT_TRUE(menu.Turning(1));
+    EXPECT_EQ(app->Scenes().sceneLoaded.Count(), 1u);
+    EXPECT_EQ(app->Settings().SettingsChanged.Count(), 1u);
 
-    // The next run re-reads the store at start-up (here changed behind the settings' back) and
-    // gets its own scene-loaded subscription; the settings list, which outlives worlds, still
-    // holds one.
-    KeyValueStore::SetInt(VRGameSettings::SnapTurningKey, 0);
-    testing::TestWorld next;
-    Rig menu;
-    next.world().Scenes().SetBuilder([&](World&, const std::string&, Objects& objects, std::string&) {
-        menu = Rig::Build(objects);
-        return true;
-    });
-    next.world().Scenes().RegisterScene("MainMenu", "MainMenu");
-    ASSERT_TRUE(next.world().Scenes().LoadSceneNow("MainMenu"));
-    EXPECT_FALSE(menu.Turning(0));
-    EXPECT_EQ(next.world().Scenes().sceneLoaded.Count(), 1u);
-    EXPECT_EQ(VRGameSettings::SettingsChanged.Count(), 1u);
+    // The next run re-reads its store at its first scene load though its settings were read
+    // before, and gets subscriptions of its own; the first run keeps one of each.
+    auto next = Start(R"({"vr_settings.snap_turning": 1})");
+    EXPECT_TRUE(next->Settings().SnapTurningEnabled());
+    next->test->world().Store().SetInt(VRGameSettings::SnapTurningKey, 0);
+    Rig& nextMenu = next->Load("MainMenu");
+    EXPECT_FALSE(nextMenu.Turning(0));
+    EXPECT_EQ(next->Scenes().sceneLoaded.Count(), 1u);
+    EXPECT_EQ(next->Settings().SettingsChanged.Count(), 1u);
+    EXPECT_EQ(app->Scenes().sceneLoaded.Count(), 1u);
+    EXPECT_EQ(app->Settings().SettingsChanged.Count(), 1u);
+    EXPECT_TRUE(menu.Turning(0));
+}
+
+/// Each setting's components as a list, the active one first.
+std::vector<bool> StateOf(const Rig& rig) {
+    return {rig.Turning(0), rig.Turning(1),    rig.Fading(0),
+            rig.Fading(1),  rig.FarCasting(0), rig.FarCasting(1)};
+}
+
+/// Flips the active component of each pair, which the applier has just set like the inactive
+/// one: any later application, of either value, then changes one of the pair.
+void Unsettle(Rig& rig) {
+    rig.turn[0]->SetEnabled(!rig.Turning(0));
+    rig.fade[0]->SetEnabled(!rig.Fading(0));
+    rig.hand[0]->SetEnableFarCasting(!rig.FarCasting(0));
+}
+
+TEST_F(VRSceneSettingsApplierTest, SettingsChangeOfOneWorldNeverReachesAnotherWorldsScenes) {
+    auto first = Start();
+    auto second = Start();
+    Rig& firstRoom = first->Load("EscapeRoom");
+    Rig& secondRoom = second->Load("EscapeRoom");
+    Unsettle(secondRoom);
+    const std::vector<bool> secondBefore = StateOf(secondRoom);
+
+    first->Settings().SetSnapTurningEnabled(true);
+    first->Settings().SetHeadClipFadeEnabled(false);
+    first->Settings().SetDistanceGrabEnabled(true);
+    EXPECT_EQ(StateOf(firstRoom), (std::vector<bool>{true, true, false, false, true, true}));
+    EXPECT_EQ(StateOf(secondRoom), secondBefore);
+
+    // Nor does the first world's next scene load, nor its applier starting again.
+    Rig& firstMenu = first->Load("MainMenu");
+    VRSceneSettingsApplier::Initialize(first->test->world());
+    EXPECT_TRUE(firstMenu.Turning(1));
+    EXPECT_EQ(StateOf(secondRoom), secondBefore);
+    EXPECT_FALSE(second->Settings().SnapTurningEnabled());
+    EXPECT_TRUE(second->Settings().HeadClipFadeEnabled());
+    EXPECT_FALSE(second->Settings().DistanceGrabEnabled());
+
+    // The other way round: the second world's change reaches its own scene only.
+    Unsettle(firstMenu);
+    const std::vector<bool> firstBefore = StateOf(firstMenu);
+    second->Settings().SetSnapTurningEnabled(true);
+    second->Settings().SetHeadClipFadeEnabled(false);
+    second->Settings().SetDistanceGrabEnabled(true);
+    EXPECT_EQ(StateOf(secondRoom), (std::vector<bool>{true, true, false, false, true, true}));
+    EXPECT_EQ(StateOf(firstMenu), firstBefore);
+
+    // The first world gone, with its applier, the second still applies its own changes.
+    first.reset();
+    second->Settings().SetSnapTurningEnabled(false);
+    EXPECT_FALSE(secondRoom.Turning(0));
+    EXPECT_FALSE(secondRoom.Turning(1));
 }
 
 } // namespace

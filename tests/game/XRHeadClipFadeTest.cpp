@@ -259,8 +259,8 @@ TEST(XRHeadClipFade, OnlyTheFirstThirtyTwoOverlapsAreSeen) {
             .AddComponent<SphereCollider>()
             .radius = 0.3f;
         r.w.Step();
-        const int count =
-            Physics::OverlapSphere(Vector3(0), 0.2f, reported, AllLayers, QueryTriggerInteraction::Ignore);
+        const int count = Physics::OverlapSphere(r.w.world(), Vector3(0), 0.2f, reported, AllLayers,
+                                                 QueryTriggerInteraction::Ignore);
         ASSERT_EQ(count, stones + 1);
         const auto place = std::find(reported.begin(), reported.begin() + count, &wall) - reported.begin();
         const bool seen = place < XRHeadClipFade::MaxOverlaps;

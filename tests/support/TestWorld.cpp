@@ -1,19 +1,10 @@
 #include "support/TestWorld.h"
 
-#include "game/GameTypes.h"
-
 namespace bl::testing {
 
-namespace {
-/// Registers the types and systems before the world is made, so that it makes the engine's
-/// systems itself as the program's world does.
-std::uint32_t RegisteredSeed(std::uint32_t seed) {
-    RegisterAllTypes();
-    return seed;
-}
-} // namespace
+TestWorld::TestWorld(std::uint32_t seed) : TestWorld(TestPlugins(), seed) {}
 
-TestWorld::TestWorld(std::uint32_t seed) : world_(RegisteredSeed(seed)) {
+TestWorld::TestWorld(const PluginList& plugins, std::uint32_t seed) : world_(plugins, seed) {
     world_.Scenes().CreateScene("Test");
 }
 

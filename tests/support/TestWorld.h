@@ -1,16 +1,23 @@
 #pragma once
 #include "engine/core/Log.h"
+#include "engine/core/Plugin.h"
 #include "engine/core/World.h"
 
 #include <string>
 
 namespace bl::testing {
 
-/// A world for one test: registers every component type, captures the log and steps frames at a
-/// fixed frame time (1/72 s unless said otherwise).
+/// The plugins a test program's worlds are built from: each test program links the one source
+/// that says which (the engine's tests the engine's plugins only, so they link no game code).
+PluginList TestPlugins();
+
+/// A world for one test: built from the program's plugins (TestPlugins), captures the log and
+/// steps frames at a fixed frame time (1/72 s unless said otherwise).
 class TestWorld {
 public:
     explicit TestWorld(std::uint32_t seed = 1);
+    /// A world of exactly these plugins.
+    explicit TestWorld(const PluginList& plugins, std::uint32_t seed = 1);
     ~TestWorld();
 
     World& world() { return world_; }

@@ -37,7 +37,7 @@ struct ClockRig : ::testing::Test {
         face.SetActive(true);
     }
     void Show(int h, int m, int s, int ms = 0) {
-        LocalTime::Freeze({.hour = h, .minute = m, .second = s, .millisecond = ms});
+        w.world().Service<LocalTime>().Freeze({.hour = h, .minute = m, .second = s, .millisecond = ms});
         w.Step();
     }
     /// Degrees the hand is turned about its up axis from the start pose.
@@ -46,7 +46,6 @@ struct ClockRig : ::testing::Test {
         EXPECT_LT(math::Angle(hand.LocalRotation(), expected), 0.05f)
             << hand.GetGameObject().Name() << " expected turned " << degrees;
     }
-    ~ClockRig() override { LocalTime::UseDeviceClock(); }
 };
 
 } // namespace
@@ -102,7 +101,7 @@ TEST_F(ClockRig, InvertedTurnsTheOtherWayAndUnsetHandsAreSkipped) {
 
 TEST_F(ClockRig, FollowsASetTimeAsTheRunGoesOn) {
     Build(false, false);
-    LocalTime::Set({.hour = 9, .minute = 59, .second = 58});
+    w.world().Service<LocalTime>().Set({.hour = 9, .minute = 59, .second = 58});
     w.StepSeconds(2.5);
     ExpectTurn(*hour, 300);
     ExpectTurn(*minute, 0);

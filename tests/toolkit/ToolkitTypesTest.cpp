@@ -1,4 +1,4 @@
-#include "toolkit/ToolkitTypes.h"
+#include "toolkit/ToolkitPlugin.h"
 
 #include "engine/core/Reflection.h"
 #include "support/TestWorld.h"

@@ -9,7 +9,7 @@ void ChangeMaterial::OnCreate() {
     if (const MeshRenderer* renderer = meshRenderer_.Get())
         originalMaterial_ = renderer->SharedMaterial();
     if (otherMaterial)
-        other_ = otherMaterial->CreateMaterial();
+        other_ = otherMaterial->CreateMaterial(GetWorld());
 }
 
 void ChangeMaterial::OnDestroy() {
@@ -39,7 +39,7 @@ void ChangeMaterial::Apply() {
 
 void ChangeMaterial::Reflect(TypeBuilder<ChangeMaterial>& type) {
     using C = ChangeMaterial;
-    type.AssetField<MaterialFile>("otherMaterial", &C::otherMaterial, &MaterialFile::Load,
+    type.AssetField<MaterialFile>("otherMaterial", &C::otherMaterial,
                                   {.tooltip = "The material that's switched to."})
         .State("usingOther", &C::UsingOther)
         .Operation("SetOtherMaterial", &C::SetOtherMaterial)

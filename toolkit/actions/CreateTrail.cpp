@@ -10,7 +10,7 @@ void CreateTrail::StartTrail() {
     if (currentTrail_)
         return;
     // Instantiate logs its own error when the template cannot be built.
-    GameObject* copy = Instantiate(trailTemplate, &GetTransform());
+    GameObject* copy = Instantiate(GetWorld(), trailTemplate, &GetTransform());
     if (!copy)
         return;
     copy->GetTransform().SetPositionAndRotation(GetTransform().Position(), GetTransform().Rotation());
@@ -39,7 +39,7 @@ void CreateTrail::SetColor(Color value) {
 }
 
 void CreateTrail::Reflect(TypeBuilder<CreateTrail>& type) {
-    type.Field("trailTemplate", &CreateTrail::trailTemplate)
+    type.Field("trailTemplate", &CreateTrail::trailTemplate, {.check = &CheckTemplateName})
         .State("currentTrail", &CreateTrail::CurrentTrail)
         .Operation("StartTrail", &CreateTrail::StartTrail)
         .Operation("EndTrail", &CreateTrail::EndTrail)

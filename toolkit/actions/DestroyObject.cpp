@@ -6,12 +6,9 @@
 namespace bl {
 
 void DestroyObject::OnStart() {
-    StartSequence(DestroyAfterLifetime());
-}
-
-Sequence DestroyObject::DestroyAfterLifetime() {
-    co_await Seconds(lifeTime);
-    World::Current().Destroy(&GetGameObject());
+    // Scheduled on the world, not in a sequence of its own: deactivating the object would end
+    // such a sequence, and the object would then never go.
+    GetWorld().DestroyAfter(&GetGameObject(), lifeTime);
 }
 
 void DestroyObject::Reflect(TypeBuilder<DestroyObject>& type) {

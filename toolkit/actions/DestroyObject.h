@@ -15,9 +15,6 @@ public:
     void OnStart() override;
 
     static void Reflect(TypeBuilder<DestroyObject>& type);
-
-private:
-    Sequence DestroyAfterLifetime();
 };
 
 } // namespace bl

@@ -51,7 +51,7 @@ Sequence FadeCanvas::FadeIn(float duration) {
     float elapsed = 0.0f;
     while (!(alpha_ > 1.0f)) {
         SetAlpha(instant ? PastOpaque : elapsed / duration);
-        elapsed += Time::DeltaTime();
+        elapsed += GetWorld().GetClock().deltaTime;
         co_await NextFrame{};
     }
 }
@@ -61,7 +61,7 @@ Sequence FadeCanvas::FadeOut(float duration) {
     float elapsed = 0.0f;
     while (!(alpha_ < 0.0f)) {
         SetAlpha(instant ? PastClear : 1.0f - elapsed / duration);
-        elapsed += Time::DeltaTime();
+        elapsed += GetWorld().GetClock().deltaTime;
         co_await NextFrame{};
     }
 }
@@ -82,9 +82,9 @@ void FadeCanvas::EnsureCanvasIsVisibleToXrCamera() {
         return;
     Camera* camera = canvas->worldCamera.Get();
     if (!camera || !camera->IsActiveAndEnabled())
-        camera = Camera::Main();
+        camera = Camera::Main(GetWorld());
     if (!camera)
-        camera = World::Current().FindFirstOfType<Camera>();
+        camera = GetWorld().FindFirstOfType<Camera>();
     if (!camera) {
         Log::Warning("FadeCanvas on '" + ObjectName() +
                          "' could not find an active camera to render the fade canvas.",

@@ -14,14 +14,14 @@ FadeCanvasOnOverlap::FadeCanvasOnOverlap() {
     closestPoints_.reserve(16);
 }
 
-void FadeCanvasOnOverlap::OnUpdate() {
+void FadeCanvasOnOverlap::OnUpdate(const Clock& /*clock*/) {
     CheckOverlap();
 }
 
 void FadeCanvasOnOverlap::CheckOverlap() {
     const Vector3 point = GetTransform().Position();
     colliders_.clear();
-    World::Current().System<PhysicsWorld>().OverlapSphere(point, checkDistance, colliders_, overlapMask,
+    GetWorld().System<PhysicsWorld>().OverlapSphere(point, checkDistance, colliders_, overlapMask,
                                                           QueryTriggerInteraction::Ignore);
     GetColliderBounds(point);
     const float distance = FindClosestPoint(point);

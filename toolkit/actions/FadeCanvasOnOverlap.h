@@ -28,7 +28,7 @@ public:
 
     FadeCanvasOnOverlap();
 
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<FadeCanvasOnOverlap>& type);
 

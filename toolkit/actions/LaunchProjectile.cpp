@@ -10,7 +10,7 @@ void LaunchProjectile::Fire() {
     const Transform* start = startPoint.Get();
     if (!start)
         start = &GetTransform();
-    GameObject* copy = Instantiate(projectileTemplate);
+    GameObject* copy = Instantiate(GetWorld(), projectileTemplate);
     if (!copy)
         return;
     copy->GetTransform().SetPositionAndRotation(start->Position(), start->Rotation());
@@ -23,7 +23,7 @@ void LaunchProjectile::Fire() {
 
 void LaunchProjectile::Reflect(TypeBuilder<LaunchProjectile>& type) {
     type.Field("projectileTemplate", &LaunchProjectile::projectileTemplate,
-               {.tooltip = "The projectile that's created"})
+               {.tooltip = "The projectile that's created", .check = &CheckTemplateName})
         .Field("startPoint", &LaunchProjectile::startPoint)
         .Field("launchSpeed", &LaunchProjectile::launchSpeed,
                {.tooltip = "The speed at which the projectile is launched"})

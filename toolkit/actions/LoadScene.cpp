@@ -6,11 +6,11 @@
 namespace bl {
 
 void LoadScene::LoadSceneUsingName(std::string sceneName) {
-    World::Current().Scenes().LoadScene(sceneName);
+    GetWorld().Scenes().LoadScene(sceneName);
 }
 
 void LoadScene::ReloadCurrentScene() {
-    SceneManager& scenes = World::Current().Scenes();
+    SceneManager& scenes = GetWorld().Scenes();
     scenes.LoadScene(scenes.ActiveScene().Name());
 }
 

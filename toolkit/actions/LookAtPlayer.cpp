@@ -7,12 +7,12 @@
 namespace bl {
 
 void LookAtPlayer::OnCreate() {
-    if (const XROrigin* rig = World::Current().FindFirstOfType<XROrigin>())
+    if (const XROrigin* rig = GetWorld().FindFirstOfType<XROrigin>())
         cameraObject_ = rig->CameraTransform();
     originalRotation_ = GetTransform().EulerAngles();
 }
 
-void LookAtPlayer::OnUpdate() {
+void LookAtPlayer::OnUpdate(const Clock& /*clock*/) {
     const Transform* camera = cameraObject_.Get();
     if (!camera)
         return;

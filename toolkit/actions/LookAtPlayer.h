@@ -20,7 +20,7 @@ public:
     Transform* CameraObject() const { return cameraObject_.Get(); }
 
     void OnCreate() override;
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<LookAtPlayer>& type);
 

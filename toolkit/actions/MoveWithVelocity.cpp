@@ -1,6 +1,7 @@
 #include "toolkit/actions/MoveWithVelocity.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 
 namespace bl {
 
@@ -20,7 +21,7 @@ void MoveWithVelocity::SetForwardVelocity(float value) {
     inputVelocity_.z = value;
 }
 
-void MoveWithVelocity::OnFixedUpdate() {
+void MoveWithVelocity::OnFixedUpdate(const Clock& /*clock*/) {
     Rigidbody* body = rigidBody_.Get();
     if (!body)
         return;
@@ -32,6 +33,16 @@ void MoveWithVelocity::OnFixedUpdate() {
     body->AddForce(target - body->LinearVelocity(), ForceMode::VelocityChange);
 }
 
+namespace {
+
+/// An unset `origin` becomes the component's own transform, as when it is added to an object.
+void AdjustAfterLoad(MoveWithVelocity& component, const SceneSetQuery& sceneSets) {
+    if (!component.origin && !sceneSets(component, "origin"))
+        component.origin = &component.GetTransform();
+}
+
+} // namespace
+
 void MoveWithVelocity::Reflect(TypeBuilder<MoveWithVelocity>& type) {
     type.Requires("Rigidbody")
         .Field("speed", &MoveWithVelocity::speed, {.tooltip = "The speed at which the object is moved"})
@@ -39,7 +50,8 @@ void MoveWithVelocity::Reflect(TypeBuilder<MoveWithVelocity>& type) {
         .Operation("SetRightVelocity", &MoveWithVelocity::SetRightVelocity)
         .Operation("SetUpVelocity", &MoveWithVelocity::SetUpVelocity)
         .Operation("SetForwardVelocity", &MoveWithVelocity::SetForwardVelocity)
-        .State("inputVelocity", &MoveWithVelocity::InputVelocity);
+        .State("inputVelocity", &MoveWithVelocity::InputVelocity)
+        .AfterSceneLoad(&AdjustAfterLoad);
 }
 
 } // namespace bl

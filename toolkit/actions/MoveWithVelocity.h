@@ -26,7 +26,7 @@ public:
     Vector3 InputVelocity() const { return inputVelocity_; }
 
     void OnCreate() override;
-    void OnFixedUpdate() override;
+    void OnFixedUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<MoveWithVelocity>& type);
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/audio/AudioSource.h"
 
 namespace bl {
 
@@ -66,15 +67,31 @@ bool PlayContinuousSound::IsPlaying() const {
 
 void PlayContinuousSound::SetClipFromPath(std::string path) {
     std::string error;
-    if (auto clip = AudioClip::Load(path, error))
+    if (auto clip = GetWorld().Assets().Load<AudioClip>(path, error))
         SetClip(std::move(clip));
     else
         Log::Warning("PlayContinuousSound on '" + ObjectName() + "': SetClip: " + error, this);
 }
 
+namespace {
+
+/// The sibling audio source, adjusted as when the component is added to an object, unless the
+/// scene sets that field itself.
+void AdjustAudioSource(PlayContinuousSound& component, const SceneSetQuery& sceneSets) {
+    AudioSource* source = component.GetGameObject().GetComponent<AudioSource>();
+    if (!source)
+        return;
+    if (!sceneSets(*source, "playOnAwake"))
+        source->playOnAwake = false;
+    if (!sceneSets(*source, "loop"))
+        source->loop = true;
+}
+
+} // namespace
+
 void PlayContinuousSound::Reflect(TypeBuilder<PlayContinuousSound>& type) {
     using P = PlayContinuousSound;
-    type.AssetField<AudioClip>("sound", &P::sound, &AudioClip::Load, {.tooltip = "The sound that is played"})
+    type.AssetField<AudioClip>("sound", &P::sound, {.tooltip = "The sound that is played"})
         .Field("playOnStart", &P::playOnStart, {.tooltip = "Controls if the sound plays on start"})
         .Field("volume", &P::volume, {.tooltip = "The volume of the sound", .limit = FieldLimit::Range(0, 1)})
         .State("isPlaying", &P::IsPlaying)
@@ -85,7 +102,8 @@ void PlayContinuousSound::Reflect(TypeBuilder<PlayContinuousSound>& type) {
         .Operation("TogglePlay", &P::TogglePlay)
         .Operation("SetPlay", &P::SetPlay)
         .Operation("SetClip", &P::SetClipFromPath)
-        .Requires("AudioSource");
+        .Requires("AudioSource")
+        .AfterSceneLoad(&AdjustAudioSource);
 }
 
 } // namespace bl

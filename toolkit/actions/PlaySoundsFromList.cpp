@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "toolkit/actions/ClipIndex.h"
+#include "engine/audio/AudioSource.h"
 
 namespace bl {
 
@@ -27,7 +28,7 @@ void PlaySoundsFromList::PreviousClip() {
 void PlaySoundsFromList::RandomClip() {
     if (Count() == 0)
         return;
-    index_ = Random::Current().Range(0, Count() - 1);
+    index_ = GetWorld().Rng().Range(0, Count() - 1);
     PlaySelected();
 }
 
@@ -63,10 +64,24 @@ void PlaySoundsFromList::PlaySelected() {
     source->Play();
 }
 
+namespace {
+
+/// The sibling audio source, adjusted as when the component is added to an object, unless the
+/// scene sets that field itself.
+void AdjustAudioSource(PlaySoundsFromList& component, const SceneSetQuery& sceneSets) {
+    AudioSource* source = component.GetGameObject().GetComponent<AudioSource>();
+    if (!source)
+        return;
+    if (!sceneSets(*source, "loop"))
+        source->loop = component.shouldLoop;
+}
+
+} // namespace
+
 void PlaySoundsFromList::Reflect(TypeBuilder<PlaySoundsFromList>& type) {
     using P = PlaySoundsFromList;
     type.Field("shouldLoop", &P::shouldLoop, {.tooltip = "Loop the currently playing sound"})
-        .AssetListField<AudioClip>("audioClips", &P::audioClips, &AudioClip::Load,
+        .AssetListField<AudioClip>("audioClips", &P::audioClips,
                                    {.tooltip = "The list of audio clips to play from"})
         .State("index", &P::Index)
         .Operation("NextClip", &P::NextClip)
@@ -76,7 +91,8 @@ void PlaySoundsFromList::Reflect(TypeBuilder<PlaySoundsFromList>& type) {
         .Operation("PauseClip", &P::PauseClip)
         .Operation("StopClip", &P::StopClip)
         .Operation("PlayCurrentClip", &P::PlayCurrentClip)
-        .Requires("AudioSource");
+        .Requires("AudioSource")
+        .AfterSceneLoad(&AdjustAudioSource);
 }
 
 } // namespace bl

@@ -10,7 +10,7 @@ void PlayVideo::OnCreate() {
     meshRenderer_ = GetGameObject().GetComponent<Renderer>();
     videoPlayer_ = GetGameObject().GetComponent<VideoPlayer>();
     if (videoMaterial) {
-        material_ = videoMaterial->CreateMaterial();
+        material_ = videoMaterial->CreateMaterial(GetWorld());
         ownsMaterial_ = true;
     } else if (Renderer* renderer = meshRenderer_.Get()) {
         material_ = renderer->GetMaterial();
@@ -76,7 +76,7 @@ void PlayVideo::PreviousClip() {
 void PlayVideo::RandomClip() {
     if (Count() == 0)
         return;
-    index_ = Random::Current().Range(0, Count() - 1);
+    index_ = GetWorld().Rng().Range(0, Count() - 1);
     LoadSelected();
     Play();
 }
@@ -127,8 +127,8 @@ void PlayVideo::SetPlay(bool value) {
 void PlayVideo::Reflect(TypeBuilder<PlayVideo>& type) {
     using P = PlayVideo;
     type.Field("playAtStart", &P::playAtStart, {.tooltip = "Whether video should play on load"})
-        .AssetField<MaterialFile>("videoMaterial", &P::videoMaterial, &MaterialFile::Load)
-        .AssetListField<VideoClip>("videoClips", &P::videoClips, &VideoClip::Load,
+        .AssetField<MaterialFile>("videoMaterial", &P::videoMaterial)
+        .AssetListField<VideoClip>("videoClips", &P::videoClips,
                                    {.tooltip = "List of video clips to pull from"})
         .State("index", &P::Index)
         .Operation("NextClip", &P::NextClip)

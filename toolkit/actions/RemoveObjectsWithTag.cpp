@@ -6,7 +6,7 @@
 namespace bl {
 
 void RemoveObjectsWithTag::RemoveObjects(std::string tag) {
-    World& world = World::Current();
+    World& world = GetWorld();
     found_.clear();
     world.FindAllWithTag(tag, found_);
     for (GameObject* object : found_)

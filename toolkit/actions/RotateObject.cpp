@@ -26,14 +26,14 @@ void RotateObject::SetSpeed(float value) {
     isRotating_ = sensitivity * speed != 0.0f;
 }
 
-void RotateObject::OnUpdate() {
+void RotateObject::OnUpdate(const Clock& clock) {
     if (!isRotating_)
         return;
     Transform& own = GetTransform();
     // The axis is given in the object's own space with the components of its world up: for an
     // object that is not tilted that is simply its up axis.
     const Vector3 axis = own.Up();
-    const float degrees = sensitivity * speed * Time::DeltaTime();
+    const float degrees = sensitivity * speed * clock.deltaTime;
     own.SetLocalRotation(own.LocalRotation() * math::AngleAxis(degrees, axis));
 }
 

@@ -26,7 +26,7 @@ public:
     void SetSpeed(float value);
     bool IsRotating() const { return isRotating_; }
 
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<RotateObject>& type);
 

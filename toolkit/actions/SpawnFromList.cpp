@@ -15,7 +15,7 @@ GameObject* SpawnFromList::Create() {
     Transform* at = spawnPoint.Get();
     if (!at)
         at = &GetTransform();
-    GameObject* copy = Instantiate(originalObjects[static_cast<std::size_t>(index_)]);
+    GameObject* copy = Instantiate(GetWorld(), originalObjects[static_cast<std::size_t>(index_)]);
     if (!copy)
         return nullptr;
     copy->GetTransform().SetPositionAndRotation(at->Position(), at->Rotation());
@@ -35,14 +35,14 @@ void SpawnFromList::Spawn() {
 void SpawnFromList::SpawnAndReplace() {
     GameObject* copy = Create();
     if (GameObject* previous = currentObject_.Get())
-        World::Current().Destroy(previous);
+        GetWorld().Destroy(previous);
     currentObject_ = copy;
 }
 
 void SpawnFromList::SpawnRandom() {
     if (originalObjects.empty())
         return;
-    index_ = Random::Current().Range(0, static_cast<int>(originalObjects.size()) - 1);
+    index_ = GetWorld().Rng().Range(0, static_cast<int>(originalObjects.size()) - 1);
     Create();
 }
 
@@ -61,9 +61,19 @@ void SpawnFromList::SpawnAndReplaceAtDropdownIndex(int value) {
     SpawnAndReplace();
 }
 
+namespace {
+
+/// An unset `spawnPoint` becomes the component's own transform, as when it is added to an object.
+void AdjustAfterLoad(SpawnFromList& component, const SceneSetQuery& sceneSets) {
+    if (!component.spawnPoint && !sceneSets(component, "spawnPoint"))
+        component.spawnPoint = &component.GetTransform();
+}
+
+} // namespace
+
 void SpawnFromList::Reflect(TypeBuilder<SpawnFromList>& type) {
     type.Field("originalObjects", &SpawnFromList::originalObjects,
-               {.tooltip = "List of objects that are spawned"})
+               {.tooltip = "List of objects that are spawned", .check = &CheckTemplateName})
         .Field("spawnPoint", &SpawnFromList::spawnPoint,
                {.tooltip = "Transform for how the object will be spawned"})
         .Field("attachToSpawnPoint", &SpawnFromList::attachToSpawnPoint,
@@ -75,7 +85,8 @@ void SpawnFromList::Reflect(TypeBuilder<SpawnFromList>& type) {
         .Operation("SpawnAtDropdownIndex", &SpawnFromList::SpawnAtDropdownIndex)
         .Operation("SpawnAndReplaceAtDropdownIndex", &SpawnFromList::SpawnAndReplaceAtDropdownIndex)
         .State("index", &SpawnFromList::Index)
-        .State("currentObject", &SpawnFromList::CurrentObject);
+        .State("currentObject", &SpawnFromList::CurrentObject)
+        .AfterSceneLoad(&AdjustAfterLoad);
 }
 
 } // namespace bl

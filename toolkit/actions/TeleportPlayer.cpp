@@ -13,7 +13,7 @@ void TeleportPlayer::Teleport() {
     TeleportRequest request;
     request.destinationPosition = spot.Position();
     request.destinationRotation = spot.Rotation();
-    request.requestTime = Time::SinceStart();
+    request.requestTime = GetWorld().GetClock().time;
     request.matchOrientation = target->matchOrientation;
     mover->QueueTeleportRequest(request);
 }

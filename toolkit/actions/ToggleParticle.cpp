@@ -1,6 +1,7 @@
 #include "toolkit/actions/ToggleParticle.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace bl {
 
@@ -32,12 +33,24 @@ void ToggleParticle::StopWithExclusivity(Component* owner) {
     Stop();
 }
 
+namespace {
+
+/// The particle system it switches does not play on its own, as when the component is added to an object, unless the scene sets that itself.
+void AdjustAfterLoad(ToggleParticle& component, const SceneSetQuery& sceneSets) {
+    ParticleSystem* system = component.GetGameObject().GetComponent<ParticleSystem>();
+    if (system && !sceneSets(*system, "playOnAwake"))
+        system->playOnAwake = false;
+}
+
+} // namespace
+
 void ToggleParticle::Reflect(TypeBuilder<ToggleParticle>& type) {
     type.Operation("Play", &ToggleParticle::Play)
         .Operation("Stop", &ToggleParticle::Stop)
         .Operation("PlayWithExclusivity", &ToggleParticle::PlayWithExclusivity)
         .Operation("StopWithExclusivity", &ToggleParticle::StopWithExclusivity)
-        .Requires("ParticleSystem");
+        .Requires("ParticleSystem")
+        .AfterSceneLoad(&AdjustAfterLoad);
 }
 
 } // namespace bl

@@ -15,7 +15,7 @@ void OnButtonPress::OnCreate() {
 }
 
 void OnButtonPress::OnEnable() {
-    inputAction_.Enable();
+    inputAction_.Enable(GetWorld());
 }
 
 void OnButtonPress::OnDisable() {
@@ -36,7 +36,7 @@ void OnButtonPress::Released(InputAction&) {
 }
 
 void OnButtonPress::Reflect(TypeBuilder<OnButtonPress>& type) {
-    type.Field("action", &OnButtonPress::action, {.tooltip = "Actions to check"})
+    type.Field("action", &OnButtonPress::action, {.tooltip = "Actions to check", .check = &CheckControlPath})
         .Field("OnPress", &OnButtonPress::OnPress)
         .Field("OnRelease", &OnButtonPress::OnRelease);
 }

@@ -15,7 +15,7 @@ void OnJoystickMove::OnCreate() {
 }
 
 void OnJoystickMove::OnEnable() {
-    inputAction_.Enable();
+    inputAction_.Enable(GetWorld());
 }
 
 void OnJoystickMove::OnDisable() {
@@ -34,7 +34,7 @@ void OnJoystickMove::Moved(InputAction& source) {
 }
 
 void OnJoystickMove::Reflect(TypeBuilder<OnJoystickMove>& type) {
-    type.Field("action", &OnJoystickMove::action, {.tooltip = "Actions to check"})
+    type.Field("action", &OnJoystickMove::action, {.tooltip = "Actions to check", .check = &CheckControlPath})
         .Field("OnXValueChange", &OnJoystickMove::OnXValueChange)
         .Field("OnYValueChange", &OnJoystickMove::OnYValueChange);
 }

@@ -20,7 +20,7 @@ void OnPull::EndCheck(Object*) {
     OnEnd.Invoke();
 }
 
-void OnPull::OnUpdate() {
+void OnPull::OnUpdate(const Clock& /*clock*/) {
     const XRBaseInteractor* interactor = pullInteractor_.Get();
     if (!interactor)
         return;

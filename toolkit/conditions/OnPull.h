@@ -32,7 +32,7 @@ public:
     /// The result of the last test.
     bool WithinThreshold() const { return withinThreshold_; }
 
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<OnPull>& type);
 

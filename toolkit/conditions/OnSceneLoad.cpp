@@ -6,7 +6,7 @@
 namespace bl {
 
 void OnSceneLoad::OnCreate() {
-    world_ = &World::Current();
+    world_ = &GetWorld();
     world_->Scenes().sceneLoaded.Add(this, &OnSceneLoad::SceneLoaded);
 }
 

@@ -9,7 +9,7 @@ float OnTilt::Tilt() const {
     return math::Clamp01((glm::dot(-up, math::Up()) + 1.0f) * 0.5f);
 }
 
-void OnTilt::OnUpdate() {
+void OnTilt::OnUpdate(const Clock& /*clock*/) {
     const bool within = Tilt() >= threshold;
     if (within == withinThreshold_)
         return;

@@ -26,7 +26,7 @@ public:
     /// (1 - cos a) / 2 for the angle a between the object's up axis and world up.
     float Tilt() const;
 
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<OnTilt>& type);
 

@@ -12,7 +12,7 @@ Sequence OnTimedInterval::IntervalSequence() {
     // One sequence that loops behaves as a chain of one-wait sequences would, without making a
     // new coroutine frame at every interval.
     for (;;) {
-        co_await Seconds(Random::Current().Range(minInterval, maxInterval));
+        co_await Seconds(GetWorld().Rng().Range(minInterval, maxInterval));
         OnIntervalElapsed.Invoke();
     }
 }

@@ -1,6 +1,7 @@
 #include "toolkit/conditions/OnTrigger.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
 
 namespace bl {
 
@@ -18,10 +19,22 @@ bool OnTrigger::PassesTag(const Collider& other) const {
     return requiredTag.empty() || other.GetGameObject().Tag() == requiredTag;
 }
 
+namespace {
+
+/// Its collider becomes a trigger, as when the component is added to an object, unless
+/// the scene sets that itself.
+void MakeColliderTrigger(Component& component, const SceneSetQuery& sceneSets) {
+    if (Collider* collider = component.GetGameObject().GetComponent<Collider>(); collider && !sceneSets(*collider, "isTrigger"))
+        collider->isTrigger = true;
+}
+
+} // namespace
+
 void OnTrigger::Reflect(TypeBuilder<OnTrigger>& type) {
     type.Field("requiredTag", &OnTrigger::requiredTag)
         .Field("OnEnter", &OnTrigger::OnEnter)
-        .Field("OnExit", &OnTrigger::OnExit);
+        .Field("OnExit", &OnTrigger::OnExit)
+        .AfterSceneLoad([](OnTrigger& c, const SceneSetQuery& sceneSets) { MakeColliderTrigger(c, sceneSets); });
 }
 
 } // namespace bl

@@ -12,7 +12,7 @@ void OnVelocity::ResetBegun() {
     hasBegun_ = false;
 }
 
-void OnVelocity::OnUpdate() {
+void OnVelocity::OnUpdate(const Clock& /*clock*/) {
     const Rigidbody* body = rigidBody_.Get();
     if (!body)
         return;

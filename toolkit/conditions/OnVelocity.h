@@ -29,7 +29,7 @@ public:
     bool HasBegun() const { return hasBegun_; }
 
     void OnCreate() override;
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<OnVelocity>& type);
 

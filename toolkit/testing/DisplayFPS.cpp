@@ -18,8 +18,8 @@ void DisplayFPS::OnStart() {
     StartSequence(RefreshReadout());
 }
 
-void DisplayFPS::OnUpdate() {
-    deltaTime_ += (Time::UnscaledDeltaTime() - deltaTime_) * 0.1f;
+void DisplayFPS::OnUpdate(const Clock& clock) {
+    deltaTime_ += (clock.unscaledDeltaTime - deltaTime_) * 0.1f;
     milliseconds_ = deltaTime_ * 1000.0f;
     // Before any frame has been averaged the rate would be infinite; the readout shows 0 then.
     const float rate = deltaTime_ > 0.0f ? 1.0f / deltaTime_ : 0.0f;

@@ -37,7 +37,7 @@ public:
     /// Begins refreshing the readout.
     void OnStart() override;
     /// Folds this frame's real duration into the average.
-    void OnUpdate() override;
+    void OnUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<DisplayFPS>& type);
 

@@ -3,6 +3,7 @@
 #include "engine/core/Sequence.h"
 #include "engine/xr/TeleportationAnchor.h"
 #include "toolkit/actions/FadeCanvas.h"
+#include "toolkit/testing/FadingTeleportTarget.h"
 
 namespace bl {
 
@@ -10,7 +11,7 @@ namespace bl {
 /// with the fade canvas's quick fade, lets the anchor's own handling teleport the player while
 /// the view is covered, and fades back. The other notifications reach the anchor's handling at
 /// once. Without a fade canvas at creation it logs an error at each teleport and jumps unfaded.
-class TeleportAnchorWithFade : public TeleportationAnchor {
+class TeleportAnchorWithFade : public FadingTeleportTarget<TeleportationAnchor> {
 public:
     /// The fade canvas used around the teleport: the first one on an active object at creation.
     FadeCanvas* GetFadeCanvas() const { return fadeCanvas_.Get(); }
@@ -21,15 +22,10 @@ public:
     static void Reflect(TypeBuilder<TeleportAnchorWithFade>& type);
 
 protected:
-    void OnSelectEntered(const SelectEnterEventArgs& args) override;
-    void OnSelectExited(const SelectExitEventArgs& args) override;
-    void OnActivated(const ActivateEventArgs& args) override;
-    void OnDeactivated(const DeactivateEventArgs& args) override;
+    FadeCanvas* ResolveFadeCanvas() override { return fadeCanvas_.Get(); }
+    const char* FadingTypeName() const override { return "TeleportAnchorWithFade"; }
 
 private:
-    /// Fades in, runs `action(args)` (the anchor's handling, which teleports), fades out.
-    template <class Action, class Args> Sequence FadeSequence(Action action, Args args);
-
     Ref<FadeCanvas> fadeCanvas_;
 };
 

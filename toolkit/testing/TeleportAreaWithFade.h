@@ -3,6 +3,7 @@
 #include "engine/core/Sequence.h"
 #include "engine/xr/TeleportationArea.h"
 #include "toolkit/actions/FadeCanvas.h"
+#include "toolkit/testing/FadingTeleportTarget.h"
 
 namespace bl {
 
@@ -10,7 +11,7 @@ namespace bl {
 /// the fade canvas's quick fade, lets the area's own handling teleport the player to the aimed
 /// point while the view is covered, and fades back. The other notifications reach the area's
 /// handling at once. A missing fade canvas is searched for again at each teleport.
-class TeleportAreaWithFade : public TeleportationArea {
+class TeleportAreaWithFade : public FadingTeleportTarget<TeleportationArea> {
 public:
     /// = none. The fade canvas used around the teleport; when none, the first in the loaded
     /// scenes, inactive objects included.
@@ -25,15 +26,8 @@ public:
     static void Reflect(TypeBuilder<TeleportAreaWithFade>& type);
 
 protected:
-    void OnSelectEntered(const SelectEnterEventArgs& args) override;
-    void OnSelectExited(const SelectExitEventArgs& args) override;
-    void OnActivated(const ActivateEventArgs& args) override;
-    void OnDeactivated(const DeactivateEventArgs& args) override;
-
-private:
-    /// Fades in, runs `action(args)` (the area's handling, which teleports), fades out; without
-    /// a fade canvas it logs an error and runs the action at once.
-    template <class Action, class Args> Sequence FadeSequence(Action action, Args args);
+    FadeCanvas* ResolveFadeCanvas() override { return TryResolveFadeCanvas() ? fadeCanvas.Get() : nullptr; }
+    const char* FadingTypeName() const override { return "TeleportAreaWithFade"; }
 };
 
 } // namespace bl

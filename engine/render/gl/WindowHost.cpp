@@ -107,7 +107,7 @@ std::uint64_t WindowHost::Run(World& world) {
                                ? *settings_.fixedStep
                                : static_cast<float>(std::clamp(elapsed, 1e-4, double(settings_.maxStep)));
         if (simulator_)
-            if (const Camera* camera = Camera::Main())
+            if (const Camera* camera = Camera::Main(world))
                 simulator_->viewFieldOfView = camera->fieldOfView;
         UpdateHud(world.GetClock().unscaledTime);
         MarkHands(world);

@@ -3,15 +3,18 @@
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneFile.h"
 #include "support/TestWorld.h"
 
 #include "AnimationTestData.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 using namespace bl;
@@ -29,10 +32,30 @@ bool Has(const Animator& animator, std::string_view name, Type type) {
     return false;
 }
 
+/// The component types a template file names that no engine plugin registers: those of the
+/// layers above, whose types this program's worlds do not have.
+std::vector<std::string> TypesAboveTheEngine(const fs::path& file) {
+    std::vector<std::string> found;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& object) {
+        for (const auto& component : object.value("components", nlohmann::json::array()))
+            if (const std::string type = component.value("type", ""); !TypeRegistry::Get().Find(type))
+                found.push_back(type);
+        for (const auto& child : object.value("children", nlohmann::json::array()))
+            walk(child);
+    };
+    std::ifstream in(file);
+    for (const auto& object : nlohmann::json::parse(in).value("objects", nlohmann::json::array()))
+        walk(object);
+    return found;
+}
+
 } // namespace
 
 TEST(AnimationAssets, EveryShippedClipAndControllerLoads) {
-    const fs::path folder = fs::path(UseShippedAssets()) / "animation";
+    TestWorld test;
+    AssetCache& cache = test.world().Assets();
+    cache.SetFolder(ShippedAssets());
+    const fs::path folder = fs::path(cache.Folder()) / "animation";
     int clips = 0, controllers = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
@@ -40,10 +63,10 @@ TEST(AnimationAssets, EveryShippedClipAndControllerLoads) {
         SCOPED_TRACE(relative);
         std::string error;
         if (name.ends_with(".clip.json")) {
-            EXPECT_NE(AnimationClip::Load(relative, error), nullptr) << error;
+            EXPECT_NE(cache.Load<AnimationClip>(relative, error), nullptr) << error;
             ++clips;
         } else if (name.ends_with(".controller.json")) {
-            EXPECT_NE(AnimatorController::Load(relative, error), nullptr) << error;
+            EXPECT_NE(cache.Load<AnimatorController>(relative, error), nullptr) << error;
             ++controllers;
         } else {
             ADD_FAILURE() << "neither a clip (.clip.json) nor a controller (.controller.json)";
@@ -54,22 +77,27 @@ TEST(AnimationAssets, EveryShippedClipAndControllerLoads) {
 }
 
 TEST(AnimationAssets, EveryTemplateInstantiatesAndItsAnimatorsPoseTheirRigs) {
-    const std::string assets = UseShippedAssets();
+    const std::string assets = ShippedAssets();
     TestWorld test;
     InstallSceneFiles(test.world(), assets);
+    int animated = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(assets) / "templates")) {
         const std::string name = entry.path().stem().string();
         SCOPED_TRACE(name);
-        GameObject* root = Instantiate(name);
+        if (!TypesAboveTheEngine(entry.path()).empty())
+            continue; // needs the toolkit's or the game's components
+        GameObject* root = Instantiate(test.world(), name);
         ASSERT_NE(root, nullptr) << (test.log().Messages().empty() ? "" : test.log().Messages().back().text);
         std::vector<Animator*> animators;
         root->GetComponentsInChildren(animators);
+        animated += !animators.empty();
         for (Animator* animator : animators) {
             ASSERT_NE(animator->runtimeAnimatorController, nullptr);
             test.Step(3);
             EXPECT_FALSE(animator->CurrentStateName().empty());
         }
     }
+    EXPECT_GE(animated, 6) << "the characters, the door and the hand";
     EXPECT_EQ(test.log().Count(LogLevel::Error), 0);
     EXPECT_EQ(test.log().Count(LogLevel::Warning), 0);
 }
@@ -88,12 +116,12 @@ TEST(AnimationAssets, CharactersHaveAHumanoidBoneMapAndTheParametersTheGameDrive
         {"WindowMonster", {"Appear"}, "Appear", "Appear"},
         {"EndingCharacter", {"Dragged"}, "Dragged", "Dragged"},
     };
-    const std::string assets = UseShippedAssets();
+    const std::string assets = ShippedAssets();
     for (const Character& character : characters) {
         SCOPED_TRACE(character.templateName);
         TestWorld test;
         InstallSceneFiles(test.world(), assets);
-        GameObject* root = Instantiate(character.templateName);
+        GameObject* root = Instantiate(test.world(), character.templateName);
         ASSERT_NE(root, nullptr);
         Animator* animator = root->GetComponent<Animator>();
         ASSERT_NE(animator, nullptr);
@@ -128,10 +156,10 @@ TEST(AnimationAssets, CharactersHaveAHumanoidBoneMapAndTheParametersTheGameDrive
 }
 
 TEST(AnimationAssets, TheDoorSwingsItsLeafAHundredDegreesAboutTheHinge) {
-    const std::string assets = UseShippedAssets();
+    const std::string assets = ShippedAssets();
     TestWorld test;
     InstallSceneFiles(test.world(), assets);
-    GameObject* door = Instantiate("Door");
+    GameObject* door = Instantiate(test.world(), "Door");
     ASSERT_NE(door, nullptr);
     Animator* animator = door->GetComponent<Animator>();
     ASSERT_NE(animator, nullptr);
@@ -174,14 +202,13 @@ TEST(AnimationAssets, ASceneNamingAFaultyControllerIsRefusedWithTheControllersFa
         << error;
     EXPECT_EQ(test.world().Find("Monster"), nullptr);
     fs::remove_all(root);
-    UseShippedAssets();
 }
 
 TEST(AnimationAssets, TheHandCurlsItsFingersWithGripAndPinch) {
-    const std::string assets = UseShippedAssets();
+    const std::string assets = ShippedAssets();
     TestWorld test;
     InstallSceneFiles(test.world(), assets);
-    GameObject* hand = Instantiate("Hand");
+    GameObject* hand = Instantiate(test.world(), "Hand");
     ASSERT_NE(hand, nullptr);
     Animator* animator = hand->GetComponent<Animator>();
     ASSERT_NE(animator, nullptr);

@@ -3,6 +3,7 @@
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimationFileReader.h"
 #include "engine/animation/AnimatorController.h"
+#include "support/TestWorld.h"
 
 #include "AnimationTestData.h"
 
@@ -63,7 +64,9 @@ TEST(AnimationClip, BrokenFilesAreRefusedNamingTheFileAndField) {
 }
 
 TEST(AnimatorController, BrokenFilesAreRefusedNamingTheFileAndField) {
-    UseShippedAssets();
+    TestWorld test;
+    AssetCache& assets = test.world().Assets();
+    assets.SetFolder(ShippedAssets());
     const std::string file = "animation/ceiling-monster.controller.json";
     const BrokenFile cases[] = {
         {R"({ "parameters": [ { "name": "Crawl", "type": "trigger" } ],
@@ -114,12 +117,11 @@ TEST(AnimatorController, BrokenFilesAreRefusedNamingTheFileAndField) {
         {R"({ "entry": "Sleep", "states": [ { "name": "Idle" } ] })",
          "animation/ceiling-monster.controller.json: entry: unknown state 'Sleep'"},
         {R"({ "states": [ { "name": "Idle", "clip": "animation/no-such.clip.json" } ] })",
-         "animation/ceiling-monster.controller.json: states[0].clip: animation/no-such.clip.json: cannot be "
-         "read"},
+         "animation/ceiling-monster.controller.json: states[0].clip: 'animation/no-such.clip.json' not found "
+         "in the assets folder"},
         {R"({ "states": [ { "name": "Idle", "clip": "../outside.clip.json" } ] })",
-         "animation/ceiling-monster.controller.json: states[0].clip: ../outside.clip.json: not a path below "
-         "the "
-         "assets folder"},
+         "animation/ceiling-monster.controller.json: states[0].clip: '../outside.clip.json' is not a path "
+         "below the assets folder"},
         {R"({ "states": [ { "name": "Idle", "speedParameter": "Fast" } ] })",
          "animation/ceiling-monster.controller.json: states[0].speedParameter: unknown parameter 'Fast'"},
         {R"({ "states": [ { "name": "Idle", "sped": 2 } ] })",
@@ -139,20 +141,22 @@ TEST(AnimatorController, BrokenFilesAreRefusedNamingTheFileAndField) {
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
         std::string error;
-        EXPECT_EQ(AnimatorController::Parse(text, file, error), nullptr);
+        EXPECT_EQ(AnimatorController::Parse(assets, text, file, error), nullptr);
         EXPECT_TRUE(error.starts_with(expected)) << error;
     }
 }
 
 TEST(AnimatorController, RefusesDeepNestingAndHugeFilesWithoutParsingThem) {
+    AssetCache assets;
     std::string error;
     const std::string deep = "{ \"states\": " + std::string(100000, '[') + std::string(100000, ']') + " }";
-    EXPECT_EQ(AnimatorController::Parse(deep, "animation/deep.controller.json", error), nullptr);
+    EXPECT_EQ(AnimatorController::Parse(assets, deep, "animation/deep.controller.json", error), nullptr);
     EXPECT_EQ(error, "animation/deep.controller.json: nested deeper than 16 levels");
 
     // Brackets inside strings are text, not nesting.
     const std::string quoted = R"({ "states": [ { "name": ")" + std::string(100, '[') + R"(\"" } ] })";
-    EXPECT_NE(AnimatorController::Parse(quoted, "animation/quoted.controller.json", error), nullptr) << error;
+    EXPECT_NE(AnimatorController::Parse(assets, quoted, "animation/quoted.controller.json", error), nullptr)
+        << error;
 
     const std::string huge(AnimationFileReader::MaxFileBytes + 1, ' ');
     EXPECT_EQ(AnimationClip::Parse(huge, "animation/huge.clip.json", error), nullptr);
@@ -160,17 +164,33 @@ TEST(AnimatorController, RefusesDeepNestingAndHugeFilesWithoutParsingThem) {
 }
 
 TEST(AnimatorController, LoadIsCachedAndFailuresLeaveNothingBehind) {
-    UseShippedAssets();
+    TestWorld test;
+    AssetCache& cache = test.world().Assets();
+    cache.SetFolder(ShippedAssets());
     std::string error;
-    auto first = AnimatorController::Load("animation/door.controller.json", error);
+    auto first = cache.Load<AnimatorController>("animation/door.controller.json", error);
     ASSERT_NE(first, nullptr) << error;
-    EXPECT_EQ(AnimatorController::Load("animation/door.controller.json", error), first);
+    const std::size_t reads = cache.Reads();
+    EXPECT_EQ(cache.Load<AnimatorController>("animation/door.controller.json", error), first);
     EXPECT_EQ(first->Path(), "animation/door.controller.json");
-    EXPECT_EQ(first->States()[0].clip, AnimationClip::Load("animation/door-closed.clip.json", error));
+    EXPECT_EQ(first->States()[0].clip, cache.Load<AnimationClip>("animation/door-closed.clip.json", error))
+        << "the controller's clips come from its world's cache";
+    EXPECT_EQ(cache.Reads(), reads) << "nothing read twice";
 
+    const std::size_t held = cache.Count();
     error.clear();
-    EXPECT_EQ(AnimatorController::Load("animation/missing.controller.json", error), nullptr);
-    EXPECT_EQ(error, "animation/missing.controller.json: cannot be read");
-    EXPECT_EQ(AnimatorController::Load("/etc/passwd", error), nullptr);
-    EXPECT_EQ(error, "/etc/passwd: not a path below the assets folder");
+    EXPECT_EQ(cache.Load<AnimatorController>("animation/missing.controller.json", error), nullptr);
+    EXPECT_EQ(error,
+              "'animation/missing.controller.json' not found in the assets folder '" + cache.Folder() + "'");
+    EXPECT_EQ(cache.Load<AnimatorController>("/etc/passwd", error), nullptr);
+    EXPECT_EQ(error,
+              "'/etc/passwd' is not a path below the assets folder (absolute paths and '..' are refused)");
+    EXPECT_EQ(cache.Count(), held);
+
+    TestWorld other;
+    other.world().Assets().SetFolder(ShippedAssets());
+    auto second = other.world().Assets().Load<AnimatorController>("animation/door.controller.json", error);
+    ASSERT_NE(second, nullptr) << error;
+    EXPECT_NE(second, first) << "each world reads its own";
+    EXPECT_NE(second->States()[0].clip, first->States()[0].clip);
 }

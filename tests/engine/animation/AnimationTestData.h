@@ -1,7 +1,6 @@
 #pragma once
 /// Clips and controllers built in code for the animation tests, and the shipped assets folder.
 #include "engine/animation/AnimatorController.h"
-#include "engine/core/AssetsFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -74,12 +73,11 @@ inline AnimatorStateTransition Transition(int destination, std::vector<AnimatorC
     return transition;
 }
 
-/// Points the assets folder at the shipped assets (the test environment names it).
-inline std::string UseShippedAssets() {
+/// The shipped assets folder (the test environment names it).
+inline std::string ShippedAssets() {
     const char* assets = std::getenv("BLACKLIGHT_ASSETS");
     EXPECT_NE(assets, nullptr) << "BLACKLIGHT_ASSETS is not set";
-    SetAssetsFolder(assets ? assets : "assets");
-    return AssetsFolder();
+    return assets ? assets : "assets";
 }
 
 } // namespace bl::testing

@@ -265,7 +265,8 @@ TEST(Animator, ParametersReadBackAndIgnoreUnknownNamesAndKindsWithOneWarning) {
 
 TEST(Animator, TracesTriggersParameterChangesAndStatesEntered) {
     Rig rig;
-    Trace::OpenMemory();
+    Trace& trace = rig.test.world().GetTrace();
+    trace.OpenMemory();
     const AnimatorCondition go{0, AnimatorConditionMode::If, 0};
     rig.Play(std::make_shared<const AnimatorController>(
         "traced", std::vector{Parameter("Go", Type::Trigger), Parameter("Grip", Type::Float)},
@@ -280,9 +281,9 @@ TEST(Animator, TracesTriggersParameterChangesAndStatesEntered) {
     rig.animator.SetFloat("Grip", 0.5f);
     rig.animator.SetFloat("Grip", 0);
     rig.test.Step();
-    Trace::Close();
+    trace.Close();
     std::vector<std::string> seen;
-    for (const auto& event : Trace::Events())
+    for (const auto& event : trace.Events())
         if (event["event"] == "animator") {
             EXPECT_EQ(event["object"], "Rig");
             seen.push_back(event["kind"].get<std::string>() + " " + event["name"].get<std::string>() +

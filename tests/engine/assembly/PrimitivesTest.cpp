@@ -31,7 +31,7 @@ TEST(Primitives, EachShapeComesWithMeshRendererAndMatchingCollider) {
     TestWorld w;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GameObject& object = Primitives::Create(c.type);
+        GameObject& object = Primitives::Create(w.world(), c.type);
         EXPECT_EQ(object.Name(), c.name);
         EXPECT_TRUE(object.ActiveInHierarchy());
         EXPECT_EQ(object.GetTransform().Parent(), nullptr);
@@ -56,5 +56,5 @@ TEST(Primitives, EachShapeComesWithMeshRendererAndMatchingCollider) {
         EXPECT_NEAR(glm::length(collider->LocalBounds().extents - c.meshExtents), 0.0f, 1e-4f)
             << "the collider fits the mesh";
     }
-    EXPECT_EQ(Primitives::Create(PrimitiveType::Quad, "Overlay").Name(), "Overlay");
+    EXPECT_EQ(Primitives::Create(w.world(), PrimitiveType::Quad, "Overlay").Name(), "Overlay");
 }

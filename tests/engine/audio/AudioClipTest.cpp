@@ -1,7 +1,6 @@
 #include "engine/audio/AudioClip.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/AssetsFolder.h"
 #include "engine/core/SceneFile.h"
 #include "support/TestWorld.h"
 
@@ -20,10 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestWorld;
 
-/// An assets folder of the test's own, with scenes/ and audio/; restores the folder after.
+/// An assets folder of the test's own, with scenes/ and audio/, for a world to read from.
 struct ClipAssets {
     fs::path root;
-    std::string previous = AssetsFolder();
     ClipAssets() {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         root = fs::temp_directory_path() /
@@ -31,13 +29,8 @@ struct ClipAssets {
         fs::remove_all(root);
         fs::create_directories(root / "scenes");
         fs::create_directories(root / "audio");
-        AudioClip::ClearCache();
     }
-    ~ClipAssets() {
-        SetAssetsFolder(previous);
-        AudioClip::ClearCache();
-        fs::remove_all(root);
-    }
+    ~ClipAssets() { fs::remove_all(root); }
     void Write(const std::string& relative, const std::string& text) const {
         std::ofstream(root / relative, std::ios::binary) << text;
     }
@@ -62,7 +55,9 @@ TEST(AudioClip, FromSamplesKnowsItsShape) {
 
 TEST(AudioClip, LoadRefusesMissingEscapingAndUndecodableFiles) {
     ClipAssets assets;
-    SetAssetsFolder(assets.root.string());
+    TestWorld test;
+    AssetCache& cache = test.world().Assets();
+    cache.SetFolder(assets.root.string());
     assets.Write("audio/broken.wav", "RIFF this is no sound file");
     struct Case {
         const char* path;
@@ -74,17 +69,18 @@ TEST(AudioClip, LoadRefusesMissingEscapingAndUndecodableFiles) {
                    Case{"audio/broken.wav", "cannot decode audio clip 'audio/broken.wav'"}}) {
         SCOPED_TRACE(c.path);
         std::string error;
-        EXPECT_EQ(AudioClip::Load(c.path, error), nullptr);
+        EXPECT_EQ(cache.Load<AudioClip>(c.path, error), nullptr);
         EXPECT_NE(error.find(c.errorFragment), std::string::npos) << error;
     }
+    EXPECT_EQ(cache.Count(), 0u) << "nothing of a faulty file is kept";
 }
 
 TEST(AudioClip, LoadsTheGamesSoundFilesOnceEach) {
     const char* shipped = std::getenv("BLACKLIGHT_ASSETS");
     ASSERT_NE(shipped, nullptr) << "the test environment names the assets folder";
-    const std::string previous = AssetsFolder();
-    SetAssetsFolder(shipped);
-    AudioClip::ClearCache();
+    TestWorld test;
+    AssetCache& cache = test.world().Assets();
+    cache.SetFolder(shipped);
     struct Case {
         const char* path;
         float length;
@@ -92,7 +88,8 @@ TEST(AudioClip, LoadsTheGamesSoundFilesOnceEach) {
     for (Case c : {Case{"audio/torch-click.wav", 0.07f}, Case{"audio/thunder.ogg", 5.0f}}) {
         SCOPED_TRACE(c.path);
         std::string error;
-        auto clip = AudioClip::Load(c.path, error);
+        const std::size_t readsBefore = cache.Reads();
+        auto clip = cache.Load<AudioClip>(c.path, error);
         ASSERT_NE(clip, nullptr) << error;
         EXPECT_EQ(clip->Path(), c.path);
         EXPECT_EQ(clip->Channels(), 1);
@@ -104,10 +101,32 @@ TEST(AudioClip, LoadsTheGamesSoundFilesOnceEach) {
         EXPECT_GT(peak, 0.1f) << "decoded, not silence";
         EXPECT_LE(peak, 1.0f);
         const std::string respelled = "audio/./" + std::string(c.path).substr(6);
-        EXPECT_EQ(AudioClip::Load(respelled, error), clip) << "decoded once and shared";
+        EXPECT_EQ(cache.Load<AudioClip>(respelled, error), clip) << "decoded once and shared";
+        EXPECT_EQ(cache.Reads(), readsBefore + 1);
     }
-    SetAssetsFolder(previous);
-    AudioClip::ClearCache();
+}
+
+TEST(AudioClip, EachWorldDecodesAClipOnceAndSharesItWithNoOtherWorld) {
+    ClipAssets assets;
+    fs::copy_file(fs::path(std::getenv("BLACKLIGHT_ASSETS")) / "audio" / "torch-click.wav",
+                  assets.root / "audio" / "click.wav");
+    TestWorld first;
+    TestWorld second;
+    first.world().Assets().SetFolder(assets.root.string());
+    second.world().Assets().SetFolder(assets.root.string());
+    std::string error;
+    auto clip = first.world().Assets().Load<AudioClip>("audio/click.wav", error);
+    ASSERT_NE(clip, nullptr) << error;
+    EXPECT_EQ(first.world().Assets().Load<AudioClip>("audio/click.wav", error), clip);
+    EXPECT_EQ(first.world().Assets().Reads(), 1u) << "decoded once in its world";
+    EXPECT_EQ(second.world().Assets().Find<AudioClip>("audio/click.wav"), nullptr);
+    auto other = second.world().Assets().Load<AudioClip>("audio/click.wav", error);
+    ASSERT_NE(other, nullptr) << error;
+    EXPECT_NE(other, clip) << "the other world decodes its own";
+    EXPECT_EQ(second.world().Assets().Reads(), 1u);
+    first.world().Assets().Clear();
+    EXPECT_EQ(second.world().Assets().Find<AudioClip>("audio/click.wav"), other)
+        << "clearing one world's cache leaves the other's";
 }
 
 TEST(AudioClip, SceneSourcesNamingOneFileShareItsClip) {

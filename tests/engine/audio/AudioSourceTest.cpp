@@ -34,13 +34,14 @@ struct SourceFixture {
     }
 };
 
-/// Trace events of kind "audio", recorded since the fixture opened the trace.
+/// Trace events of kind "audio" in one world, recorded since the fixture opened its trace.
 struct AudioTraceProbe {
-    AudioTraceProbe() { Trace::OpenMemory(); }
-    ~AudioTraceProbe() { Trace::Close(); }
+    Trace& trace;
+    explicit AudioTraceProbe(World& world) : trace(world.GetTrace()) { trace.OpenMemory(); }
+    ~AudioTraceProbe() { trace.Close(); }
     std::vector<nlohmann::json> Events() const {
         std::vector<nlohmann::json> audio;
-        for (const auto& event : Trace::Events())
+        for (const auto& event : trace.Events())
             if (event["event"] == "audio")
                 audio.push_back(event);
         return audio;
@@ -221,8 +222,8 @@ TEST(AudioSource, StartingOnAnInactiveSourceWarnsAndDoesNothing) {
 }
 
 TEST(AudioSource, TracesEveryStartPauseStopAndEnd) {
-    AudioTraceProbe probe;
     SourceFixture f(ToneClip(0.25f, 48000, 440.0f, 0.5f, "audio/hum.wav"));
+    AudioTraceProbe probe(f.test.world());
     f.source->volume = 0.8f;
     f.source->pitch = 1.25f;
     f.source->Play();

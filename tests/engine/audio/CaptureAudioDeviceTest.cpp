@@ -6,7 +6,6 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioWorld.h"
 #include "engine/audio/OpenAlMixer.h"
-#include "engine/core/AssetsFolder.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -268,16 +267,14 @@ TEST(CaptureAudioDevice, SameRunWritesTheSameFile) {
     EXPECT_EQ(a, bytes(second));
 
     // The file reads back as a stereo clip of the run's second of game time.
-    const std::string previous = AssetsFolder();
-    SetAssetsFolder(folder.string());
+    TestWorld reader;
+    reader.world().Assets().SetFolder(folder.string());
     std::string error;
-    auto clip = AudioClip::Load("audio/first.wav", error);
-    SetAssetsFolder(previous);
+    auto clip = reader.world().Assets().Load<AudioClip>("audio/first.wav", error);
     ASSERT_NE(clip, nullptr) << error;
     EXPECT_EQ(clip->Channels(), 2);
     EXPECT_EQ(clip->Frequency(), 48000);
     EXPECT_NEAR(clip->Length(), 1.0f, 1.0f / 48000.0f);
-    AudioClip::ClearCache();
     fs::remove_all(folder);
 }
 

@@ -79,7 +79,7 @@ TEST(GameObject, ChildrenBelongToTheirRootsScene) {
     child.GetTransform().SetParent(nullptr);
     EXPECT_EQ(child.GetScene(), second);
     EXPECT_EQ(t.Create("Loose").GetScene(), first);
-    EXPECT_FALSE(World::CreateDetachedObject("Detached")->GetScene().IsValid());
+    EXPECT_FALSE(t.world().CreateDetachedObject("Detached")->GetScene().IsValid());
 }
 
 TEST(GameObject, GetComponentFindsTheFirstOfTheTypeAndSkipsDestroyedOnes) {

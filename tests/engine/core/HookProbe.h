@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Sequence.h"
+#include "engine/core/Time.h"
 
 #include <algorithm>
 #include <functional>
@@ -46,26 +47,32 @@ public:
     ProbeActions& Actions() { return actions_; }
 
     const std::string& Label() const { return label_; }
+    /// The clock the running frame hook was handed (null outside the frame hooks), for actions
+    /// that check what a hook is told.
+    const Clock* HandedClock() const { return clock_; }
 
     void OnCreate() override { Run("Create", actions_.onCreate); }
     void OnEnable() override { Run("Enable", actions_.onEnable); }
     void OnStart() override { Run("Start", actions_.onStart); }
-    void OnUpdate() override { Run("Update", actions_.onUpdate); }
-    void OnLateUpdate() override { Run("Late", actions_.onLateUpdate); }
-    void OnFixedUpdate() override { Run("Fixed", actions_.onFixedUpdate); }
+    void OnUpdate(const Clock& clock) override { Run("Update", actions_.onUpdate, &clock); }
+    void OnLateUpdate(const Clock& clock) override { Run("Late", actions_.onLateUpdate, &clock); }
+    void OnFixedUpdate(const Clock& clock) override { Run("Fixed", actions_.onFixedUpdate, &clock); }
     void OnDisable() override { Run("Disable", actions_.onDisable); }
     void OnDestroy() override { Run("Destroy", actions_.onDestroy); }
 
 private:
-    void Run(const char* hook, const std::function<void(Probe&)>& action) {
+    void Run(const char* hook, const std::function<void(Probe&)>& action, const Clock* clock = nullptr) {
         log_->Add(label_ + "." + hook);
+        clock_ = clock;
         if (action)
             action(*this);
+        clock_ = nullptr;
     }
 
     HookLog* log_;
     std::string label_;
     ProbeActions actions_;
+    const Clock* clock_ = nullptr;
 };
 
 /// Records "Sequence" at each frame's resumption of timed sequences, from its start on, to place

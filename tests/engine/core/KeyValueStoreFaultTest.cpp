@@ -35,22 +35,22 @@ constexpr int PaddingKeys = 40;
 
 /// One generation of settings: every key derives from `generation`, so a file mixing two
 /// generations, or cut short, shows.
-void SetGeneration(int generation) {
-    KeyValueStore::SetInt("generation", generation);
-    KeyValueStore::SetInt("check", generation * 7 + 1);
+void SetGeneration(KeyValueStore& store, int generation) {
+    store.SetInt("generation", generation);
+    store.SetInt("check", generation * 7 + 1);
     for (int i = 0; i < PaddingKeys; ++i)
-        KeyValueStore::SetInt("setting." + std::to_string(i), generation ^ (i * 2654435));
+        store.SetInt("setting." + std::to_string(i), generation ^ (i * 2654435));
 }
 
-/// The generation the store holds, or -1 when its keys do not make up one whole generation.
-int WholeGeneration() {
-    if (KeyValueStore::KeyCount() != PaddingKeys + 2u)
+/// The generation `store` holds, or -1 when its keys do not make up one whole generation.
+int WholeGeneration(KeyValueStore& store) {
+    if (store.KeyCount() != PaddingKeys + 2u)
         return -1;
-    const int generation = KeyValueStore::GetInt("generation", -1);
-    if (KeyValueStore::GetInt("check", 0) != generation * 7 + 1)
+    const int generation = store.GetInt("generation", -1);
+    if (store.GetInt("check", 0) != generation * 7 + 1)
         return -1;
     for (int i = 0; i < PaddingKeys; ++i)
-        if (KeyValueStore::GetInt("setting." + std::to_string(i), -1) != (generation ^ (i * 2654435)))
+        if (store.GetInt("setting." + std::to_string(i), -1) != (generation ^ (i * 2654435)))
             return -1;
     return generation;
 }
@@ -62,10 +62,9 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         file = folder / "prefs.json";
-        KeyValueStore::SetFilePath(file.string());
+        store.SetFilePath(file.string());
     }
     void TearDown() override {
-        KeyValueStore::SetFilePath("");
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
@@ -73,11 +72,12 @@ protected:
     fs::path folder;
     fs::path file;
     CapturingLogSink log;
+    KeyValueStore store;
 };
 
 TEST_F(KeyValueStoreFault, KillAtAnyMomentOfASaveLeavesTheOldOrTheNewSettingsWhole) {
-    SetGeneration(0);
-    KeyValueStore::Save();
+    SetGeneration(store, 0);
+    store.Save();
     std::mt19937 random(20261224);
     // Counted from the end of the child's first save, so that the kill lands at a random point
     // of the saves that follow (serialising, writing, syncing, renaming), however long the
@@ -93,16 +93,17 @@ TEST_F(KeyValueStoreFault, KillAtAnyMomentOfASaveLeavesTheOldOrTheNewSettingsWho
         if (child == 0) {
             // Rewrites the settings, one new generation after another, until killed.
             ::close(ready[0]);
-            KeyValueStore::SetFilePath(file.string());
-            int generation = KeyValueStore::GetInt("generation", 0);
-            SetGeneration(++generation);
-            KeyValueStore::Save();
+            KeyValueStore writer;
+            writer.SetFilePath(file.string());
+            int generation = writer.GetInt("generation", 0);
+            SetGeneration(writer, ++generation);
+            writer.Save();
             const char byte = 1;
             if (::write(ready[1], &byte, 1) != 1)
                 ::_exit(3);
             for (;;) {
-                SetGeneration(++generation);
-                KeyValueStore::Save();
+                SetGeneration(writer, ++generation);
+                writer.Save();
             }
         }
         ::close(ready[1]);
@@ -117,8 +118,8 @@ TEST_F(KeyValueStoreFault, KillAtAnyMomentOfASaveLeavesTheOldOrTheNewSettingsWho
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself in round " << round;
 
         ASSERT_TRUE(fs::is_regular_file(file)) << "no settings file after the kill in round " << round;
-        KeyValueStore::SetFilePath(file.string());
-        const int generation = WholeGeneration();
+        store.SetFilePath(file.string());
+        const int generation = WholeGeneration(store);
         // At least the child's first save is in; the save it was killed in may or may not be.
         ASSERT_GT(generation, last) << "round " << round << " reads back as neither the old nor a new "
                                     << "generation:\n" << ReadText(file);
@@ -168,12 +169,12 @@ TEST_F(KeyValueStoreFault, UnwritablePlaceKeepsTheChangeInMemoryWithOneWarning) 
         SCOPED_TRACE(c.name);
         log.Clear();
         const fs::path path = c.prepare(folder);
-        KeyValueStore::SetFilePath(path.string());
+        store.SetFilePath(path.string());
         // The settings menu saves after every change: three changes, three failed saves.
         for (int value = 1; value <= 3; ++value) {
-            KeyValueStore::SetInt("vr_settings.snap_turning", value);
-            KeyValueStore::Save();
-            EXPECT_EQ(KeyValueStore::GetInt("vr_settings.snap_turning", 0), value);
+            store.SetInt("vr_settings.snap_turning", value);
+            store.Save();
+            EXPECT_EQ(store.GetInt("vr_settings.snap_turning", 0), value);
         }
         EXPECT_EQ(log.Count(LogLevel::Warning, "could not be saved"), 1);
         EXPECT_EQ(log.Count(LogLevel::Warning, c.reason), 1);
@@ -183,8 +184,8 @@ TEST_F(KeyValueStoreFault, UnwritablePlaceKeepsTheChangeInMemoryWithOneWarning) 
 }
 
 TEST_F(KeyValueStoreFault, DiskFullMidWriteKeepsTheOldFileAndTheChangeInMemory) {
-    SetGeneration(3);
-    KeyValueStore::Save();
+    SetGeneration(store, 3);
+    store.Save();
     const std::string before = ReadText(file);
     // No small file system can be mounted without privileges, and the store writes beside its
     // file, not to a device such as /dev/full; a file size limit makes the write fail part way
@@ -195,14 +196,14 @@ TEST_F(KeyValueStoreFault, DiskFullMidWriteKeepsTheOldFileAndTheChangeInMemory) 
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return 10;
         CapturingLogSink childLog;
-        KeyValueStore::SetFilePath(file.string());
-        SetGeneration(4);
-        KeyValueStore::Save();
-        KeyValueStore::SetInt("vr_settings.distance_grab", 1);
-        KeyValueStore::Save();
-        if (WholeGeneration() == 4)
+        store.SetFilePath(file.string());
+        SetGeneration(store, 4);
+        store.Save();
+        store.SetInt("vr_settings.distance_grab", 1);
+        store.Save();
+        if (WholeGeneration(store) == 4)
             return 11; // the extra key is held in memory beside generation 4
-        if (KeyValueStore::GetInt("generation", 0) != 4 || KeyValueStore::GetInt("vr_settings.distance_grab", 0) != 1)
+        if (store.GetInt("generation", 0) != 4 || store.GetInt("vr_settings.distance_grab", 0) != 1)
             return 12;
         if (childLog.Count(LogLevel::Warning, "could not be saved: cannot write") != 1)
             return 13;
@@ -212,8 +213,8 @@ TEST_F(KeyValueStoreFault, DiskFullMidWriteKeepsTheOldFileAndTheChangeInMemory) 
     });
     EXPECT_EQ(result, 0) << "10: no limit, 12: change lost, 13/14: not exactly one warning about the write";
     EXPECT_EQ(ReadText(file), before);
-    KeyValueStore::SetFilePath(file.string());
-    EXPECT_EQ(WholeGeneration(), 3);
+    store.SetFilePath(file.string());
+    EXPECT_EQ(WholeGeneration(store), 3);
     // The failed temporary file is gone too.
     std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(folder))

@@ -1,6 +1,7 @@
 #include "engine/core/KeyValueStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -37,7 +38,7 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
     return names;
 }
 
-/// Points the store at prefs.json in a fresh temporary folder and captures the log.
+/// A store on prefs.json in a fresh temporary folder, with the log captured.
 class KeyValueStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,10 +46,9 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         file = folder / "prefs.json";
-        KeyValueStore::SetFilePath(file.string());
+        store.SetFilePath(file.string());
     }
     void TearDown() override {
-        KeyValueStore::SetFilePath("");
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
@@ -57,63 +57,64 @@ protected:
     fs::path folder;
     fs::path file;
     CapturingLogSink log;
+    KeyValueStore store;
 };
 
 TEST_F(KeyValueStoreTest, RoundTripsThroughTheFile) {
     // Written after the path was set: reading waits for the first access.
     WriteText(file, R"({"kept": 12})");
-    EXPECT_EQ(KeyValueStore::GetInt("kept", 0), 12);
+    EXPECT_EQ(store.GetInt("kept", 0), 12);
 
-    auto writes = KeyValueStore::WriteCount();
-    auto flushes = KeyValueStore::FlushCount();
-    KeyValueStore::SetInt("negative", -7);
-    KeyValueStore::SetInt("largest", INT_MAX);
-    KeyValueStore::SetInt("smallest", INT_MIN);
-    KeyValueStore::SetInt("gone", 3);
-    KeyValueStore::DeleteKey("gone");
-    KeyValueStore::DeleteKey("never there");
-    EXPECT_EQ(KeyValueStore::WriteCount(), writes + 4);
-    EXPECT_FALSE(KeyValueStore::HasKey("gone"));
-    KeyValueStore::Save();
-    EXPECT_EQ(KeyValueStore::FlushCount(), flushes + 1);
+    auto writes = store.WriteCount();
+    auto flushes = store.FlushCount();
+    store.SetInt("negative", -7);
+    store.SetInt("largest", INT_MAX);
+    store.SetInt("smallest", INT_MIN);
+    store.SetInt("gone", 3);
+    store.DeleteKey("gone");
+    store.DeleteKey("never there");
+    EXPECT_EQ(store.WriteCount(), writes + 4);
+    EXPECT_FALSE(store.HasKey("gone"));
+    store.Save();
+    EXPECT_EQ(store.FlushCount(), flushes + 1);
 
     EXPECT_EQ(nlohmann::json::parse(ReadText(file)),
               nlohmann::json({{"kept", 12}, {"negative", -7}, {"largest", INT_MAX}, {"smallest", INT_MIN}}));
 
     // Switching files drops the values held; coming back reads them from disk.
-    KeyValueStore::SetFilePath((folder / "other.json").string());
-    EXPECT_EQ(KeyValueStore::KeyCount(), 0u);
-    KeyValueStore::SetFilePath(file.string());
-    EXPECT_EQ(KeyValueStore::KeyCount(), 4u);
-    EXPECT_EQ(KeyValueStore::GetInt("negative", 0), -7);
-    EXPECT_EQ(KeyValueStore::GetInt("largest", 0), INT_MAX);
-    EXPECT_EQ(KeyValueStore::GetInt("smallest", 0), INT_MIN);
-    EXPECT_EQ(KeyValueStore::GetInt("gone", 55), 55);
+    store.SetFilePath((folder / "other.json").string());
+    EXPECT_EQ(store.KeyCount(), 0u);
+    store.SetFilePath(file.string());
+    EXPECT_EQ(store.KeyCount(), 4u);
+    EXPECT_EQ(store.GetInt("negative", 0), -7);
+    EXPECT_EQ(store.GetInt("largest", 0), INT_MAX);
+    EXPECT_EQ(store.GetInt("smallest", 0), INT_MIN);
+    EXPECT_EQ(store.GetInt("gone", 55), 55);
     EXPECT_EQ(log.Messages().size(), 0u);
 }
 
 TEST_F(KeyValueStoreTest, SavesKeysThatAreNotUtf8WithReplacementCharacters) {
-    KeyValueStore::SetInt("volume", 4);
-    KeyValueStore::SetInt("level\xFF", 2);
-    KeyValueStore::Save();
+    store.SetInt("volume", 4);
+    store.SetInt("level\xFF", 2);
+    store.Save();
     EXPECT_EQ(log.Messages().size(), 0u);
     EXPECT_EQ(nlohmann::json::parse(ReadText(file)),
               nlohmann::json({{"volume", 4}, {"level\xEF\xBF\xBD", 2}}));
 }
 
 TEST_F(KeyValueStoreTest, MissingFileReadsEmptyWithoutWarningOrFile) {
-    EXPECT_EQ(KeyValueStore::GetInt("any", 9), 9);
-    EXPECT_FALSE(KeyValueStore::HasKey("any"));
-    EXPECT_EQ(KeyValueStore::KeyCount(), 0u);
+    EXPECT_EQ(store.GetInt("any", 9), 9);
+    EXPECT_FALSE(store.HasKey("any"));
+    EXPECT_EQ(store.KeyCount(), 0u);
     EXPECT_EQ(log.Messages().size(), 0u);
     EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(KeyValueStoreTest, SaveCreatesMissingFolders) {
     fs::path nested = folder / "a" / "b" / "prefs.json";
-    KeyValueStore::SetFilePath(nested.string());
-    KeyValueStore::SetInt("x", 1);
-    KeyValueStore::Save();
+    store.SetFilePath(nested.string());
+    store.SetInt("x", 1);
+    store.Save();
     EXPECT_EQ(nlohmann::json::parse(ReadText(nested)), nlohmann::json({{"x", 1}}));
 }
 
@@ -139,17 +140,17 @@ TEST_F(KeyValueStoreTest, CorruptFileWarnsOnceAndStaysUntilSave) {
         SCOPED_TRACE(c.content);
         log.Clear();
         WriteText(file, c.content);
-        KeyValueStore::SetFilePath(file.string());
+        store.SetFilePath(file.string());
 
-        EXPECT_EQ(KeyValueStore::KeyCount(), c.kept.size());
+        EXPECT_EQ(store.KeyCount(), c.kept.size());
         for (const auto& [key, value] : c.kept.items())
-            EXPECT_EQ(KeyValueStore::GetInt(key, 1000), value.get<int>());
-        EXPECT_EQ(KeyValueStore::GetInt("b", 1000), 1000);
-        KeyValueStore::SetInt("new", 5);
+            EXPECT_EQ(store.GetInt(key, 1000), value.get<int>());
+        EXPECT_EQ(store.GetInt("b", 1000), 1000);
+        store.SetInt("new", 5);
         EXPECT_EQ(Warnings(), 1);
         EXPECT_EQ(ReadText(file), c.content);
 
-        KeyValueStore::Save();
+        store.Save();
         nlohmann::json expected = c.kept;
         expected["new"] = 5;
         EXPECT_EQ(nlohmann::json::parse(ReadText(file)), expected);
@@ -161,8 +162,8 @@ TEST_F(KeyValueStoreTest, SaveNeverWritesIntoTheOldFile) {
     WriteText(file, R"({"a": 1})");
     // A second name for the old file's data: writing in place would change what it shows.
     fs::create_hard_link(file, folder / "old");
-    KeyValueStore::SetInt("a", 2);
-    KeyValueStore::Save();
+    store.SetInt("a", 2);
+    store.Save();
     EXPECT_EQ(ReadText(folder / "old"), R"({"a": 1})");
     EXPECT_EQ(nlohmann::json::parse(ReadText(file)), nlohmann::json({{"a", 2}}));
     EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"old", "prefs.json"}));
@@ -172,16 +173,16 @@ TEST_F(KeyValueStoreTest, FailedSaveLeavesTargetAndKeepsValues) {
     // A folder in the file's place cannot be replaced by a renamed file, even for root.
     fs::create_directory(file);
     WriteText(file / "inside", "untouched");
-    KeyValueStore::SetInt("a", 4);
-    KeyValueStore::Save();
+    store.SetInt("a", 4);
+    store.Save();
 
     EXPECT_EQ(log.Count(LogLevel::Warning, "'" + file.string() + "' could not be saved"), 1);
     EXPECT_EQ(ReadText(file / "inside"), "untouched");
     EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"prefs.json"}));
-    EXPECT_EQ(KeyValueStore::GetInt("a", 0), 4);
+    EXPECT_EQ(store.GetInt("a", 0), 4);
 
     fs::remove_all(file);
-    KeyValueStore::Save();
+    store.Save();
     EXPECT_EQ(nlohmann::json::parse(ReadText(file)), nlohmann::json({{"a", 4}}));
     EXPECT_EQ(log.Count(LogLevel::Warning, "could not be saved"), 1);
 }
@@ -227,9 +228,78 @@ TEST_F(KeyValueStoreTest, DefaultFilePathFollowsConfigHomeThenHome) {
     }
 
     ScopedEnvironment configHome("XDG_CONFIG_HOME", "/cfg");
-    KeyValueStore::SetFilePath("");
-    EXPECT_EQ(KeyValueStore::FilePath(), "/cfg/blacklight/prefs.json");
-    KeyValueStore::SetFilePath("");
+    store.SetFilePath("");
+    EXPECT_EQ(store.FilePath(), "/cfg/blacklight/prefs.json");
+    KeyValueStore fresh;
+    EXPECT_EQ(fresh.FilePath(), "/cfg/blacklight/prefs.json") << "a new store starts on the default file";
+}
+
+TEST_F(KeyValueStoreTest, SavingThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink) {
+    // A settings file kept elsewhere (a dotfiles folder) and linked into place.
+    struct Case {
+        const char* name;
+        /// Makes the link at `file` and returns the file it finally names.
+        fs::path (*link)(const fs::path& folder, const fs::path& file);
+    };
+    const Case cases[] = {
+        {"absolute link",
+         [](const fs::path& folder, const fs::path& file) {
+             fs::create_directory(folder / "dotfiles");
+             fs::create_symlink(folder / "dotfiles" / "prefs.json", file);
+             return folder / "dotfiles" / "prefs.json";
+         }},
+        {"relative link",
+         [](const fs::path& folder, const fs::path& file) {
+             fs::create_directory(folder / "dotfiles");
+             fs::create_symlink(fs::path("dotfiles") / "prefs.json", file);
+             return folder / "dotfiles" / "prefs.json";
+         }},
+        {"link to a link",
+         [](const fs::path& folder, const fs::path& file) {
+             fs::create_directories(folder / "dotfiles" / "real");
+             fs::create_symlink(fs::path("real") / "prefs.json", folder / "dotfiles" / "prefs.json");
+             fs::create_symlink(folder / "dotfiles" / "prefs.json", file);
+             return folder / "dotfiles" / "real" / "prefs.json";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::remove_all(entry.path());
+        const fs::path target = c.link(folder, file);
+        WriteText(target, R"({"a": 1})");
+        store.SetFilePath(file.string());
+        EXPECT_EQ(store.GetInt("a", 0), 1);
+        store.SetInt("a", 2);
+        store.Save();
+
+        EXPECT_TRUE(fs::is_symlink(file)) << "the link was replaced by a file";
+        EXPECT_EQ(nlohmann::json::parse(ReadText(target)), nlohmann::json({{"a", 2}}));
+        // No temporary file left beside the link or the target.
+        EXPECT_EQ(FolderEntries(target.parent_path()), (std::vector<std::string>{"prefs.json"}));
+        EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"dotfiles", "prefs.json"}));
+        EXPECT_EQ(log.Messages().size(), 0u);
+    }
+}
+
+TEST_F(KeyValueStoreTest, TwoWorldsKeepTheirOwnStores) {
+    World first, second;
+    first.Store().SetFilePath(file.string());
+    second.Store().SetFilePath((folder / "second.json").string());
+    first.Store().SetInt("volume", 3);
+    first.Store().Save();
+
+    EXPECT_FALSE(second.Store().HasKey("volume"));
+    EXPECT_EQ(second.Store().KeyCount(), 0u);
+    EXPECT_EQ(second.Store().WriteCount(), 0u);
+    EXPECT_EQ(second.Store().FlushCount(), 0u);
+    EXPECT_FALSE(fs::exists(folder / "second.json")) << "the other world saved nothing";
+    second.Store().SetInt("volume", 8);
+    second.Store().Save();
+    EXPECT_EQ(first.Store().GetInt("volume", 0), 3);
+    EXPECT_EQ(first.Store().FilePath(), file.string());
+    EXPECT_EQ(nlohmann::json::parse(ReadText(file)), nlohmann::json({{"volume", 3}}));
+    EXPECT_EQ(nlohmann::json::parse(ReadText(folder / "second.json")), nlohmann::json({{"volume", 8}}));
 }
 
 } // namespace

@@ -77,14 +77,29 @@ TEST(Random, TheSameSeedGivesTheSameDraws) {
     {
         testing::TestWorld t(9);
         for (int i = 0; i < 5; ++i)
-            first.push_back(Random::Current().Range(0.0f, 10.0f));
+            first.push_back(t.world().Rng().Range(0.0f, 10.0f));
     }
     {
         testing::TestWorld t(9);
         for (int i = 0; i < 5; ++i)
-            second.push_back(Random::Current().Range(0.0f, 10.0f));
+            second.push_back(t.world().Rng().Range(0.0f, 10.0f));
     }
     EXPECT_EQ(first, second);
+}
+
+TEST(Random, TwoWorldsDrawFromTheirOwnSources) {
+    // Alive at once and with the same seed: draws from one leave the other's sequence as it was.
+    testing::TestWorld a(9), b(9), other(10);
+    std::vector<int> fromA, fromB, fromOther;
+    for (int i = 0; i < 8; ++i)
+        fromA.push_back(a.world().Rng().Range(0, 1000000));
+    for (int i = 0; i < 8; ++i) {
+        fromB.push_back(b.world().Rng().Range(0, 1000000));
+        fromOther.push_back(other.world().Rng().Range(0, 1000000));
+    }
+    EXPECT_EQ(fromA, fromB);
+    EXPECT_NE(fromA, fromOther);
+    EXPECT_NE(&a.world().Rng(), &b.world().Rng());
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 
 namespace bl {
 namespace {
@@ -97,23 +100,22 @@ struct TestClip {
     const std::string& Path() const { return path; }
 };
 
-/// Holds an asset loaded through its own loader, which knows two paths and counts its calls.
+/// Holds an asset loaded through the world's cache, whose loader knows two clips and counts its
+/// calls.
 struct ClipPlayer : Component {
     std::shared_ptr<const TestClip> clip;
     static inline int loads = 0;
-    static std::shared_ptr<const TestClip> Load(const std::string& path, std::string& error) {
+    static std::shared_ptr<const TestClip> Read(const std::string& name, const std::string&, std::string& error) {
         ++loads;
-        if (path == "clips/silent.json")
+        if (name == "clips/silent.json")
             return nullptr; // a loader that gives no reason gets a generic one
-        if (path != "clips/open.json" && path != "clips/close.json") {
-            error = "no file '" + path + "'";
+        if (name != "clips/open.json" && name != "clips/close.json") {
+            error = "no clip in '" + name + "'";
             return nullptr;
         }
-        return std::make_shared<const TestClip>(TestClip{path});
+        return std::make_shared<const TestClip>(TestClip{name});
     }
-    static void Reflect(TypeBuilder<ClipPlayer>& type) {
-        type.AssetField<TestClip>("clip", &ClipPlayer::clip, &Load);
-    }
+    static void Reflect(TypeBuilder<ClipPlayer>& type) { type.AssetField<TestClip>("clip", &ClipPlayer::clip); }
 };
 
 class ReflectionTest : public ::testing::Test {
@@ -261,6 +263,16 @@ TEST_F(ReflectionTest, SetsValueFieldsFromSceneValuesAndRefusesBadOnes) {
 }
 
 TEST_F(ReflectionTest, AssetFieldsLoadByPathAndReadBackThePath) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "blacklight-clips-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    fs::create_directories(folder / "clips");
+    for (const char* name : {"open.json", "close.json", "silent.json", "strange.json"})
+        std::ofstream(folder / "clips" / name) << "{}";
+    t.world().Assets().SetFolder(folder.string());
+    t.world().Assets().AddLoaderFunction<TestClip>(&ClipPlayer::Read);
+
     TypeRegistry::Get().Register<ClipPlayer>("TestClipPlayer");
     ClipPlayer& player = object.AddComponent<ClipPlayer>();
     const FieldInfo& field = *TypeRegistry::Get().Find("TestClipPlayer")->FindField("clip");
@@ -270,16 +282,22 @@ TEST_F(ReflectionTest, AssetFieldsLoadByPathAndReadBackThePath) {
         bool accepted;
         FieldValue readBack;
         bool loads;
-        const char* error = "";
+        std::string error = "";
     };
     const Case cases[] = {
         {"clips/open.json", true, "clips/open.json", true},
-        {"clips/missing.json", false, "clips/open.json", true, "no file 'clips/missing.json'"},
+        {"clips/strange.json", false, "clips/open.json", true, "no clip in 'clips/strange.json'"},
+        {"clips/missing.json", false, "clips/open.json", false,
+         "'clips/missing.json' not found in the assets folder '" + folder.string() + "'"},
         {"clips/silent.json", false, "clips/open.json", true, "cannot load 'clips/silent.json'"},
+        {"../clips/open.json", false, "clips/open.json", false,
+         "'../clips/open.json' is not a path below the assets folder (absolute paths and '..' are refused)"},
         {3, false, "clips/open.json", false, "expected an asset path (a string) or null"},
         {"", true, nullptr, false},
         {"clips/close.json", true, "clips/close.json", true},
         {nullptr, true, nullptr, false},
+        // Loaded once: another spelling of the same file takes the cached clip.
+        {"clips/./open.json", true, "clips/open.json", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.ToText());
@@ -292,6 +310,7 @@ TEST_F(ReflectionTest, AssetFieldsLoadByPathAndReadBackThePath) {
             EXPECT_EQ(error, c.error);
         }
     }
+    fs::remove_all(folder);
 }
 
 TEST_F(ReflectionTest, ReferenceFieldsTakeOnlyTheirType) {

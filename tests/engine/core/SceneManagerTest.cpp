@@ -17,8 +17,10 @@ using testing::Probe;
 using Calls = std::vector<std::string>;
 
 HookLog* g_hookLog = nullptr;
-void StartupHook() {
+/// Records the start-up of a world, by the name of its active scene.
+void StartupHook(World& world) {
     g_hookLog->Add("startup");
+    g_hookLog->Add("startup in " + world.Scenes().ActiveScene().Name());
 }
 
 /// A world whose scenes "Menu" and "Room" are built in code: each holds a root named after the
@@ -27,16 +29,15 @@ class SceneManagerTest : public ::testing::Test {
 protected:
     SceneManagerTest() {
         g_hookLog = &log;
-        SceneManager::ClearStartupHooks();
         SceneManager& scenes = t.world().Scenes();
         for (const char* name : {"Menu", "Room", "Broken"})
             scenes.RegisterScene(name, std::string("scenes/") + name + ".json");
-        scenes.SetBuilder([this](World&, const std::string& path,
+        scenes.SetBuilder([this](World& world, const std::string& path,
                                  std::vector<std::unique_ptr<GameObject>>& objects, std::string& error) {
             std::string name = std::filesystem::path(path).stem().string();
-            auto root = World::CreateDetachedObject(name);
+            auto root = world.CreateDetachedObject(name);
             root->AddComponent<Probe>(log, name);
-            auto child = World::CreateDetachedObject(name + "Child");
+            auto child = world.CreateDetachedObject(name + "Child");
             child->AddComponent<Probe>(log, name + "Child");
             child->GetTransform().SetParent(&root->GetTransform(), false);
             // Children may come before their roots.
@@ -52,10 +53,7 @@ protected:
             log.Add("loaded " + scene.Name() + (mode == LoadSceneMode::Single ? " single" : " additive"));
         });
     }
-    ~SceneManagerTest() override {
-        SceneManager::ClearStartupHooks();
-        g_hookLog = nullptr;
-    }
+    ~SceneManagerTest() override { g_hookLog = nullptr; }
 
     HookLog log;
     testing::TestWorld t;
@@ -74,8 +72,9 @@ TEST_F(SceneManagerTest, CodeMadeScenesAndTheActiveScene) {
     EXPECT_EQ(scenes.ActiveScene(), extra);
     EXPECT_EQ(t.Create("InExtra").GetScene(), extra);
     EXPECT_FALSE(Scene{}.IsValid());
-    EXPECT_FALSE(Scene{999}.IsLoaded());
-    EXPECT_EQ(Scene{999}.Name(), "");
+    EXPECT_FALSE((Scene{999, &t.world()}.IsLoaded()));
+    EXPECT_EQ((Scene{999, &t.world()}.Name()), "");
+    EXPECT_FALSE((Scene{test.id, nullptr}.IsValid())) << "a handle without its world names no scene";
 
     // A name read through a handle stays valid while more scenes are made.
     const std::string& name = test.Name();
@@ -85,12 +84,12 @@ TEST_F(SceneManagerTest, CodeMadeScenesAndTheActiveScene) {
 }
 
 TEST_F(SceneManagerTest, LoadingRunsCreationThenTheNotificationThenStartupThenStarts) {
-    SceneManager::AddStartupHook(&StartupHook);
-    SceneManager::AddStartupHook(&StartupHook); // registration code may run twice
+    t.world().Scenes().AddStartupHook(&StartupHook);
+    t.world().Scenes().AddStartupHook(&StartupHook); // registration code may run twice
     std::string error;
     ASSERT_TRUE(t.world().Scenes().LoadSceneNow("Menu", &error)) << error;
     EXPECT_EQ(log.calls, (Calls{"Menu.Create", "Menu.Enable", "MenuChild.Create", "MenuChild.Enable",
-                                "loaded Menu single", "startup"}));
+                                "loaded Menu single", "startup", "startup in Menu"}));
     log.Clear();
     t.Step();
     EXPECT_EQ(log.calls, (Calls{"Menu.Start", "MenuChild.Start", "Menu.Fixed", "MenuChild.Fixed", "Menu.Update",
@@ -110,6 +109,28 @@ TEST_F(SceneManagerTest, LoadingRunsCreationThenTheNotificationThenStartupThenSt
     ASSERT_TRUE(t.world().Scenes().LoadSceneNow("Room"));
     EXPECT_EQ(log.Count("startup"), 0);
     EXPECT_EQ(log.Count("loaded Room single"), 1);
+}
+
+TEST_F(SceneManagerTest, StartupHooksBelongToTheWorldTheyWereAddedTo) {
+    // A second world in the process, with the same scenes: its first load runs only its own hooks.
+    testing::TestWorld other;
+    other.world().Scenes().RegisterScene("Menu", "scenes/Menu.json");
+    other.world().Scenes().SetBuilder([](World& world, const std::string&,
+                                         std::vector<std::unique_ptr<GameObject>>& objects, std::string&) {
+        objects.push_back(world.CreateDetachedObject("OtherMenu"));
+        return true;
+    });
+    t.world().Scenes().AddStartupHook(&StartupHook);
+    ASSERT_TRUE(other.world().Scenes().LoadSceneNow("Menu"));
+    EXPECT_EQ(log.Count("startup"), 0) << "the hook ran for a world it was not added to";
+    ASSERT_TRUE(t.world().Scenes().LoadSceneNow("Menu"));
+    EXPECT_EQ(log.Count("startup"), 1);
+    EXPECT_EQ(log.Count("startup in Menu"), 1);
+    // Each world's objects and active scene are its own.
+    EXPECT_EQ(other.world().Find("Menu"), nullptr);
+    EXPECT_NE(other.world().Find("OtherMenu"), nullptr);
+    EXPECT_EQ(t.world().Find("OtherMenu"), nullptr);
+    EXPECT_NE(other.world().Scenes().ActiveScene(), t.world().Scenes().ActiveScene());
 }
 
 TEST_F(SceneManagerTest, LoadingReplacesTheSceneButKeepsObjectsKeptAcrossLoads) {
@@ -210,7 +231,7 @@ class LoadSceneNowInsideTheFrame : public SceneManagerTest, public ::testing::Wi
 struct LoadingSequence : Component {
     Sequence Load(std::string name) {
         co_await NextFrame{};
-        World::Current().Scenes().LoadSceneNow(name);
+        GetWorld().Scenes().LoadSceneNow(name);
         // Still running after the call: the scene is replaced at the end of the frame.
         GetGameObject().Name();
     }

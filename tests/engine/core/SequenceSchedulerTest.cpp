@@ -18,35 +18,37 @@ using Frames = std::vector<std::uint64_t>;
 /// Owns the sequences of a test; each routine records the frame of every step it takes.
 class Runner : public Component {
 public:
+    /// The frame its world is in.
+    std::uint64_t FrameCount() const { return GetWorld().GetClock().frameCount; }
     /// Records, then waits a frame, `waits` times, then records once more and ends.
     Sequence Ticks(Frames& frames, int waits) {
         for (int i = 0; i < waits; ++i) {
-            frames.push_back(Time::FrameCount());
+            frames.push_back(FrameCount());
             co_await NextFrame{};
         }
-        frames.push_back(Time::FrameCount());
+        frames.push_back(FrameCount());
     }
     Sequence Forever(Frames& frames) {
         for (;;) {
-            frames.push_back(Time::FrameCount());
+            frames.push_back(FrameCount());
             co_await NextFrame{};
         }
     }
     Sequence Sleep(Frames& frames, double seconds) {
-        frames.push_back(Time::FrameCount());
+        frames.push_back(FrameCount());
         co_await Seconds(seconds);
-        frames.push_back(Time::FrameCount());
+        frames.push_back(FrameCount());
     }
     Sequence AwaitOther(Frames& frames, SequenceHandle other) {
-        frames.push_back(Time::FrameCount());
+        frames.push_back(FrameCount());
         co_await other;
-        frames.push_back(Time::FrameCount());
+        frames.push_back(FrameCount());
     }
     /// Starts a child sequence and waits for it.
     Sequence Parent(Frames& frames, Frames& childFrames, int childWaits) {
-        frames.push_back(Time::FrameCount());
+        frames.push_back(FrameCount());
         co_await StartSequence(Ticks(childFrames, childWaits));
-        frames.push_back(Time::FrameCount());
+        frames.push_back(FrameCount());
     }
 };
 
@@ -71,12 +73,12 @@ TEST_F(SequenceTest, FirstStepRunsAtOnceAndNextFrameResumesOnTheNextFrame) {
         log, "Starter",
         testing::ProbeActions{.onUpdate =
                                   [&](testing::Probe&) {
-                                      if (Time::FrameCount() == 5)
+                                      if (t.world().GetClock().frameCount == 5)
                                           runner.StartSequence(runner.Ticks(inUpdate, 2));
                                   },
                               .onLateUpdate =
                                   [&](testing::Probe&) {
-                                      if (Time::FrameCount() == 5)
+                                      if (t.world().GetClock().frameCount == 5)
                                           runner.StartSequence(runner.Ticks(inLate, 1));
                                   }});
     t.Step(5);
@@ -262,7 +264,7 @@ TEST_F(SequenceTest, DestroyingTheOwnerEndsItsSequencesAtOnce) {
     t.Create("Destroyer")
         .AddComponent<testing::Probe>(log, "Destroyer",
                                       testing::ProbeActions{.onUpdate = [&](testing::Probe&) {
-                                          if (Time::FrameCount() == 2)
+                                          if (t.world().GetClock().frameCount == 2)
                                               t.world().Destroy(&runner.GetGameObject());
                                       }});
     t.Step(3);

@@ -70,12 +70,12 @@ void RegisterTestTypes() {
 
 /// Records the trace in memory for one test.
 struct MemoryTrace {
-    MemoryTrace() { Trace::OpenMemory(); }
-    ~MemoryTrace() { Trace::Close(); }
+    explicit MemoryTrace(World& world) : trace(world.GetTrace()) { trace.OpenMemory(); }
+    ~MemoryTrace() { trace.Close(); }
     /// The "state" events since the last call, as "object field value" strings.
     std::vector<std::string> TakeStates() {
         std::vector<std::string> states;
-        const auto& events = Trace::Events();
+        const auto& events = trace.Events();
         for (; seen < events.size(); ++seen)
             if (events[seen]["event"] == "state")
                 states.push_back(events[seen]["object"].get<std::string>() + " " +
@@ -83,6 +83,7 @@ struct MemoryTrace {
                                  events[seen]["value"].dump());
         return states;
     }
+    Trace& trace;
     std::size_t seen = 0;
 };
 
@@ -113,7 +114,7 @@ struct SceneFolder {
 TEST(StateTracer, WritesEveryStateAtFirstSightThenOnlyChanges) {
     TestWorld test;
     RegisterTestTypes();
-    MemoryTrace trace;
+    MemoryTrace trace(test.world());
     test.world().System<StateTracer>();
     GameObject& room = test.Create("Room");
     GameObject& lamp = test.CreateChild(room, "Lamp");
@@ -153,7 +154,7 @@ TEST(StateTracer, WritesEveryStateAtFirstSightThenOnlyChanges) {
          {"Room/Gauge Target \"Room/Lamp\""}},
         {"an untraced field", [](Gauge& g, GameObject&) { g.untraced = 9; }, {}},
         {"the referenced object destroyed",
-         [](Gauge&, GameObject& l) { World::Current().Destroy(&l); },
+         [](Gauge&, GameObject& l) { l.GetWorld().Destroy(&l); },
          {"Room/Gauge Target null"}},
     };
     for (const Change& change : changes) {
@@ -167,7 +168,7 @@ TEST(StateTracer, WritesEveryStateAtFirstSightThenOnlyChanges) {
 TEST(StateTracer, FollowsLiveComponentsAndKeepsTheLastValuesOfOthers) {
     TestWorld test;
     RegisterTestTypes();
-    MemoryTrace trace;
+    MemoryTrace trace(test.world());
     StateTracer& tracer = test.world().System<StateTracer>();
     GameObject& object = test.Create("Gauge");
     Gauge& gauge = object.AddComponent<Gauge>();
@@ -201,7 +202,7 @@ TEST(StateTracer, DoesNothingWhileTheTraceIsOff) {
     test.Step(3);
     EXPECT_EQ(tracer.TrackedCount(), 0u);
 
-    MemoryTrace trace;
+    MemoryTrace trace(test.world());
     test.Step();
     EXPECT_EQ(trace.TakeStates().size(), 7u) << "first sight once the trace is on";
 }
@@ -252,13 +253,13 @@ TEST(StateTracer, SceneBoundHooksAreTracedWhenTheyCallTheirOperation) {
     gauge.OnValueChange.Invoke(0.5f);
     EXPECT_FLOAT_EQ(meter.last, 0.75f) << "untraced raises still call the operations";
 
-    MemoryTrace trace;
+    MemoryTrace trace(test.world());
     // A binding made in code (not from a scene file) is not traced.
     gauge.OnPing.Add(&meter, &Meter::Ping);
     gauge.OnValueChange.Invoke(0.5f);
     gauge.OnPing.Invoke();
     std::vector<nlohmann::json> hooks;
-    for (const auto& event : Trace::Events())
+    for (const auto& event : trace.trace.Events())
         if (event["event"] == "hook")
             hooks.push_back(event);
     ASSERT_EQ(hooks.size(), 3u);

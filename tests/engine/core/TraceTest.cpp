@@ -11,23 +11,29 @@
 namespace bl {
 namespace {
 
+/// The recorded events of `trace` named `event`.
+std::vector<nlohmann::json> EventsNamed(const Trace& trace, const std::string& event) {
+    std::vector<nlohmann::json> found;
+    for (const auto& e : trace.Events())
+        if (e["event"] == event)
+            found.push_back(e);
+    return found;
+}
+
+/// A world whose trace records into memory.
 class TraceTest : public ::testing::Test {
 protected:
-    void SetUp() override { Trace::OpenMemory(); }
-    void TearDown() override { Trace::Close(); }
+    void SetUp() override { trace.OpenMemory(); }
 
-    /// The recorded events named `event`.
     std::vector<nlohmann::json> EventsNamed(const std::string& event) const {
-        std::vector<nlohmann::json> found;
-        for (const auto& e : Trace::Events())
-            if (e["event"] == event)
-                found.push_back(e);
-        return found;
+        return bl::EventsNamed(trace, event);
     }
+
+    testing::TestWorld t;
+    Trace& trace = t.world().GetTrace();
 };
 
 TEST_F(TraceTest, RecordsSceneLoadsWithFrameAndTime) {
-    testing::TestWorld t;
     t.world().Scenes().RegisterScene("Room", "Room.json");
     t.world().Scenes().SetBuilder([](World&, const std::string&, std::vector<std::unique_ptr<GameObject>>&,
                                      std::string&) { return true; });
@@ -45,22 +51,67 @@ TEST_F(TraceTest, RecordsSceneLoadsWithFrameAndTime) {
     EXPECT_EQ(unloads[0]["scene"], "Test");
 }
 
-TEST_F(TraceTest, RecordsLogLinesThroughItsSink) {
-    testing::TestWorld t;
-    TraceLogSink sink;
-    Log::AddSink(&sink);
+TEST_F(TraceTest, RecordsLogLinesWhileOpen) {
     GameObject& object = t.Create("Lock");
     Log::Warning("key missing", &object);
-    Log::RemoveSink(&sink);
+    Log::Info("no context");
+    trace.Close();
+    Log::Warning("after closing", &object);
     auto lines = EventsNamed("log");
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]["level"], "warning");
     EXPECT_EQ(lines[0]["text"], "key missing");
     EXPECT_EQ(lines[0]["context"], "Lock");
+    EXPECT_EQ(lines[1]["level"], "info");
+    EXPECT_EQ(lines[1]["text"], "no context");
+    EXPECT_EQ(lines[1]["context"], "");
+    EXPECT_EQ(t.log().Count(LogLevel::Warning, "after closing"), 1) << "the log itself still gets it";
+}
+
+TEST_F(TraceTest, ALogMessageAboutAnObjectGoesToItsOwnWorldsTraceOnly) {
+    struct Speaker : Component {};
+    testing::TestWorld other;
+    Trace& otherTrace = other.world().GetTrace();
+    otherTrace.OpenMemory();
+    GameObject& here = t.Create("Here");
+    GameObject& there = other.Create("There");
+    Speaker& speaker = there.AddComponent<Speaker>();
+    std::unique_ptr<GameObject> detached = other.world().CreateDetachedObject("Building");
+
+    Log::Warning("about here", &here);
+    Log::Warning("about there", &there);
+    Log::Warning("from a component there", &speaker);
+    Log::Warning("while building there", detached.get());
+    Log::Error("about nothing");
+
+    struct Case {
+        const char* text;
+        bool inThisTrace, inOtherTrace;
+    };
+    const Case cases[] = {
+        {"about here", true, false},
+        {"about there", false, true},
+        {"from a component there", false, true},
+        {"while building there", false, true},
+        // A message about no object belongs to no one world: every recording trace keeps it.
+        {"about nothing", true, true},
+    };
+    auto recorded = [](const Trace& of, const char* text) {
+        int count = 0;
+        for (const auto& line : bl::EventsNamed(of, "log"))
+            count += line["text"] == text;
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(recorded(trace, c.text), c.inThisTrace ? 1 : 0);
+        EXPECT_EQ(recorded(otherTrace, c.text), c.inOtherTrace ? 1 : 0);
+    }
+    EXPECT_EQ(EventsNamed("log").size(), 2u);
+    EXPECT_EQ(bl::EventsNamed(otherTrace, "log").size(), 4u);
 }
 
 TEST_F(TraceTest, RecordsActivationChangesByPath) {
-    testing::TestWorld t;
     GameObject& room = t.Create("Room");
     GameObject& key = t.CreateChild(room, "Key");
     key.SetActive(false);
@@ -74,18 +125,18 @@ TEST_F(TraceTest, RecordsActivationChangesByPath) {
 }
 
 TEST_F(TraceTest, IsSilentWhenClosedAndWritesJsonLinesToAFile) {
-    Trace::Close();
-    EXPECT_FALSE(Trace::Enabled());
-    Trace::Emit("ignored", {{"a", 1}});
-    EXPECT_FALSE(Trace::OpenFile("/nonexistent-folder/trace.jsonl"));
-    EXPECT_FALSE(Trace::Enabled());
+    trace.Close();
+    EXPECT_FALSE(trace.Enabled());
+    trace.Emit("ignored", {{"a", 1}});
+    EXPECT_FALSE(trace.OpenFile("/nonexistent-folder/trace.jsonl"));
+    EXPECT_FALSE(trace.Enabled());
 
     std::filesystem::path path = std::filesystem::temp_directory_path() / "blacklight-trace-test.jsonl";
-    ASSERT_TRUE(Trace::OpenFile(path.string()));
-    Trace::SetClock(12, 0.5);
-    Trace::Emit("door_opened", {{"door", "Front"}});
-    Trace::Emit("bare");
-    Trace::Close();
+    ASSERT_TRUE(trace.OpenFile(path.string()));
+    trace.SetClock(12, 0.5);
+    trace.Emit("door_opened", {{"door", "Front"}});
+    trace.Emit("bare");
+    trace.Close();
     std::ifstream in(path);
     std::string line;
     std::vector<nlohmann::json> lines;
@@ -96,7 +147,7 @@ TEST_F(TraceTest, IsSilentWhenClosedAndWritesJsonLinesToAFile) {
     EXPECT_EQ(lines[0],
               (nlohmann::json{{"frame", 12}, {"time", 0.5}, {"event", "door_opened"}, {"door", "Front"}}));
     EXPECT_EQ(lines[1]["event"], "bare");
-    for (const auto& e : Trace::Events())
+    for (const auto& e : trace.Events())
         EXPECT_NE(e["event"], "ignored");
 }
 
@@ -117,14 +168,11 @@ TEST_F(TraceTest, WritesTextThatIsNotUtf8WithReplacementCharacters) {
     };
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / "blacklight-trace-utf8-test.jsonl";
-    Trace::Close();
-    ASSERT_TRUE(Trace::OpenFile(path.string()));
-    TraceLogSink sink;
-    Log::AddSink(&sink);
+    trace.Close();
+    ASSERT_TRUE(trace.OpenFile(path.string()));
     for (const Case& c : cases)
         Log::Error(c.text);
-    Log::RemoveSink(&sink);
-    Trace::Close();
+    trace.Close();
     std::ifstream in(path);
     std::vector<nlohmann::json> lines;
     for (std::string line; std::getline(in, line);)
@@ -134,26 +182,31 @@ TEST_F(TraceTest, WritesTextThatIsNotUtf8WithReplacementCharacters) {
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i]["text"], cases[i].written) << cases[i].name;
 
-    Trace::OpenMemory();
-    Trace::Emit("scene_loaded", {{"scene", cases[0].text}});
-    ASSERT_EQ(Trace::Events().size(), 1u);
-    EXPECT_EQ(Trace::Events()[0]["scene"], cases[0].written);
-    EXPECT_NO_THROW((void)Trace::Events()[0].dump());
+    trace.OpenMemory();
+    trace.Emit("scene_loaded", {{"scene", cases[0].text}});
+    ASSERT_EQ(trace.Events().size(), 1u);
+    EXPECT_EQ(trace.Events()[0]["scene"], cases[0].written);
+    EXPECT_NO_THROW((void)trace.Events()[0].dump());
 }
 
-TEST_F(TraceTest, ASecondTraceInTheSameProcessStartsAtFrameZero) {
-    {
-        testing::TestWorld first;
-        first.Step(30);
-    }
-    Trace::Close();
-    Trace::OpenMemory();
+TEST_F(TraceTest, ASecondWorldsTraceIsStampedWithItsOwnClock) {
+    t.Step(30);
     testing::TestWorld second;
-    second.world().Scenes().CreateScene("Second");
-    Trace::Emit("marker");
+    Trace& secondTrace = second.world().GetTrace();
+    secondTrace.OpenMemory();
+    secondTrace.Emit("marker");
+    trace.Emit("marker");
+    const auto marks = bl::EventsNamed(secondTrace, "marker");
+    ASSERT_EQ(marks.size(), 1u) << "one marker in each trace";
+    EXPECT_EQ(marks[0]["frame"], 0) << "stamped with the other world's frame";
+    EXPECT_EQ(marks[0]["time"], 0.0);
     ASSERT_EQ(EventsNamed("marker").size(), 1u);
-    EXPECT_EQ(EventsNamed("marker")[0]["frame"], 0) << "stamped with the previous run's last frame";
-    EXPECT_EQ(EventsNamed("marker")[0]["time"], 0.0);
+    EXPECT_EQ(EventsNamed("marker")[0]["frame"], 30);
+
+    second.Step(2);
+    secondTrace.Emit("marker");
+    EXPECT_EQ(bl::EventsNamed(secondTrace, "marker").back()["frame"], 2);
+    EXPECT_EQ(EventsNamed("marker").size(), 1u);
 }
 
 } // namespace

@@ -142,7 +142,7 @@ TEST(World, DestroyTakesEffectAtOnceAndFinishesAtTheEndOfTheFrame) {
     Ref<GameObject> doomedRef, childRef;
     // The destroyer updates first, so the rest of the frame runs with the objects destroyed.
     t.Create("Destroyer").AddComponent<Probe>(log, "Destroyer", ProbeActions{.onUpdate = [&](Probe&) {
-                                                  if (Time::FrameCount() != 2)
+                                                  if (t.world().GetClock().frameCount != 2)
                                                       return;
                                                   GameObject* child = childRef.Get();
                                                   t.world().Destroy(doomedRef.Get());
@@ -347,21 +347,33 @@ TEST(World, CreateObjectMakesAnActiveNamedRootOfTheActiveScene) {
     EXPECT_EQ(roots, (std::vector<GameObject*>{&elsewhere}));
 }
 
-TEST(World, TheCurrentWorldIsTheNewestLivingOne) {
-    auto first = std::make_unique<World>();
-    auto second = std::make_unique<World>();
-    EXPECT_EQ(&World::Current(), second.get());
-    first.reset(); // out of order
-    EXPECT_EQ(World::TryCurrent(), second.get());
-    second.reset();
-    EXPECT_EQ(World::TryCurrent(), nullptr);
-    EXPECT_EQ(SequenceScheduler::Current(), nullptr);
+TEST(World, ComponentsReachTheirOwnWorldWhicheverWorldsLiveOrGoFirst) {
+    HookLog log;
+    auto first = std::make_unique<testing::TestWorld>();
+    auto second = std::make_unique<testing::TestWorld>();
+    // Each hook asks its own component for the world and steps nothing else.
+    std::vector<World*> seenByFirst, seenBySecond;
+    Probe& a = first->Create("A").AddComponent<Probe>(
+        log, "A", ProbeActions{.onUpdate = [&](Probe& p) { seenByFirst.push_back(&p.GetWorld()); }});
+    Probe& b = second->Create("B").AddComponent<Probe>(
+        log, "B", ProbeActions{.onUpdate = [&](Probe& p) { seenBySecond.push_back(&p.GetWorld()); }});
+    EXPECT_EQ(&a.GetWorld(), &first->world());
+    EXPECT_EQ(&b.GetWorld(), &second->world());
+    EXPECT_EQ(a.GetGameObject().TryWorld(), &first->world());
+    EXPECT_EQ(first->world().Find("B"), nullptr);
+    EXPECT_EQ(second->world().Find("A"), nullptr);
 
-    auto third = std::make_unique<World>();
-    auto fourth = std::make_unique<World>();
-    fourth.reset();
-    EXPECT_EQ(World::TryCurrent(), third.get());
-    EXPECT_EQ(SequenceScheduler::Current(), &third->Sequences());
+    first->Step();
+    second->Step(2);
+    EXPECT_EQ(seenByFirst, (std::vector<World*>{&first->world()}));
+    EXPECT_EQ(seenBySecond, (std::vector<World*>{&second->world(), &second->world()}));
+
+    World* secondWorld = &second->world();
+    first.reset(); // out of order
+    second->Step();
+    EXPECT_EQ(seenBySecond.size(), 3u);
+    EXPECT_EQ(seenBySecond.back(), secondWorld);
+    EXPECT_EQ(log.Count("B.Update"), 3);
 }
 
 } // namespace
@@ -428,7 +440,7 @@ TEST(World, ComponentsAreCalledOnlyForTheFrameHooksTheyOverride) {
     struct Quiet : Component {};
     struct LateOnly : Component {
         int calls = 0;
-        void OnLateUpdate() override { ++calls; }
+        void OnLateUpdate(const Clock&) override { ++calls; }
     };
     testing::TestWorld t;
     const std::size_t updates = t.world().ComponentsWithHook(UpdateHook);
@@ -487,7 +499,7 @@ TEST(World, ASequenceHandleMatchesOnlyItsOwnWorld) {
     Waiter& a = first->Create("A").AddComponent<Waiter>();
     SequenceHandle handle = a.StartSequence(a.Wait());
     ASSERT_TRUE(handle.IsRunning());
-    testing::TestWorld second; // now the current world, with its own sequence in the same slot
+    testing::TestWorld second; // with its own sequence in the same slot
     Waiter& b = second.Create("B").AddComponent<Waiter>();
     SequenceHandle other = b.StartSequence(b.Wait());
     EXPECT_EQ(other.index, handle.index);

@@ -8,9 +8,10 @@ using namespace bl;
 using bl::testing::TestWorld;
 
 namespace {
-/// Puts the device's clock back after each test, whatever it set.
+/// A world and its local time.
 struct LocalTimeTest : ::testing::Test {
-    ~LocalTimeTest() override { LocalTime::UseDeviceClock(); }
+    TestWorld w;
+    LocalTime& local = w.world().Service<LocalTime>();
 };
 } // namespace
 
@@ -52,17 +53,16 @@ TEST_F(LocalTimeTest, ParsesTimesOfDayAndRefusesEverythingElse) {
 }
 
 TEST_F(LocalTimeTest, AFrozenTimeStandsStillASetTimeRunsWithTheWorld) {
-    TestWorld w;
-    LocalTime::Freeze({.year = 2030, .month = 6, .day = 1, .hour = 9, .minute = 15});
+    local.Freeze({.year = 2030, .month = 6, .day = 1, .hour = 9, .minute = 15});
     w.StepSeconds(2);
-    EXPECT_EQ(LocalTime::Now().hour, 9);
-    EXPECT_EQ(LocalTime::Now().minute, 15);
-    EXPECT_EQ(LocalTime::Now().second, 0);
+    EXPECT_EQ(local.Now().hour, 9);
+    EXPECT_EQ(local.Now().minute, 15);
+    EXPECT_EQ(local.Now().second, 0);
 
-    LocalTime::Set({.year = 2030, .month = 12, .day = 31, .hour = 23, .minute = 59, .second = 59});
+    local.Set({.year = 2030, .month = 12, .day = 31, .hour = 23, .minute = 59, .second = 59});
     w.frameTime = 0.25f;
     w.Step(6); // 1.5 s: past midnight into the new year
-    const LocalDateTime now = LocalTime::Now();
+    const LocalDateTime now = local.Now();
     EXPECT_EQ(now.year, 2031);
     EXPECT_EQ(now.month, 1);
     EXPECT_EQ(now.day, 1);
@@ -70,7 +70,27 @@ TEST_F(LocalTimeTest, AFrozenTimeStandsStillASetTimeRunsWithTheWorld) {
     EXPECT_EQ(now.minute, 0);
     EXPECT_EQ(now.second, 0);
     EXPECT_EQ(now.millisecond, 500);
-    EXPECT_TRUE(LocalTime::IsSet());
-    LocalTime::UseDeviceClock();
-    EXPECT_FALSE(LocalTime::IsSet());
+    EXPECT_TRUE(local.IsSet());
+    local.UseDeviceClock();
+    EXPECT_FALSE(local.IsSet());
+}
+
+TEST_F(LocalTimeTest, EachWorldKeepsItsOwnTime) {
+    TestWorld other;
+    LocalTime& otherLocal = other.world().Service<LocalTime>();
+    EXPECT_EQ(&other.world().Service<LocalTime>(), &otherLocal) << "one service per world";
+    EXPECT_NE(&otherLocal, &local);
+
+    local.Set({.year = 2030, .month = 6, .day = 1, .hour = 9});
+    EXPECT_FALSE(otherLocal.IsSet()) << "setting one world's time set the other's";
+    otherLocal.Set({.year = 2030, .month = 6, .day = 1, .hour = 18});
+    // Each set time runs with its own world's clock only.
+    w.frameTime = 0.5f;
+    w.Step(4);
+    EXPECT_EQ(local.Now().hour, 9);
+    EXPECT_EQ(local.Now().second, 2);
+    EXPECT_EQ(otherLocal.Now().hour, 18);
+    EXPECT_EQ(otherLocal.Now().second, 0);
+    otherLocal.UseDeviceClock();
+    EXPECT_TRUE(local.IsSet());
 }

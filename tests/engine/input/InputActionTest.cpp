@@ -37,7 +37,7 @@ ScriptedInputSource& Input(TestWorld& test) {
 TEST(InputAction, ButtonStartsAtThePressPointAndCancelsOnRelease) {
     TestWorld test;
     InputAction grip("Grip", InputActionType::Button, "<LeftHand>/grip");
-    grip.Enable();
+    grip.Enable(test.world());
     ActionRecorder recorder(grip);
     struct Step {
         float value;
@@ -58,7 +58,7 @@ TEST(InputAction, ButtonStartsAtThePressPointAndCancelsOnRelease) {
 TEST(InputAction, PressedAndReleasedThisFrameLastOneFrame) {
     TestWorld test;
     InputAction trigger("Trigger", InputActionType::Button, "<RightHand>/trigger");
-    trigger.Enable();
+    trigger.Enable(test.world());
     Input(test).SetControl(InputDevice::RightHand, InputControl::Trigger, 1.0f);
     test.Step();
     EXPECT_TRUE(trigger.WasPressedThisFrame());
@@ -75,7 +75,7 @@ TEST(InputAction, PressedAndReleasedThisFrameLastOneFrame) {
 TEST(InputAction, ValuePerformsOnEveryChangeAndCancelsAtZero) {
     TestWorld test;
     InputAction grip("Grip", InputActionType::Value, "<RightHand>/grip");
-    grip.Enable();
+    grip.Enable(test.world());
     ActionRecorder recorder(grip);
     const std::pair<float, const char*> steps[] = {
         {0.2f, "sp"}, {0.2f, ""}, {0.7f, "p"}, {0.0f, "c"}, {0.3f, "sp"}};
@@ -90,7 +90,7 @@ TEST(InputAction, ValuePerformsOnEveryChangeAndCancelsAtZero) {
 TEST(InputAction, StickCancelsAtRestReadingZero) {
     TestWorld test;
     InputAction stick("Move", InputActionType::Vector2, "<LeftHand>/thumbstick");
-    stick.Enable();
+    stick.Enable(test.world());
     ActionRecorder recorder(stick);
     Input(test).SetControl(InputDevice::LeftHand, InputControl::Thumbstick, Vector2(0.3f, -0.4f));
     test.Step();
@@ -116,7 +116,7 @@ TEST(InputAction, DisabledActionReadsZeroAndDisablingMidPressCancels) {
     EXPECT_EQ(recorder.Take(), "");
     EXPECT_FLOAT_EQ(grip.ReadValue<float>(), 0.0f);
 
-    grip.Enable(); // the held button starts at the next input step
+    grip.Enable(test.world()); // the held button starts at the next input step
     test.Step();
     EXPECT_EQ(recorder.Take(), "sp");
     grip.Disable();
@@ -145,7 +145,7 @@ TEST(InputAction, BindingsNameADeviceAndAControl) {
 TEST(InputAction, PoseActionFollowsItsDevice) {
     TestWorld test;
     InputAction head("Head", InputActionType::Pose, "<Head>/pose");
-    head.Enable();
+    head.Enable(test.world());
     int performed = 0;
     head.performed.Add([&](InputAction&) { ++performed; });
     Input(test).SetPose(InputDevice::Head, Vector3(0, 1.7f, 0), math::Euler(0, 90, 0));
@@ -160,7 +160,7 @@ TEST(InputAction, OutlivingItsWorldIsSafe) {
     InputAction action("Grip", InputActionType::Button, "<LeftHand>/grip");
     {
         TestWorld test;
-        action.Enable();
+        action.Enable(test.world());
         test.Step();
     }
     action.Disable(); // the world's input system is gone; the action must not reach it

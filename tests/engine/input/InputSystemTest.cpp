@@ -39,7 +39,8 @@ TEST(InputSystem, ReadsTheActiveSourceOncePerFrame) {
 
 TEST(InputSystem, RecordsAndTracesHapticImpulses) {
     TestWorld test;
-    Trace::OpenMemory();
+    Trace& trace = test.world().GetTrace();
+    trace.OpenMemory();
     InputSystem& input = test.world().System<InputSystem>();
     test.StepSeconds(0.5);
     input.SendHapticImpulse(InputDevice::RightHand, 0.75f, 0.2f);
@@ -53,9 +54,9 @@ TEST(InputSystem, RecordsAndTracesHapticImpulses) {
     EXPECT_NEAR(right->time, test.world().GetClock().time, 1e-9);
     EXPECT_FALSE(input.LastHapticImpulse(InputDevice::Head));
     int traced = 0;
-    for (const auto& event : Trace::Events())
+    for (const auto& event : trace.Events())
         if (event["event"] == "haptic" && event["hand"] == "right")
             ++traced;
     EXPECT_EQ(traced, 2);
-    Trace::Close();
+    trace.Close();
 }

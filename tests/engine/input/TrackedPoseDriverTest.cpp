@@ -13,7 +13,7 @@ namespace {
 // Reads its object's position in its update, to see what the frame's updates see.
 struct PositionReader : Component {
     Vector3 seen{-1.0f};
-    void OnUpdate() override { seen = GetTransform().Position(); }
+    void OnUpdate(const Clock&) override { seen = GetTransform().Position(); }
 };
 } // namespace
 

@@ -24,9 +24,9 @@ struct TargetScene {
 
     TargetScene() { t.Step(); }
     /// Distance from x = -5 to the first solid hit along y = height, z = 0; -1 for none.
-    static float CastAt(float height) {
+    float CastAt(float height) {
         RaycastHit hit;
-        return Physics::Linecast({-5, height, 0}, {5, height, 0}, hit) ? hit.distance : -1.0f;
+        return Physics::Linecast(t.world(), {-5, height, 0}, {5, height, 0}, hit) ? hit.distance : -1.0f;
     }
 };
 
@@ -73,7 +73,7 @@ TEST(ChangeTracker, QueriesSeeChangesWithoutAnyExplicitSync) {
         {"trigger made solid again",
          [](TargetScene& s) {
              s.box.SetTrigger(true);
-             ASSERT_EQ(TargetScene::CastAt(0), -1.0f);
+             ASSERT_EQ(s.CastAt(0), -1.0f);
              s.box.SetTrigger(false);
          },
          0, 4.5f},
@@ -87,7 +87,7 @@ TEST(ChangeTracker, QueriesSeeChangesWithoutAnyExplicitSync) {
         {"moved twice, read between",
          [](TargetScene& s) {
              s.holder.GetTransform().SetPosition({0, 3, 0});
-             ASSERT_NEAR(TargetScene::CastAt(3), 4.5f, 1e-4f);
+             ASSERT_NEAR(s.CastAt(3), 4.5f, 1e-4f);
              s.holder.GetTransform().SetPosition({0, 6, 0});
          },
          6, 4.5f},
@@ -95,16 +95,16 @@ TEST(ChangeTracker, QueriesSeeChangesWithoutAnyExplicitSync) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TargetScene s;
-        ASSERT_NEAR(TargetScene::CastAt(0), 4.5f, 1e-4f);
+        ASSERT_NEAR(s.CastAt(0), 4.5f, 1e-4f);
         c.change(s);
-        const float distance = TargetScene::CastAt(c.height);
+        const float distance = s.CastAt(c.height);
         if (c.distance < 0.0f) {
             EXPECT_EQ(distance, -1.0f);
         } else {
             EXPECT_NEAR(distance, c.distance, 1e-4f);
         }
         if (c.height != 0.0f) {
-            EXPECT_EQ(TargetScene::CastAt(0), -1.0f) << "the old place still answers";
+            EXPECT_EQ(s.CastAt(0), -1.0f) << "the old place still answers";
         }
     }
 }
@@ -113,8 +113,8 @@ TEST(ChangeTracker, OverlapsFollowAMovedParentAtOnce) {
     TargetScene s;
     std::vector<Collider*> found;
     s.holder.GetTransform().SetPosition({20, 0, 0});
-    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, 0.25f).empty());
-    found = Physics::OverlapSphere({20, 0, 0}, 0.25f);
+    EXPECT_TRUE(Physics::OverlapSphere(s.t.world(), {0, 0, 0}, 0.25f).empty());
+    found = Physics::OverlapSphere(s.t.world(), {20, 0, 0}, 0.25f);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], &s.box);
 }
@@ -124,12 +124,12 @@ TEST(ChangeTracker, PlainFieldWritesAreSeenAfterAddingAndAtTheNextStep) {
     auto& box = t.Create("Box").AddComponent<BoxCollider>();
     box.size = {4, 1, 1}; // written right after adding, before any step
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Linecast({-5, 0, 0}, {5, 0, 0}, hit));
+    ASSERT_TRUE(Physics::Linecast(t.world(), {-5, 0, 0}, {5, 0, 0}, hit));
     EXPECT_NEAR(hit.distance, 3.0f, 1e-4f);
     t.Step();
     box.size = {2, 1, 1}; // a later plain write waits for the step
     t.Step();
-    ASSERT_TRUE(Physics::Linecast({-5, 0, 0}, {5, 0, 0}, hit));
+    ASSERT_TRUE(Physics::Linecast(t.world(), {-5, 0, 0}, {5, 0, 0}, hit));
     EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
 }
 

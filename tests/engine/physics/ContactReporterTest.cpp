@@ -44,7 +44,7 @@ struct Destroyer : Component {
         *done = true;
         GameObject& target = destroyOther ? other.GetGameObject() : GetGameObject();
         log->push_back("destroyed " + target.Name());
-        World::Current().Destroy(&target);
+        GetWorld().Destroy(&target);
     }
     void OnTriggerEnter(Collider& other) override { Fire(Hook::TriggerEnter, other); }
     void OnTriggerStay(Collider& other) override { Fire(Hook::TriggerStay, other); }
@@ -68,7 +68,7 @@ struct TwoBoxScene {
     GameObject* right = nullptr;
 
     explicit TwoBoxScene(bool triggers) {
-        Physics::SetGravity({0, 0, 0});
+        Physics::SetGravity(t.world(), {0, 0, 0});
         left = &Box("Left", -0.6f, triggers);
         right = &Box("Right", 0.6f, triggers);
         probe = &t.Create("Probe");

@@ -182,7 +182,7 @@ TEST(Physics, LinecastHitsNearestSurfaceWithPointNormalAndDistance) {
         TestWorld t;
         c.build(t);
         RaycastHit hit;
-        ASSERT_EQ(Physics::Linecast(c.start, c.end, hit), c.hits);
+        ASSERT_EQ(Physics::Linecast(t.world(), c.start, c.end, hit), c.hits);
         if (!c.hits)
             continue;
         ASSERT_NE(hit.collider, nullptr);
@@ -209,12 +209,12 @@ TEST(Physics, LinecastIgnoresTriggersAndRaycastFollowsTriggerSetting) {
         TestWorld t;
         AddBox(t, "Trigger", {0, 0, 0}).SetTrigger(true);
         AddBox(t, "Wall", {0, 0, 3});
-        EXPECT_TRUE(Physics::QueriesHitTriggers()); // the default
-        Physics::SetQueriesHitTriggers(c.global);
+        EXPECT_TRUE(Physics::QueriesHitTriggers(t.world())); // the default
+        Physics::SetQueriesHitTriggers(t.world(), c.global);
         RaycastHit hit;
-        ASSERT_TRUE(Physics::Linecast({0, 0, -5}, {0, 0, 5}, hit));
+        ASSERT_TRUE(Physics::Linecast(t.world(), {0, 0, -5}, {0, 0, 5}, hit));
         EXPECT_EQ(hit.collider->ObjectName(), "Wall");
-        ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 2}, hit, 20.0f, AllLayers, c.mode));
+        ASSERT_TRUE(Physics::Raycast(t.world(), {0, 0, -5}, {0, 0, 2}, hit, 20.0f, AllLayers, c.mode));
         EXPECT_EQ(hit.collider->ObjectName(), c.expected);
         EXPECT_NEAR(hit.distance, c.expected == std::string("Wall") ? 7.5f : 4.5f, Tolerance);
     }
@@ -224,10 +224,11 @@ TEST(Physics, RaycastRespectsMaxDistanceAndZeroDirection) {
     TestWorld t;
     AddBox(t, "Wall", {0, 0, 3});
     RaycastHit hit;
-    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 2.4f));
-    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 2.6f));
-    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, std::numeric_limits<float>::infinity()));
-    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, hit, 10.0f));
+    EXPECT_FALSE(Physics::Raycast(t.world(), {0, 0, 0}, {0, 0, 1}, hit, 2.4f));
+    EXPECT_TRUE(Physics::Raycast(t.world(), {0, 0, 0}, {0, 0, 1}, hit, 2.6f));
+    EXPECT_TRUE(
+        Physics::Raycast(t.world(), {0, 0, 0}, {0, 0, 1}, hit, std::numeric_limits<float>::infinity()));
+    EXPECT_FALSE(Physics::Raycast(t.world(), {0, 0, 0}, {0, 0, 0}, hit, 10.0f));
 }
 
 TEST(Physics, LayerMaskSelectsColliders) {
@@ -242,12 +243,12 @@ TEST(Physics, LayerMaskSelectsColliders) {
         {AllLayers, "Near"}, {1u << 3, "Near"}, {1u << 0, "Far"}, {1u << 5, nullptr}, {0, nullptr}};
     for (const Case& c : cases) {
         RaycastHit hit;
-        bool found = Physics::Linecast({0, 0, -5}, {0, 0, 5}, hit, c.mask);
+        bool found = Physics::Linecast(t.world(), {0, 0, -5}, {0, 0, 5}, hit, c.mask);
         ASSERT_EQ(found, c.expected != nullptr) << c.mask;
         if (found) {
             EXPECT_EQ(hit.collider->ObjectName(), c.expected);
         }
-        std::vector<Collider*> overlapping = Physics::OverlapSphere({0, 0, 1.5f}, 2.0f, c.mask);
+        std::vector<Collider*> overlapping = Physics::OverlapSphere(t.world(), {0, 0, 1.5f}, 2.0f, c.mask);
         EXPECT_EQ(overlapping.size(), c.mask == AllLayers ? 2u : c.expected ? 1u : 0u) << c.mask;
     }
 }
@@ -275,8 +276,8 @@ TEST(Physics, OverlapSphereIsExactNotBoundsDeep) {
     };
     for (const Case& c : cases) {
         std::array<Collider*, 4> buffer{};
-        int n =
-            Physics::OverlapSphere(c.center, c.radius, buffer, AllLayers, QueryTriggerInteraction::UseGlobal);
+        int n = Physics::OverlapSphere(t.world(), c.center, c.radius, buffer, AllLayers,
+                                       QueryTriggerInteraction::UseGlobal);
         ASSERT_EQ(n, c.expected ? 1 : 0) << c.center.x << "," << c.center.y << " r " << c.radius;
         if (c.expected) {
             EXPECT_EQ(buffer[0]->ObjectName(), c.expected);
@@ -289,18 +290,20 @@ TEST(Physics, OverlapSphereBufferLimitsTheCount) {
     for (int i = 0; i < 40; ++i)
         AddBox(t, "Box" + std::to_string(i), {0.01f * i, 0, 0});
     std::array<Collider*, 32> buffer{};
-    EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 1.0f, buffer, AllLayers, QueryTriggerInteraction::UseGlobal),
+    EXPECT_EQ(Physics::OverlapSphere(t.world(), {0, 0, 0}, 1.0f, buffer, AllLayers,
+                                     QueryTriggerInteraction::UseGlobal),
               32);
     std::set<Collider*> distinct(buffer.begin(), buffer.end());
     EXPECT_EQ(distinct.size(), 32u);
     EXPECT_FALSE(distinct.count(nullptr));
     std::array<Collider*, 5> small{};
-    EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 1.0f, small, AllLayers, QueryTriggerInteraction::UseGlobal),
+    EXPECT_EQ(Physics::OverlapSphere(t.world(), {0, 0, 0}, 1.0f, small, AllLayers,
+                                     QueryTriggerInteraction::UseGlobal),
               5);
-    EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 1.0f, std::span<Collider*>(), AllLayers,
+    EXPECT_EQ(Physics::OverlapSphere(t.world(), {0, 0, 0}, 1.0f, std::span<Collider*>(), AllLayers,
                                      QueryTriggerInteraction::UseGlobal),
               0);
-    EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 1.0f).size(), 40u);
+    EXPECT_EQ(Physics::OverlapSphere(t.world(), {0, 0, 0}, 1.0f).size(), 40u);
 }
 
 TEST(Physics, OverlapSphereTriggerInteraction) {
@@ -317,8 +320,9 @@ TEST(Physics, OverlapSphereTriggerInteraction) {
         TestWorld t;
         AddBox(t, "Solid", {0, 0, 0});
         AddBox(t, "Trigger", {0, 0, 1}).SetTrigger(true);
-        Physics::SetQueriesHitTriggers(c.global);
-        EXPECT_EQ(Physics::OverlapSphere({0, 0, 0.5f}, 0.2f, AllLayers, c.mode).size(), c.expected);
+        Physics::SetQueriesHitTriggers(t.world(), c.global);
+        EXPECT_EQ(Physics::OverlapSphere(t.world(), {0, 0, 0.5f}, 0.2f, AllLayers, c.mode).size(),
+                  c.expected);
     }
 }
 
@@ -328,30 +332,44 @@ TEST(Physics, QueriesSeeObjectsMovedEnabledOrDestroyedSinceTheLastStep) {
     t.Step();
     RaycastHit hit;
     const Vector3 start(10, 0, -5), end(10, 0, 5);
-    EXPECT_FALSE(Physics::Linecast(start, end, hit));
+    EXPECT_FALSE(Physics::Linecast(t.world(), start, end, hit));
     box.GetTransform().SetPosition({10, 0, 0});
-    ASSERT_TRUE(Physics::Linecast(start, end, hit));
+    ASSERT_TRUE(Physics::Linecast(t.world(), start, end, hit));
     EXPECT_NEAR(hit.distance, 4.5f, Tolerance);
     box.SetSize(Vector3(3));
-    ASSERT_TRUE(Physics::Linecast(start, end, hit));
+    ASSERT_TRUE(Physics::Linecast(t.world(), start, end, hit));
     EXPECT_NEAR(hit.distance, 3.5f, Tolerance);
     box.SetEnabled(false);
-    EXPECT_FALSE(Physics::Linecast(start, end, hit));
+    EXPECT_FALSE(Physics::Linecast(t.world(), start, end, hit));
     box.SetEnabled(true);
-    EXPECT_TRUE(Physics::Linecast(start, end, hit));
+    EXPECT_TRUE(Physics::Linecast(t.world(), start, end, hit));
     box.SetTrigger(true);
-    EXPECT_FALSE(Physics::Linecast(start, end, hit));
+    EXPECT_FALSE(Physics::Linecast(t.world(), start, end, hit));
     box.isTrigger = false; // a plain field write counts from the next step on
     t.Step();
-    EXPECT_TRUE(Physics::Linecast(start, end, hit));
+    EXPECT_TRUE(Physics::Linecast(t.world(), start, end, hit));
     t.world().Destroy(&box.GetGameObject());
-    EXPECT_FALSE(Physics::Linecast(start, end, hit));
-    EXPECT_TRUE(Physics::OverlapSphere({10, 0, 0}, 1.0f).empty());
+    EXPECT_FALSE(Physics::Linecast(t.world(), start, end, hit));
+    EXPECT_TRUE(Physics::OverlapSphere(t.world(), {10, 0, 0}, 1.0f).empty());
 }
 
-TEST(Physics, QueriesWithoutAWorldFindNothing) {
+TEST(Physics, QueriesOnABareWorldFindNothing) {
+    World world;
     RaycastHit hit;
-    EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 1}, hit));
-    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, 1.0f).empty());
-    EXPECT_EQ(Physics::Gravity(), Vector3(0, -9.81f, 0));
+    EXPECT_FALSE(Physics::Linecast(world, {0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_TRUE(Physics::OverlapSphere(world, {0, 0, 0}, 1.0f).empty());
+    EXPECT_EQ(Physics::Gravity(world), Vector3(0, -9.81f, 0));
+}
+
+TEST(Physics, QueriesAndSettingsBelongToOneWorld) {
+    TestWorld a;
+    TestWorld b;
+    AddBox(a, "Wall", {0, 0, 3});
+    Physics::SetGravity(a.world(), {0, 0, 0});
+    Physics::SetQueriesHitTriggers(a.world(), false);
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Linecast(a.world(), {0, 0, 0}, {0, 0, 5}, hit));
+    EXPECT_FALSE(Physics::Linecast(b.world(), {0, 0, 0}, {0, 0, 5}, hit)) << "another world's wall";
+    EXPECT_EQ(Physics::Gravity(b.world()), Vector3(0, -9.81f, 0));
+    EXPECT_TRUE(Physics::QueriesHitTriggers(b.world()));
 }

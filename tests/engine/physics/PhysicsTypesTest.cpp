@@ -1,4 +1,4 @@
-#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/PhysicsPlugin.h"
 
 #include "engine/core/Reflection.h"
 #include "engine/physics/Rigidbody.h"

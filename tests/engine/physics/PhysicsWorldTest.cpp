@@ -149,7 +149,7 @@ TEST(PhysicsWorld, PairsNeedABody) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReportScene s;
-        Physics::SetGravity({0, 0, 0});
+        Physics::SetGravity(s.t.world(), {0, 0, 0});
         GameObject& first = s.t.Create("First");
         first.AddComponent<BoxCollider>().SetTrigger(c.firstTrigger);
         if (c.firstBody)
@@ -307,7 +307,7 @@ namespace {
 /// Destroys the other side's object on entering, and disables its own collider on the second stay.
 struct Vandal : Component {
     int stays = 0;
-    void OnTriggerEnter(Collider& other) override { World::Current().Destroy(&other.GetGameObject()); }
+    void OnTriggerEnter(Collider& other) override { GetWorld().Destroy(&other.GetGameObject()); }
 };
 
 } // namespace

@@ -57,7 +57,7 @@ TEST(Rigidbody, FreeFallFollowsTheFixedStep) {
     EXPECT_NEAR(body.LinearVelocity().y, -9.81f * steps * Step, 1e-3f);
     EXPECT_NEAR(body.GetTransform().Position().y, 10.0f - 9.81f * Step * Step * steps * (steps + 1) / 2,
                 1e-3f);
-    Physics::SetGravity({0, 0, 0});
+    Physics::SetGravity(t.world(), {0, 0, 0});
     const Vector3 velocity = body.LinearVelocity();
     t.Step(10);
     ExpectNear(body.LinearVelocity(), velocity, 1e-5f);
@@ -137,7 +137,7 @@ TEST(Rigidbody, KinematicBodyFollowsItsObjectAndIgnoresForces) {
     ExpectNear(body.GetTransform().Position(), {3, 2, 0}, 1e-6f);
     // The simulation sees the new place: a line cast finds it there.
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Linecast({3, 5, 0}, {3, 0, 0}, hit));
+    ASSERT_TRUE(Physics::Linecast(t.world(), {3, 5, 0}, {3, 0, 0}, hit));
     EXPECT_EQ(hit.collider->ObjectName(), "Body");
     EXPECT_NEAR(hit.point.y, 2.5f, 1e-4f);
     // Made dynamic again, it falls from where its object is.
@@ -163,7 +163,7 @@ TEST(Rigidbody, MakingABodyKinematicStopsIt) {
 
 TEST(Rigidbody, MovingKinematicBodyPushesADynamicOne) {
     TestWorld t;
-    Physics::SetGravity({0, 0, 0});
+    Physics::SetGravity(t.world(), {0, 0, 0});
     Rigidbody& pusher = AddBody(t, "Pusher", {-2, 0, 0});
     pusher.SetKinematic(true);
     Rigidbody& ball = AddBody(t, "Ball", {0, 0, 0}, false);
@@ -201,7 +201,7 @@ TEST(Rigidbody, CenterOfMassWeighsSolidCollidersByVolume) {
 
 TEST(Rigidbody, ContinuousDetectionStopsAFastBodyAtAThinWall) {
     TestWorld t;
-    Physics::SetGravity({0, 0, 0});
+    Physics::SetGravity(t.world(), {0, 0, 0});
     t.Create("Wall").AddComponent<BoxCollider>().size = {4, 4, 0.05f};
     GameObject& object = t.Create("Bullet", {0, 0, -2});
     object.AddComponent<SphereCollider>().radius = 0.05f;

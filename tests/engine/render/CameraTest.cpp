@@ -9,7 +9,7 @@ using bl::testing::TestWorld;
 
 TEST(Camera, MainIsTheFirstEnabledTaggedCameraOnAnActiveObject) {
     TestWorld w;
-    EXPECT_EQ(Camera::Main(), nullptr);
+    EXPECT_EQ(Camera::Main(w.world()), nullptr);
 
     GameObject& untagged = w.Create("Untagged");
     untagged.AddComponent<Camera>();
@@ -20,7 +20,7 @@ TEST(Camera, MainIsTheFirstEnabledTaggedCameraOnAnActiveObject) {
     GameObject& disabled = w.Create("Disabled");
     disabled.SetTag("MainCamera");
     disabled.AddComponent<Camera>().SetEnabled(false);
-    EXPECT_EQ(Camera::Main(), nullptr);
+    EXPECT_EQ(Camera::Main(w.world()), nullptr);
 
     GameObject& head = w.Create("Head");
     head.SetTag("MainCamera");
@@ -28,10 +28,12 @@ TEST(Camera, MainIsTheFirstEnabledTaggedCameraOnAnActiveObject) {
     GameObject& later = w.Create("Later");
     later.SetTag("MainCamera");
     auto& laterCamera = later.AddComponent<Camera>();
-    EXPECT_EQ(Camera::Main(), &camera);
+    EXPECT_EQ(Camera::Main(w.world()), &camera);
 
     head.SetActive(false);
-    EXPECT_EQ(Camera::Main(), &laterCamera);
+    EXPECT_EQ(Camera::Main(w.world()), &laterCamera);
+    TestWorld other;
+    EXPECT_EQ(Camera::Main(other.world()), nullptr) << "another world's camera is not this one's";
 }
 
 TEST(Camera, WorldToViewportPointMapsTheViewToUnitSquare) {

@@ -1,6 +1,5 @@
 #include "engine/render/MaterialFile.h"
 
-#include "engine/core/AssetsFolder.h"
 #include "engine/core/SceneFile.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
@@ -20,10 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestWorld;
 
-/// An assets folder of the test's own, with scenes/ and materials/; restores the folder after.
+/// An assets folder of the test's own, with scenes/ and materials/, for a world to read from.
 struct MaterialAssets {
     fs::path root;
-    std::string previous = AssetsFolder();
     MaterialAssets() {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         root = fs::temp_directory_path() /
@@ -31,14 +29,8 @@ struct MaterialAssets {
         fs::remove_all(root);
         fs::create_directories(root / "scenes");
         fs::create_directories(root / "materials");
-        SetAssetsFolder(root.string());
-        MaterialFile::ClearCache();
     }
-    ~MaterialAssets() {
-        SetAssetsFolder(previous);
-        MaterialFile::ClearCache();
-        fs::remove_all(root);
-    }
+    ~MaterialAssets() { fs::remove_all(root); }
     void Write(const std::string& relative, const std::string& text) const {
         std::ofstream(root / relative, std::ios::binary) << text;
     }
@@ -49,17 +41,20 @@ TEST(MaterialFile, LoadsOnceAndMakesAMaterialPerCall) {
     assets.Write("materials/Plaster.json", R"({ "shader": "Blacklight/Lit",
         "colors": { "_BaseColor": [0.8, 0.7, 0.6], "_EmissionColor": [0, 0, 0, 0.5] },
         "floats": { "_Smoothness": 0.2 } })");
+    TestWorld test;
+    AssetCache& cache = test.world().Assets();
+    cache.SetFolder(assets.root.string());
     std::string error;
-    auto plaster = MaterialFile::Load("materials/Plaster.json", error);
+    auto plaster = cache.Load<MaterialFile>("materials/Plaster.json", error);
     ASSERT_NE(plaster, nullptr) << error;
     EXPECT_EQ(plaster->Path(), "materials/Plaster.json");
     EXPECT_EQ(plaster->Name(), "Plaster") << "named after the file without a name field";
     EXPECT_EQ(plaster->ShaderName(), "Blacklight/Lit");
-    EXPECT_EQ(MaterialFile::Load("materials/./Plaster.json", error), plaster) << "read once and shared";
+    EXPECT_EQ(cache.Load<MaterialFile>("materials/./Plaster.json", error), plaster) << "read once and shared";
+    EXPECT_EQ(cache.Reads(), 1u);
 
-    TestWorld test;
-    Material* a = plaster->CreateMaterial();
-    Material* b = plaster->CreateMaterial();
+    Material* a = plaster->CreateMaterial(test.world());
+    Material* b = plaster->CreateMaterial(test.world());
     ASSERT_NE(a, b);
     EXPECT_EQ(a->Name(), "Plaster");
     EXPECT_EQ(a->GetShader(), Shader::Find(shaders::Lit));
@@ -70,14 +65,36 @@ TEST(MaterialFile, LoadsOnceAndMakesAMaterialPerCall) {
         << "the rest at the shader's defaults";
 }
 
+TEST(MaterialFile, EachWorldReadsItsOwnDescription) {
+    MaterialAssets assets;
+    assets.Write("materials/Plaster.json", R"({ "shader": "Blacklight/Lit" })");
+    TestWorld first;
+    TestWorld second;
+    first.world().Assets().SetFolder(assets.root.string());
+    second.world().Assets().SetFolder(assets.root.string());
+    std::string error;
+    auto a = first.world().Assets().Load<MaterialFile>("materials/Plaster.json", error);
+    ASSERT_NE(a, nullptr) << error;
+    EXPECT_EQ(second.world().Assets().Find<MaterialFile>("materials/Plaster.json"), nullptr)
+        << "one world's load fills no other world's cache";
+    auto b = second.world().Assets().Load<MaterialFile>("materials/Plaster.json", error);
+    ASSERT_NE(b, nullptr) << error;
+    EXPECT_NE(a, b);
+    EXPECT_EQ(first.world().Assets().Reads(), 1u);
+    EXPECT_EQ(second.world().Assets().Reads(), 1u);
+}
+
 TEST(MaterialFile, RefusesBadFilesNamingTheFileAndTheField) {
     MaterialAssets assets;
+    TestWorld test;
+    AssetCache& cache = test.world().Assets();
+    cache.SetFolder(assets.root.string());
     struct Case {
         const char* text; // nullptr: no file
         const char* fragment;
     };
     const Case cases[] = {
-        {nullptr, "material file 'materials/Case.json' is missing"},
+        {nullptr, "'materials/Case.json' not found in the assets folder"},
         {"{ not json", "is not valid JSON"},
         {"[1, 2]", "a material file is an object"},
         {R"({ "colors": {} })", "field 'shader': expected the name of a shader"},
@@ -97,17 +114,17 @@ TEST(MaterialFile, RefusesBadFilesNamingTheFileAndTheField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fragment);
-        MaterialFile::ClearCache();
+        cache.Clear();
         fs::remove(assets.root / "materials" / "Case.json");
         if (c.text)
             assets.Write("materials/Case.json", c.text);
         std::string error;
-        EXPECT_EQ(MaterialFile::Load("materials/Case.json", error), nullptr);
+        EXPECT_EQ(cache.Load<MaterialFile>("materials/Case.json", error), nullptr);
         EXPECT_NE(error.find("materials/Case.json"), std::string::npos) << error;
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
     }
     std::string error;
-    EXPECT_EQ(MaterialFile::Load("../outside.json", error), nullptr);
+    EXPECT_EQ(cache.Load<MaterialFile>("../outside.json", error), nullptr);
     EXPECT_NE(error.find("not a path below the assets folder"), std::string::npos) << error;
 }
 
@@ -141,7 +158,7 @@ TEST(MaterialFile, SceneRenderersGetTheirOwnMaterialAndFiltersTheirPrimitive) {
               "materials/Chalk.json");
 
     EXPECT_EQ(a->GetComponent<MeshFilter>()->mesh.Get(),
-              &RenderAssets::Current().PrimitiveMesh(PrimitiveType::Quad));
+              &test.world().System<RenderAssets>().PrimitiveMesh(PrimitiveType::Quad));
     EXPECT_EQ(b->GetComponent<MeshFilter>()->mesh.Get(), nullptr);
     EXPECT_EQ(rendererA->WorldBounds().center, Vector3(1, 2, 3));
     EXPECT_EQ(rendererA->WorldBounds().extents, Vector3(1, 1, 0));

@@ -20,7 +20,7 @@ const int MainTex = Shader::PropertyToId("_MainTex");
 
 TEST(Material, StartsFromTheShaderDefaults) {
     TestWorld w;
-    Material* material = Material::Create(Shader::Find("Custom/UV Reveal"), "Surface");
+    Material* material = Material::Create(w.world(), Shader::Find("Custom/UV Reveal"), "Surface");
     EXPECT_EQ(material->Name(), "Surface");
     EXPECT_EQ(material->GetShader(), Shader::Find("Custom/UV Reveal"));
     EXPECT_FLOAT_EQ(material->GetFloat(Reveal), 0.0f);
@@ -33,8 +33,8 @@ TEST(Material, StartsFromTheShaderDefaults) {
 
 TEST(Material, ReadsBackWhatIsWritten) {
     TestWorld w;
-    Material* material = Material::Create(Shader::Find("Custom/UV Reveal"));
-    Texture* texture = Texture::Create("Wall", 256, 128);
+    Material* material = Material::Create(w.world(), Shader::Find("Custom/UV Reveal"));
+    Texture* texture = Texture::Create(w.world(), "Wall", 256, 128);
     material->SetFloat(Reveal, 0.354f);
     material->SetColor(BaseColor, Color(0.1f, 0.2f, 0.3f, 0.4f));
     material->SetColor(Color(0.5f, 0.6f, 0.7f, 0.8f));
@@ -59,7 +59,7 @@ TEST(Material, ReadsBackWhatIsWritten) {
 
 TEST(Material, HasPropertyFollowsTheShaderNotTheWrites) {
     TestWorld w;
-    Material* sprite = Material::Create(Shader::Find(shaders::Sprite));
+    Material* sprite = Material::Create(w.world(), Shader::Find(shaders::Sprite));
     EXPECT_TRUE(sprite->HasProperty("_Color"));
     EXPECT_TRUE(sprite->HasProperty(MainTex));
     EXPECT_FALSE(sprite->HasProperty(BaseMap));
@@ -69,17 +69,17 @@ TEST(Material, HasPropertyFollowsTheShaderNotTheWrites) {
     EXPECT_FALSE(sprite->HasProperty(Reveal));
     EXPECT_EQ(sprite->GetColor(BaseColor), Color(0.0f)) << "an unknown colour reads as transparent black";
 
-    Material* bare = Material::Create(nullptr);
+    Material* bare = Material::Create(w.world(), nullptr);
     EXPECT_FALSE(bare->HasProperty("_Color"));
     EXPECT_EQ(bare->GetShader(), nullptr);
 }
 
 TEST(Material, CopyIsIndependentAndKeepsTheShader) {
     TestWorld w;
-    Material* original = Material::Create(Shader::Find("Custom/UV Reveal"), "Original");
+    Material* original = Material::Create(w.world(), Shader::Find("Custom/UV Reveal"), "Original");
     original->SetFloat(Reveal, 0.25f);
     original->SetDontSave(true);
-    Material* copy = Material::CreateCopy(*original);
+    Material* copy = Material::CreateCopy(w.world(), *original);
     copy->SetFloat(Reveal, 0.75f);
 
     EXPECT_EQ(copy->Name(), "Original");
@@ -94,7 +94,7 @@ TEST(Material, OutlivesItsShaderWithItsValues) {
     TestWorld w;
     ShaderLibraryScope restore;
     Shader::Register({"Test/Temporary", "", true, {{"_Level", ShaderPropertyKind::Float, 0, 0.5f}}});
-    Material* material = Material::Create(Shader::Find("Test/Temporary"));
+    Material* material = Material::Create(w.world(), Shader::Find("Test/Temporary"));
     Shader::Unregister("Test/Temporary");
     EXPECT_EQ(material->GetShader(), nullptr);
     EXPECT_TRUE(material->HasProperty("_Level"));
@@ -105,8 +105,8 @@ TEST(Material, DestroyReadsAsNoneAtOnceAndFreesAtFrameEnd) {
     TestWorld w;
     RenderAssets& assets = w.world().System<RenderAssets>();
     const std::size_t before = assets.Count();
-    Ref<Material> deferred = Material::Create(Shader::Find(shaders::Sprite));
-    Ref<Material> immediate = Material::Create(Shader::Find(shaders::Sprite));
+    Ref<Material> deferred = Material::Create(w.world(), Shader::Find(shaders::Sprite));
+    Ref<Material> immediate = Material::Create(w.world(), Shader::Find(shaders::Sprite));
     EXPECT_EQ(assets.Count(), before + 2);
 
     RenderAsset::Destroy(deferred.Get());
@@ -121,8 +121,8 @@ TEST(Material, DestroyReadsAsNoneAtOnceAndFreesAtFrameEnd) {
 
 TEST(Material, ChangeVersionGrowsOnEveryWriteNotOnReads) {
     TestWorld w;
-    Material* material = Material::Create(Shader::Find(shaders::UVReveal));
-    Texture* texture = Texture::Create("Noise", 4, 4);
+    Material* material = Material::Create(w.world(), Shader::Find(shaders::UVReveal));
+    Texture* texture = Texture::Create(w.world(), "Noise", 4, 4);
     struct Case {
         const char* name;
         std::function<void(Material&)> write;
@@ -152,7 +152,7 @@ TEST(Material, ChangeVersionGrowsOnEveryWriteNotOnReads) {
 
 TEST(Material, SetShaderKeepsValuesAndDeclaresTheNewShadersProperties) {
     TestWorld w;
-    Material* material = Material::Create(Shader::Find(shaders::UnlitColor));
+    Material* material = Material::Create(w.world(), Shader::Find(shaders::UnlitColor));
     material->SetColor(Color(0, 1, 0, 1));
     material->SetFloat(Reveal, 0.75f); // not declared by the unlit colour shader
     EXPECT_FALSE(material->HasProperty(Reveal));

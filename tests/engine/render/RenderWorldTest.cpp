@@ -29,10 +29,10 @@ public:
         auto device = std::make_unique<NoneRenderDevice>();
         device_ = device.get();
         render().SetDevice(std::move(device));
-        mesh_ = Mesh::Create("Triangle");
+        mesh_ = Mesh::Create(w.world(), "Triangle");
         mesh_->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
         mesh_->SetIndices({0, 1, 2});
-        material_ = Material::Create(Shader::Find(shaders::Lit), "Shared");
+        material_ = Material::Create(w.world(), Shader::Find(shaders::Lit), "Shared");
     }
 
     TestWorld w;
@@ -131,7 +131,7 @@ TEST(RenderWorld, FrameDescribesEveryEyeRendererAndLight) {
     GameObject& spectator = f.w.Create("Spectator", {0, 3, -5});
     auto& mono = spectator.AddComponent<Camera>();
     MeshRenderer& two = f.AddRenderer("TwoSlots", {1, 0, 0});
-    Material* second = Material::Create(Shader::Find(shaders::UnlitColor));
+    Material* second = Material::Create(f.w.world(), Shader::Find(shaders::UnlitColor));
     two.SetSharedMaterials({&f.material(), nullptr, second});
     GameObject& bare = f.w.Create("NoFilter");
     bare.AddComponent<MeshRenderer>();

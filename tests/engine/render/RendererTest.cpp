@@ -14,8 +14,8 @@ TEST(Renderer, SharedMaterialIsTheFirstSlot) {
     auto& renderer = w.Create("Box").AddComponent<MeshRenderer>();
     EXPECT_EQ(renderer.SharedMaterial(), nullptr);
 
-    Material* a = Material::Create(Shader::Find(shaders::Lit), "A");
-    Material* b = Material::Create(Shader::Find(shaders::Lit), "B");
+    Material* a = Material::Create(w.world(), Shader::Find(shaders::Lit), "A");
+    Material* b = Material::Create(w.world(), Shader::Find(shaders::Lit), "B");
     renderer.SetSharedMaterial(a);
     ASSERT_EQ(renderer.SharedMaterials().size(), 1u);
     renderer.SetSharedMaterials({b, nullptr, a});
@@ -31,7 +31,7 @@ TEST(Renderer, SharedMaterialIsTheFirstSlot) {
 
 TEST(Renderer, GetMaterialCopiesTheSharedMaterialOnce) {
     TestWorld w;
-    Material* shared = Material::Create(Shader::Find(shaders::Lit), "Wood");
+    Material* shared = Material::Create(w.world(), Shader::Find(shaders::Lit), "Wood");
     auto& first = w.Create("First").AddComponent<MeshRenderer>();
     auto& second = w.Create("Second").AddComponent<MeshRenderer>();
     first.SetSharedMaterial(shared);

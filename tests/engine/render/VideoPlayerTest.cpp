@@ -1,6 +1,5 @@
 #include "engine/render/VideoPlayer.h"
 
-#include "engine/core/AssetsFolder.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/World.h"
 #include "support/TestWorld.h"
@@ -51,9 +50,11 @@ std::string SourceAssets() {
 } // namespace
 
 TEST(VideoClip, ReadsLengthFrameRateAndSizeFromTheFile) {
-    SetAssetsFolder(SourceAssets());
+    TestWorld w;
+    AssetCache& cache = w.world().Assets();
+    cache.SetFolder(SourceAssets());
     std::string error;
-    auto clip = VideoClip::Load("video/test-pattern.webm", error);
+    auto clip = cache.Load<VideoClip>("video/test-pattern.webm", error);
     ASSERT_TRUE(clip) << error;
     EXPECT_NEAR(clip->Length(), 2.0, 0.05);
     EXPECT_NEAR(clip->FrameRate(), 24.0, 1e-6);
@@ -61,7 +62,8 @@ TEST(VideoClip, ReadsLengthFrameRateAndSizeFromTheFile) {
     EXPECT_EQ(clip->Width(), 160);
     EXPECT_EQ(clip->Height(), 120);
     EXPECT_EQ(clip->Path(), "video/test-pattern.webm");
-    EXPECT_EQ(VideoClip::Load("video/./test-pattern.webm", error), clip) << "one clip per file";
+    EXPECT_EQ(cache.Load<VideoClip>("video/./test-pattern.webm", error), clip) << "one clip per file";
+    EXPECT_EQ(cache.Reads(), 1u);
 }
 
 TEST(VideoClip, AMissingOrUndecodableFileFailsTheSceneLoadWithOneError) {
@@ -77,7 +79,7 @@ TEST(VideoClip, AMissingOrUndecodableFileFailsTheSceneLoadWithOneError) {
         const char* expected;
     };
     const Case cases[] = {
-        {"video/missing.webm", "video clip 'video/missing.webm' not found in the assets folder"},
+        {"video/missing.webm", "'video/missing.webm' not found in the assets folder"},
         {"video/broken.webm", "cannot decode video clip 'video/broken.webm'"},
         {"video/sound-only.wav", "it holds no video stream"},
         {"../outside.webm", "is not a path below the assets folder"},
@@ -100,7 +102,6 @@ TEST(VideoClip, AMissingOrUndecodableFileFailsTheSceneLoadWithOneError) {
         EXPECT_EQ(w.world().Find("Wall"), nullptr) << "nothing half-loaded";
     }
     fs::remove_all(root);
-    SetAssetsFolder(SourceAssets());
 }
 
 TEST(VideoPlayer, KeepsTimeWhilePlayingAndHoldsItWhilePaused) {

@@ -24,8 +24,8 @@ struct ButtonFixture {
     int clicks = 0;
 };
 
-bool Listed(const Button& button) {
-    const auto& all = Button::All();
+bool Listed(World& world, const Button& button) {
+    const auto& all = Button::All(world);
     return std::any_of(all.begin(), all.end(),
                        [&](const Ref<Button>& entry) { return entry.Get() == &button; });
 }
@@ -83,17 +83,29 @@ TEST(Button, ClicksOnlyWhenInteractableAndLive) {
 
 TEST(Button, HidingForgetsHoversAndLeavesTheRegistry) {
     ButtonFixture f;
-    EXPECT_TRUE(Listed(*f.button));
+    EXPECT_TRUE(Listed(f.w.world(), *f.button));
     f.button->OnPointerEnter();
     f.button->OnPointerDown();
     f.button->GetGameObject().SetActive(false);
-    EXPECT_FALSE(Listed(*f.button));
+    EXPECT_FALSE(Listed(f.w.world(), *f.button));
     EXPECT_FALSE(f.button->IsHovered());
     EXPECT_FALSE(f.button->IsPressed());
     EXPECT_EQ(f.image->color, f.button->normalColor);
     f.button->GetGameObject().SetActive(true);
-    EXPECT_TRUE(Listed(*f.button));
+    EXPECT_TRUE(Listed(f.w.world(), *f.button));
     EXPECT_EQ(f.button->State(), Button::ButtonState::Normal);
+}
+
+TEST(Button, EachWorldListsOnlyItsOwnButtons) {
+    ButtonFixture first;
+    ButtonFixture second;
+    EXPECT_EQ(Button::All(first.w.world()).size(), 1u);
+    EXPECT_TRUE(Listed(first.w.world(), *first.button));
+    EXPECT_FALSE(Listed(first.w.world(), *second.button));
+    EXPECT_TRUE(Listed(second.w.world(), *second.button));
+    second.button->SetEnabled(false);
+    EXPECT_TRUE(Button::All(second.w.world()).empty());
+    EXPECT_TRUE(Listed(first.w.world(), *first.button)) << "disabling in one world leaves the other alone";
 }
 
 TEST(Button, DeclaresItsHookItsOperationsAndATracedState) {

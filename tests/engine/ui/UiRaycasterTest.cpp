@@ -57,7 +57,7 @@ TEST(UiRaycaster, RayLandsInsideTheButtonRectangle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         UiHit hit;
-        const bool found = UiRaycaster::Raycast(c.origin, c.target - c.origin, 30.0f, hit);
+        const bool found = UiRaycaster::Raycast(f.w.world(), c.origin, c.target - c.origin, 30.0f, hit);
         EXPECT_EQ(found, c.expected != nullptr);
         EXPECT_EQ(hit.button.Get(), c.expected);
         if (c.expected) {
@@ -72,24 +72,27 @@ TEST(UiRaycaster, RayNeedsReachDirectionAndAWorldCanvas) {
     Button& play = f.AddButton("Play", Vector3(0));
     const Vector3 origin(0, 1.5f, 0);
     UiHit hit;
-    EXPECT_FALSE(UiRaycaster::Raycast(origin, Vector3(0, 0, 1), 1.9f, hit)) << "too short";
-    EXPECT_FALSE(UiRaycaster::Raycast(origin, Vector3(0, 0, -1), 30.0f, hit)) << "pointing away";
-    EXPECT_FALSE(UiRaycaster::Raycast(origin, Vector3(1, 0, 0), 30.0f, hit)) << "along the plane";
-    EXPECT_FALSE(UiRaycaster::Raycast(origin, Vector3(0), 30.0f, hit)) << "no direction";
-    EXPECT_TRUE(UiRaycaster::Raycast(origin, Vector3(0, 0, 5), 2.1f, hit)) << "any length of direction";
+    EXPECT_FALSE(UiRaycaster::Raycast(f.w.world(), origin, Vector3(0, 0, 1), 1.9f, hit)) << "too short";
+    EXPECT_FALSE(UiRaycaster::Raycast(f.w.world(), origin, Vector3(0, 0, -1), 30.0f, hit)) << "pointing away";
+    EXPECT_FALSE(UiRaycaster::Raycast(f.w.world(), origin, Vector3(1, 0, 0), 30.0f, hit))
+        << "along the plane";
+    EXPECT_FALSE(UiRaycaster::Raycast(f.w.world(), origin, Vector3(0), 30.0f, hit)) << "no direction";
+    EXPECT_TRUE(UiRaycaster::Raycast(f.w.world(), origin, Vector3(0, 0, 5), 2.1f, hit))
+        << "any length of direction";
 
     for (RenderMode mode : {RenderMode::ScreenSpaceOverlay, RenderMode::ScreenSpaceCamera}) {
         f.canvas->renderMode = mode;
-        EXPECT_FALSE(UiRaycaster::Raycast(origin, Vector3(0, 0, 1), 30.0f, hit));
+        EXPECT_FALSE(UiRaycaster::Raycast(f.w.world(), origin, Vector3(0, 0, 1), 30.0f, hit));
     }
     f.canvas->renderMode = RenderMode::WorldSpace;
     f.canvas->SetEnabled(false);
-    EXPECT_FALSE(UiRaycaster::Raycast(origin, Vector3(0, 0, 1), 30.0f, hit)) << "canvas disabled";
+    EXPECT_FALSE(UiRaycaster::Raycast(f.w.world(), origin, Vector3(0, 0, 1), 30.0f, hit))
+        << "canvas disabled";
     f.canvas->SetEnabled(true);
     play.GetGameObject().SetActive(false);
-    EXPECT_FALSE(UiRaycaster::Raycast(origin, Vector3(0, 0, 1), 30.0f, hit)) << "button hidden";
+    EXPECT_FALSE(UiRaycaster::Raycast(f.w.world(), origin, Vector3(0, 0, 1), 30.0f, hit)) << "button hidden";
     play.GetGameObject().SetActive(true);
-    EXPECT_TRUE(UiRaycaster::Raycast(origin, Vector3(0, 0, 1), 30.0f, hit));
+    EXPECT_TRUE(UiRaycaster::Raycast(f.w.world(), origin, Vector3(0, 0, 1), 30.0f, hit));
 }
 
 TEST(UiRaycaster, NearestOfOverlappingButtonsWinsAndRotationCounts) {
@@ -97,16 +100,16 @@ TEST(UiRaycaster, NearestOfOverlappingButtonsWinsAndRotationCounts) {
     Button& back = f.AddButton("Back", Vector3(0, 0, 0));
     Button& front = f.AddButton("Front", Vector3(0, 0, -100)); // 0.1 m nearer the player
     UiHit hit;
-    ASSERT_TRUE(UiRaycaster::Raycast(Vector3(0, 1.5f, 0), Vector3(0, 0, 1), 30.0f, hit));
+    ASSERT_TRUE(UiRaycaster::Raycast(f.w.world(), Vector3(0, 1.5f, 0), Vector3(0, 0, 1), 30.0f, hit));
     EXPECT_EQ(hit.button.Get(), &front);
     front.GetGameObject().SetActive(false);
-    ASSERT_TRUE(UiRaycaster::Raycast(Vector3(0, 1.5f, 0), Vector3(0, 0, 1), 30.0f, hit));
+    ASSERT_TRUE(UiRaycaster::Raycast(f.w.world(), Vector3(0, 1.5f, 0), Vector3(0, 0, 1), 30.0f, hit));
     EXPECT_EQ(hit.button.Get(), &back);
 
     // Turned a quarter about y, the 0.2 m width runs along z: a ray along z meets only its edge.
     f.canvasObject->GetTransform().SetLocalEulerAngles(Vector3(0, 90, 0));
-    EXPECT_FALSE(UiRaycaster::Raycast(Vector3(0, 1.5f, 0), Vector3(0, 0, 1), 30.0f, hit));
-    ASSERT_TRUE(UiRaycaster::Raycast(Vector3(-1, 1.5f, 2.05f), Vector3(1, 0, 0), 30.0f, hit));
+    EXPECT_FALSE(UiRaycaster::Raycast(f.w.world(), Vector3(0, 1.5f, 0), Vector3(0, 0, 1), 30.0f, hit));
+    ASSERT_TRUE(UiRaycaster::Raycast(f.w.world(), Vector3(-1, 1.5f, 2.05f), Vector3(1, 0, 0), 30.0f, hit));
     EXPECT_EQ(hit.button.Get(), &back);
 }
 
@@ -128,7 +131,7 @@ TEST(UiRaycaster, TouchReachesThePlaneWithinTheRectangle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         UiHit hit;
-        EXPECT_EQ(UiRaycaster::Touch(c.center, c.radius, hit), c.touches);
+        EXPECT_EQ(UiRaycaster::Touch(f.w.world(), c.center, c.radius, hit), c.touches);
         EXPECT_EQ(hit.button.Get(), c.touches ? &play : nullptr);
     }
 }

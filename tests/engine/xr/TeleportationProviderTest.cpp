@@ -34,7 +34,7 @@ TEST(TeleportationProvider, PutsTheHeadAboveTheDestination) {
         request.destinationPosition = Vector3(4, 0.5f, 6);
         request.destinationRotation = math::Euler(0, c.destinationYaw, 0);
         request.matchOrientation = c.mode;
-        request.requestTime = Time::SinceStart();
+        request.requestTime = rig.test.world().GetClock().time;
         ASSERT_TRUE(rig.provider->QueueTeleportRequest(request));
         rig.Step();
         const Vector3 headPosition = rig.head->GetTransform().Position();

@@ -24,13 +24,13 @@ struct KeptRig {
         scenes.RegisterScene("A", "A");
         scenes.RegisterScene("B", "B");
         scenes.SetBuilder(
-            [sceneBHasManager](World&, const std::string& name, Objects& objects, std::string&) {
+            [sceneBHasManager](World& world, const std::string& name, Objects& objects, std::string&) {
                 if (name == "A" || sceneBHasManager) {
-                    auto manager = World::CreateDetachedObject("XR Interaction Manager");
+                    auto manager = world.CreateDetachedObject("XR Interaction Manager");
                     manager->AddComponent<XRInteractionManager>();
                     objects.push_back(std::move(manager));
                 }
-                auto ball = World::CreateDetachedObject("Ball" + name);
+                auto ball = world.CreateDetachedObject("Ball" + name);
                 ball->GetTransform().SetPosition(Vector3(0, 1, 0.5f));
                 ball->AddComponent<SphereCollider>().radius = 0.05f;
                 ball->AddComponent<Rigidbody>().useGravity = false;

@@ -6,7 +6,6 @@
 
 #include "ActionRig.h"
 #include "engine/animation/AnimatorController.h"
-#include "engine/core/AssetsFolder.h"
 #include "engine/core/SceneFile.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/TrailRenderer.h"
@@ -119,8 +118,8 @@ TEST(ToggleParticle, OnlyTheOwnerThatStartedItStopsIt) {
 TEST(PlayAnimation, SetsBoolsAndTriggersByName) {
     TestWorld w;
     std::string error;
-    SetAssetsFolder(Assets());
-    auto controller = AnimatorController::Parse(R"({ "parameters": [
+    w.world().Assets().SetFolder(Assets());
+    auto controller = AnimatorController::Parse(w.world().Assets(), R"({ "parameters": [
         { "name": "Open", "type": "bool" }, { "name": "Knock", "type": "trigger" } ],
         "entry": "Closed",
         "states": [

@@ -2,7 +2,6 @@
 #include "toolkit/actions/SetMaterialColor.h"
 
 #include "ActionRig.h"
-#include "engine/core/AssetsFolder.h"
 #include "engine/render/Shader.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +13,13 @@ using bl::testing::MakeObject;
 using bl::testing::TestWorld;
 
 TEST(ChangeMaterial, TogglesBetweenTheOriginalAndTheOtherMaterial) {
-    SetAssetsFolder(std::getenv("BLACKLIGHT_ASSETS") ? std::getenv("BLACKLIGHT_ASSETS") : "assets");
     TestWorld w;
+    const char* assets = std::getenv("BLACKLIGHT_ASSETS");
+    w.world().Assets().SetFolder(assets ? assets : "assets");
     std::string error;
-    auto file = MaterialFile::Load("materials/TorchBody.json", error);
+    auto file = w.world().Assets().Load<MaterialFile>("materials/TorchBody.json", error);
     ASSERT_TRUE(file) << error;
-    Material* original = Material::Create(Shader::Find(shaders::Lit), "Plain");
+    Material* original = Material::Create(w.world(), Shader::Find(shaders::Lit), "Plain");
     MeshRenderer* renderer = nullptr;
     ChangeMaterial* action = nullptr;
     MakeObject(w, "Box", [&](GameObject& o) {
@@ -47,8 +47,8 @@ TEST(ChangeMaterial, TogglesBetweenTheOriginalAndTheOtherMaterial) {
 
 TEST(SetMaterialColor, ChangesTheSharedMaterialForEveryRendererShowingIt) {
     TestWorld w;
-    Material* shared = Material::Create(Shader::Find(shaders::Lit), "Paint");
-    shared->SetColor(Color(0.5f, 0.25f, 0, 1));
+    Material* shared = Material::Create(w.world(), Shader::Find(shaders::Lit), "Paint");
+    shared->SetMainColor(Color(0.5f, 0.25f, 0, 1));
     MeshRenderer* other = nullptr;
     MakeObject(w, "Other", [&](GameObject& o) {
         other = &o.AddComponent<MeshRenderer>();
@@ -61,10 +61,10 @@ TEST(SetMaterialColor, ChangesTheSharedMaterialForEveryRendererShowingIt) {
     });
     ASSERT_EQ(action->material.Get(), shared) << "its renderer's material when none is set";
     action->SetHue(0.5f);
-    const Color cyan = other->SharedMaterial()->GetColor();
+    const Color cyan = other->SharedMaterial()->GetMainColor();
     EXPECT_NEAR(cyan.r, 0.0f, 1e-5f);
     EXPECT_NEAR(cyan.g, 0.5f, 1e-5f);
     EXPECT_NEAR(cyan.b, 0.5f, 1e-5f);
     action->SetColor(Color(0.1f, 0.2f, 0.3f, 0.5f));
-    EXPECT_EQ(other->SharedMaterial()->GetColor(), Color(0.1f, 0.2f, 0.3f, 0.5f));
+    EXPECT_EQ(other->SharedMaterial()->GetMainColor(), Color(0.1f, 0.2f, 0.3f, 0.5f));
 }

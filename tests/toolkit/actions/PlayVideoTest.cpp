@@ -30,7 +30,7 @@ struct Screen {
     Screen(TestWorld& w, int clips, bool playAtStart = false)
         : object(Inactive(w.Create("Screen"))), renderer(object.AddComponent<MeshRenderer>()),
           player(object.AddComponent<VideoPlayer>()), action(object.AddComponent<PlayVideo>()),
-          original(Material::Create(Shader::Find(shaders::Lit), "Wall")) {
+          original(Material::Create(w.world(), Shader::Find(shaders::Lit), "Wall")) {
         renderer.SetSharedMaterial(original);
         player.playOnAwake = false;
         for (int i = 0; i < clips; ++i)

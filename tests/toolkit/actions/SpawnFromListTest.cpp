@@ -105,6 +105,8 @@ TEST(SpawnFromList, RandomSpawnsCoverTheListAndAttachedCopiesKeepTheirPose) {
 TEST(SpawnFromList, TemplateNamesComeFromASceneList) {
     TestWorld w;
     TemplateFolder folder(w);
+    folder.WriteObject("Cube");
+    folder.WriteObject("Cone");
     folder.WriteScene("Shelf", R"({ "objects": [ { "name": "Spawner", "components": [
         { "type": "SpawnFromList", "fields": { "originalObjects": ["Cube", "Cone"], "attachToSpawnPoint": true } } ] } ] })");
     folder.WriteScene("BadShelf", R"({ "objects": [ { "name": "Spawner", "components": [

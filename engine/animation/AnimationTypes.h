@@ -1,8 +1,0 @@
-#pragma once
-
-namespace bl {
-
-/// Registers the component types of engine/animation with the type registry.
-void RegisterAnimationTypes();
-
-} // namespace bl

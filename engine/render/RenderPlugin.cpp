@@ -1,0 +1,48 @@
+#include "engine/render/RenderPlugin.h"
+
+#include "engine/core/World.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/MaterialFile.h"
+#include "engine/render/VideoClip.h"
+#include "engine/core/Reflection.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/render/VideoPlayer.h"
+#include "engine/render/Renderer.h"
+
+namespace bl {
+
+namespace {
+
+void RegisterTypes() {
+    auto& registry = TypeRegistry::Get();
+    registry.Register<Renderer>("Renderer");
+    registry.Register<MeshFilter>("MeshFilter");
+    registry.Register<MeshRenderer>("MeshRenderer");
+    registry.Register<Camera>("Camera");
+    registry.Register<Light>("Light");
+    registry.Register<ParticleSystem>("ParticleSystem");
+    registry.Register<TrailRenderer>("TrailRenderer");
+    registry.Register<VideoPlayer>("VideoPlayer");
+}
+
+void Install(World& world) {
+    world.AddSystem<RenderAssets>();
+    world.AddSystem<RenderWorld>();
+    world.Assets().AddLoaderFunction<MaterialFile>(&MaterialFile::Read);
+    world.Assets().AddLoaderFunction<VideoClip>(&VideoClip::Read);
+}
+
+} // namespace
+
+const Plugin& RenderPlugin() {
+    static const Plugin plugin{"render", &RegisterTypes, &Install};
+    return plugin;
+}
+
+} // namespace bl
