@@ -47,8 +47,8 @@ struct AnimatorBlendMotion {
 
 /// A state of a controller: it plays a clip at a speed, then blends towards its blend motions.
 struct AnimatorState {
-    /// = 100. Fastest playback rate, either way, that a file may give a state or an animator:
-    /// far past it a frame's step would overflow the play time.
+    /// = 100. Fastest playback rate, either way, that a file may give a state or an animator;
+    /// far faster ones, multiplied together, run the play time past the float range.
     static constexpr float MaxSpeed = 100.0f;
 
     std::string name;
