@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -46,11 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto clip = bl::AnimationClip::Parse(text, clipPath, error);
     ExpectNamed(clip != nullptr, error, clipPath);
     bl::fuzz::CheckRefused(clip != nullptr, "the clip");
+    // Besides times in and past the clip, the ones that speeds multiplied past the float range give.
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    const float extremes[] = {std::numeric_limits<float>::quiet_NaN(), infinity, -infinity, 3e38f, -3e38f};
     if (clip)
         for (std::size_t track = 0; track < clip->Tracks().size(); ++track) {
             clip->Sample(track, 0.0f);
             clip->Sample(track, clip->Length() * 0.5f);
             clip->Sample(track, clip->Length() * 3.5f);
+            for (float time : extremes) {
+                clip->Sample(track, time);
+                clip->Tracks()[track].Sample(time);
+            }
         }
 
     error.clear();

@@ -132,6 +132,10 @@ std::shared_ptr<const AnimationClip> AnimationClip::Parse(const std::string& tex
 }
 
 float AnimationClip::WrapTime(float time) const {
+    // Play time that has run off to infinity (speeds multiplied past the float range) has no
+    // place in a loop, and NaN none anywhere: both show the start rather than a NaN pose.
+    if (std::isnan(time) || (loop_ && std::isinf(time)))
+        return 0.0f;
     if (loop_) {
         float wrapped = std::fmod(time, length_);
         if (wrapped < 0)

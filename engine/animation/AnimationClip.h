@@ -48,7 +48,7 @@ public:
     const std::vector<AnimationTrack>& Tracks() const { return tracks_; }
 
     /// Clip time for `time` seconds of play: wrapped into 0..length for a looping clip, held at
-    /// the ends otherwise.
+    /// the ends otherwise; 0 for NaN, and for an infinite time of a looping clip.
     float WrapTime(float time) const;
     /// The value of track `track` after `time` seconds of play.
     PoseValue Sample(std::size_t track, float time) const { return tracks_[track].Sample(WrapTime(time)); }

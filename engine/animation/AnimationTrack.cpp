@@ -21,7 +21,9 @@ const char* ToString(AnimationProperty property) {
 PoseValue AnimationTrack::Sample(float time) const {
     if (times.empty())
         return {};
-    if (time <= times.front())
+    // Written so that NaN lands here too: it compares false with every key, and the key search
+    // below would then run past the last one.
+    if (!(time > times.front()))
         return values.front();
     if (time >= times.back())
         return values.back();

@@ -31,7 +31,7 @@ struct AnimationTrack {
 
     /// The value at `time` (seconds, already wrapped into the clip): linear between vector keys,
     /// spherical (the shorter way) between rotation keys, the earlier key's flag for the active
-    /// flag; before the first key the first value, after the last the last.
+    /// flag; before the first key (and for NaN) the first value, after the last the last.
     PoseValue Sample(float time) const;
 };
 

@@ -101,7 +101,8 @@ void TraceAnimator(const Animator& animator, const char* kind, std::string_view 
 
 void Animator::Reflect(TypeBuilder<Animator>& type) {
     type.AssetField<AnimatorController>("runtimeAnimatorController", &Animator::runtimeAnimatorController);
-    type.Field("speed", &Animator::speed);
+    type.Field("speed", &Animator::speed,
+               {.limit = FieldLimit::Range(-AnimatorState::MaxSpeed, AnimatorState::MaxSpeed)});
     type.Field("applyRootMotion", &Animator::applyRootMotion);
     for (int bone = 0; bone < HumanBoneCount; ++bone)
         type.Field(BoneFieldName(static_cast<HumanBodyBones>(bone)), BoneMembers[bone],

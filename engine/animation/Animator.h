@@ -27,7 +27,8 @@ class Animator final : public Component {
 public:
     /// = none. The controller played; none poses nothing.
     std::shared_ptr<const AnimatorController> runtimeAnimatorController;
-    /// = 1. Playback rate of every state and cross-fade; 0 freezes the pose.
+    /// = 1, -100..100 from a scene (AnimatorState::MaxSpeed). Playback rate of every state and
+    /// cross-fade; 0 freezes the pose.
     float speed = 1;
     /// = false. When set, the clips' position and rotation tracks on the animated object itself
     /// move it by their change since the last frame (turned by its current facing, carried on

@@ -252,8 +252,13 @@ std::shared_ptr<const AnimatorController> ReadController(const Reader& reader, A
             if (!state.clip)
                 reader.Fail(clipField, error);
         }
-        if (auto speed = entry.find("speed"); speed != entry.end())
-            state.speed = reader.Number(*speed, Reader::Member(field, "speed"));
+        if (auto speed = entry.find("speed"); speed != entry.end()) {
+            const std::string speedField = Reader::Member(field, "speed");
+            state.speed = reader.Number(*speed, speedField);
+            if (std::abs(state.speed) > AnimatorState::MaxSpeed)
+                reader.Fail(speedField,
+                            "expected a speed between -100 and 100 (got " + Reader::Shown(*speed) + ")");
+        }
         if (auto speedParameter = entry.find("speedParameter");
             speedParameter != entry.end() && !speedParameter->is_null()) {
             const std::string speedField = Reader::Member(field, "speedParameter");

@@ -47,10 +47,14 @@ struct AnimatorBlendMotion {
 
 /// A state of a controller: it plays a clip at a speed, then blends towards its blend motions.
 struct AnimatorState {
+    /// = 100. Fastest playback rate, either way, that a file may give a state or an animator;
+    /// far faster ones, multiplied together, run the play time past the float range.
+    static constexpr float MaxSpeed = 100.0f;
+
     std::string name;
     /// None for a state that holds the pose it finds.
     std::shared_ptr<const AnimationClip> clip;
-    /// = 1. Playback rate of the clip.
+    /// = 1, -MaxSpeed..MaxSpeed. Playback rate of the clip.
     float speed = 1;
     /// Index of a float parameter the speed is multiplied by, or -1.
     int speedParameter = -1;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace bl {
@@ -197,6 +198,25 @@ inline float EaseInOut(float t) {
 
 inline bool Approximately(float a, float b) {
     return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 1e-7f);
+}
+
+/// A list index stepped by `delta` and wrapped: (`index` + `delta`) rem `count`, the remainder
+/// truncated towards zero so that it keeps the sign of the sum (from 0 a step back gives −1).
+/// Worked out wide, so that no index overflows; `count` must be positive.
+inline int StepIndex(int index, int delta, int count) {
+    return static_cast<int>((static_cast<long long>(index) + delta) % count);
+}
+
+/// The list entry an index selects: its absolute value, exact for every int (the most negative
+/// one too, whose absolute value no int holds).
+inline std::size_t IndexEntry(int index) {
+    const auto bits = static_cast<unsigned>(index);
+    return index < 0 ? 0u - bits : bits;
+}
+
+/// `value` held to 0..`count` − 1; 0 for an empty list.
+inline int ClampIndex(int value, int count) {
+    return count <= 0 ? 0 : std::clamp(value, 0, count - 1);
 }
 
 } // namespace math

@@ -5,7 +5,7 @@
 namespace bl {
 
 /// A video file's description: its length, frame rate and picture size, read once from the file
-/// (WebM with VP8 or VP9, MP4). Clips are shared by every player that names the same file.
+/// (WebM with VP8 or VP9). Clips are shared by every player that names the same file.
 class VideoClip {
 public:
     /// What a clip is made of.

@@ -3,10 +3,13 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/avutil.h>
 }
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 namespace bl::video {
@@ -18,6 +21,32 @@ std::string AvError(int code) {
     return text;
 }
 
+/// What FFmpeg's interrupt callback checks during every blocking read: past the deadline it
+/// answers "stop", and the call under way fails with AVERROR_EXIT.
+struct Deadline {
+    std::chrono::steady_clock::time_point at;
+    std::chrono::milliseconds budget{0};
+    bool passed = false;
+
+    void Start(std::chrono::milliseconds length) {
+        budget = length;
+        at = std::chrono::steady_clock::now() + length;
+    }
+    std::string Reason(const char* what) const {
+        return std::string(what) + " took longer than " + std::to_string(budget.count()) + " ms";
+    }
+};
+
+int Interrupted(void* opaque) {
+    Deadline& deadline = *static_cast<Deadline*>(opaque);
+    if (std::chrono::steady_clock::now() >= deadline.at)
+        deadline.passed = true;
+    return deadline.passed ? 1 : 0;
+}
+
+struct IoCloser {
+    void operator()(AVIOContext* io) const { avio_closep(&io); }
+};
 struct FormatCloser {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
@@ -31,8 +60,20 @@ struct FrameFreer {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
 
-/// Feeds packets of `stream` to the decoder until it gives a frame or the file ends.
-bool DecodeFirstFrame(AVFormatContext& format, int stream, AVCodecContext& decoder, std::string& error) {
+/// Options that keep FFmpeg to the file protocol, and a demuxer to VideoContainers, for every
+/// file it opens on this file's behalf.
+AVDictionary* Whitelists(bool containers) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    if (containers)
+        av_dict_set(&options, "format_whitelist", VideoContainers, 0);
+    return options;
+}
+
+/// Feeds packets of `stream` to the decoder until it gives a frame or the file ends; each read
+/// gets `readTime`.
+bool DecodeFirstFrame(AVFormatContext& format, int stream, AVCodecContext& decoder, Deadline& deadline,
+                      std::chrono::milliseconds readTime, std::string& error) {
     std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
     if (!packet || !frame) {
@@ -42,7 +83,12 @@ bool DecodeFirstFrame(AVFormatContext& format, int stream, AVCodecContext& decod
     bool flushing = false;
     while (true) {
         if (!flushing) {
+            deadline.Start(readTime);
             const int read = av_read_frame(&format, packet.get());
+            if (read < 0 && deadline.passed) {
+                error = deadline.Reason("reading a packet");
+                return false;
+            }
             if (read < 0) {
                 flushing = true;
                 avcodec_send_packet(&decoder, nullptr);
@@ -72,15 +118,65 @@ bool DecodeFirstFrame(AVFormatContext& format, int stream, AVCodecContext& decod
 
 } // namespace
 
-bool ReadVideoFile(const std::string& file, VideoClip::Description& out, std::string& error) {
-    AVFormatContext* opened = nullptr;
-    if (int code = avformat_open_input(&opened, file.c_str(), nullptr, nullptr); code < 0) {
-        error = "cannot open it as a video file: " + AvError(code);
+bool ReadVideoFile(const std::string& file, VideoClip::Description& out, std::string& error,
+                   const ReadLimits& limits) {
+    // A pipe or a device could block the open or never end.
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(file, ignored)) {
+        error = "it is not a regular file";
+        return false;
+    }
+    Deadline deadline;
+    deadline.Start(limits.openTime);
+    const AVIOInterruptCB interrupt{&Interrupted, &deadline};
+    // The protocol is named outright, so that a file name that reads like a URL stays a file.
+    const std::string url = "file:" + file;
+
+    AVDictionary* ioOptions = Whitelists(false);
+    AVIOContext* openedIo = nullptr;
+    const int ioCode = avio_open2(&openedIo, url.c_str(), AVIO_FLAG_READ, &interrupt, &ioOptions);
+    av_dict_free(&ioOptions);
+    if (ioCode < 0) {
+        error = "cannot open it: " + AvError(ioCode);
+        return false;
+    }
+    std::unique_ptr<AVIOContext, IoCloser> io(openedIo);
+    // The container is recognised before any demuxer runs, so that a playlist or a script, which
+    // would open further files (itself among them), is refused by name whatever the file is called.
+    const AVInputFormat* container = nullptr;
+    if (int code = av_probe_input_buffer2(io.get(), &container, url.c_str(), nullptr, 0,
+                                          static_cast<unsigned>(limits.probeBytes));
+        code < 0) {
+        error = deadline.passed ? deadline.Reason("opening it")
+                                : "cannot open it as a video file: " + AvError(code);
+        return false;
+    }
+    if (av_match_list(container->name, VideoContainers, ',') <= 0) {
+        error = std::string("its container is '") + container->name + "', not WebM";
+        return false;
+    }
+
+    AVFormatContext* opened = avformat_alloc_context();
+    if (!opened) {
+        error = "out of memory";
+        return false;
+    }
+    // FFmpeg leaves a context's own reader open at close: `io` closes it, after `format`.
+    opened->pb = io.get();
+    opened->interrupt_callback = interrupt;
+    opened->probesize = limits.probeBytes;
+    AVDictionary* options = Whitelists(true);
+    const int openCode = avformat_open_input(&opened, url.c_str(), container, &options);
+    av_dict_free(&options);
+    if (openCode < 0) {
+        error = deadline.passed ? deadline.Reason("opening it")
+                                : "cannot open it as a video file: " + AvError(openCode);
         return false;
     }
     std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
     if (int code = avformat_find_stream_info(format.get(), nullptr); code < 0) {
-        error = "cannot read its streams: " + AvError(code);
+        error = deadline.passed ? deadline.Reason("reading its streams")
+                                : "cannot read its streams: " + AvError(code);
         return false;
     }
     const AVCodec* codec = nullptr;
@@ -114,7 +210,7 @@ bool ReadVideoFile(const std::string& file, VideoClip::Description& out, std::st
         error = "its video stream gives no frame rate or no length";
         return false;
     }
-    return DecodeFirstFrame(*format, stream, *decoder, error);
+    return DecodeFirstFrame(*format, stream, *decoder, deadline, limits.readTime, error);
 }
 
 } // namespace bl::video

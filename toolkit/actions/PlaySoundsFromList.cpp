@@ -1,8 +1,8 @@
 #include "toolkit/actions/PlaySoundsFromList.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
-#include "toolkit/actions/ClipIndex.h"
 #include "engine/audio/AudioSource.h"
 
 namespace bl {
@@ -14,14 +14,14 @@ void PlaySoundsFromList::OnCreate() {
 void PlaySoundsFromList::NextClip() {
     if (Count() == 0)
         return;
-    index_ = clip_index::Step(index_, 1, Count());
+    index_ = math::StepIndex(index_, 1, Count());
     PlaySelected();
 }
 
 void PlaySoundsFromList::PreviousClip() {
     if (Count() == 0)
         return;
-    index_ = clip_index::Step(index_, -1, Count());
+    index_ = math::StepIndex(index_, -1, Count());
     PlaySelected();
 }
 
@@ -35,7 +35,7 @@ void PlaySoundsFromList::RandomClip() {
 void PlaySoundsFromList::PlayAtIndex(int value) {
     if (Count() == 0)
         return;
-    index_ = clip_index::Clamp(value, Count());
+    index_ = math::ClampIndex(value, Count());
     PlaySelected();
 }
 
@@ -57,10 +57,10 @@ void PlaySoundsFromList::PlayCurrentClip() {
 
 void PlaySoundsFromList::PlaySelected() {
     AudioSource* source = audioSource_.Get();
-    const int entry = clip_index::Entry(index_);
-    if (!source || entry >= Count())
+    const std::size_t entry = math::IndexEntry(index_);
+    if (!source || entry >= audioClips.size())
         return;
-    source->clip = audioClips[static_cast<std::size_t>(entry)];
+    source->clip = audioClips[entry];
     source->Play();
 }
 

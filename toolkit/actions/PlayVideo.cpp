@@ -1,8 +1,8 @@
 #include "toolkit/actions/PlayVideo.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
-#include "toolkit/actions/ClipIndex.h"
 
 namespace bl {
 
@@ -52,14 +52,14 @@ void PlayVideo::SetScreenColor(const Color& color) {
 }
 
 void PlayVideo::LoadSelected() {
-    const int entry = clip_index::Entry(index_);
-    if (VideoPlayer* player = videoPlayer_.Get(); player && entry < Count())
-        player->SetClip(videoClips[static_cast<std::size_t>(entry)]);
+    const std::size_t entry = math::IndexEntry(index_);
+    if (VideoPlayer* player = videoPlayer_.Get(); player && entry < videoClips.size())
+        player->SetClip(videoClips[entry]);
 }
 
 void PlayVideo::NextClip() {
     if (Count() > 0) {
-        index_ = clip_index::Step(index_, 1, Count());
+        index_ = math::StepIndex(index_, 1, Count());
         LoadSelected();
     }
     Play();
@@ -67,7 +67,7 @@ void PlayVideo::NextClip() {
 
 void PlayVideo::PreviousClip() {
     if (Count() > 0) {
-        index_ = clip_index::Step(index_, -1, Count());
+        index_ = math::StepIndex(index_, -1, Count());
         LoadSelected();
     }
     Play();
@@ -84,7 +84,7 @@ void PlayVideo::RandomClip() {
 void PlayVideo::PlayAtIndex(int value) {
     if (Count() == 0)
         return;
-    index_ = clip_index::Clamp(value, Count());
+    index_ = math::ClampIndex(value, Count());
     LoadSelected();
     Play();
 }

@@ -1,6 +1,8 @@
 #include "toolkit/actions/ShowMessageFromList.h"
 
-#include "toolkit/actions/ClipIndex.h"
+#include "engine/core/Math.h"
+
+#include <limits>
 
 namespace bl {
 
@@ -9,9 +11,10 @@ void ShowMessageFromList::OnStart() {
 }
 
 void ShowMessageFromList::NextMessage() {
-    ++index_;
     // Reaching the count means the list is done; the index is not wrapped, so every further
-    // step raises again.
+    // step raises again. At the largest int it stays there: it is past the end either way.
+    if (index_ < std::numeric_limits<int>::max())
+        ++index_;
     if (Count() == 0 || index_ % Count() < index_) {
         OnComplete.Invoke();
         return;
@@ -22,7 +25,7 @@ void ShowMessageFromList::NextMessage() {
 void ShowMessageFromList::PreviousMessage() {
     if (Count() == 0)
         return;
-    index_ = clip_index::Step(index_, -1, Count());
+    index_ = math::StepIndex(index_, -1, Count());
     ShowMessage();
 }
 
@@ -32,11 +35,11 @@ void ShowMessageFromList::ShowMessageAtIndex(int value) {
 }
 
 void ShowMessageFromList::ShowMessage() {
-    const int entry = clip_index::Entry(index_);
+    const std::size_t entry = math::IndexEntry(index_);
     Text* output = messageOutput.Get();
-    if (!output || entry >= Count())
+    if (!output || entry >= messages.size())
         return;
-    output->text = messages[static_cast<std::size_t>(entry)];
+    output->text = messages[entry];
 }
 
 void ShowMessageFromList::Reflect(TypeBuilder<ShowMessageFromList>& type) {

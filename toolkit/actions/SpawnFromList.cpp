@@ -1,11 +1,10 @@
 #include "toolkit/actions/SpawnFromList.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/World.h"
-
-#include <algorithm>
 
 namespace bl {
 
@@ -25,7 +24,7 @@ GameObject* SpawnFromList::Create() {
 }
 
 int SpawnFromList::ClampedIndex(int value) const {
-    return std::clamp(value, 0, std::max(0, static_cast<int>(originalObjects.size()) - 1));
+    return math::ClampIndex(value, static_cast<int>(originalObjects.size()));
 }
 
 void SpawnFromList::Spawn() {

@@ -184,23 +184,47 @@ TEST(AnimationAssets, ASceneNamingAFaultyControllerIsRefusedWithTheControllersFa
     fs::remove_all(root);
     fs::create_directories(root / "scenes");
     fs::create_directories(root / "animation");
-    std::ofstream(root / "animation" / "bad.controller.json")
-        << R"({ "parameters": [ { "name": "Crawl", "type": "trigger" } ],
-                "states": [ { "name": "Idle", "transitions": [ { "to": "Idle",
-                    "conditions": [ { "parameter": "Crwal" } ] } ] } ] })";
-    std::ofstream(root / "scenes" / "Lair.json")
-        << R"({ "objects": [ { "name": "Monster", "components": [ { "type": "Animator",
-                "fields": { "runtimeAnimatorController": "animation/bad.controller.json" } } ] } ] })";
-    TestWorld test;
-    InstallSceneFiles(test.world(), root.string());
-    std::string error;
-    EXPECT_FALSE(test.world().Scenes().LoadSceneNow("Lair", &error));
-    EXPECT_NE(error.find("object 'Monster', component 'Animator', field 'runtimeAnimatorController': "
-                         "animation/bad.controller.json: states[0].transitions[0].conditions[0].parameter: "
-                         "unknown parameter 'Crwal'"),
-              std::string::npos)
-        << error;
-    EXPECT_EQ(test.world().Find("Monster"), nullptr);
+    // The clip that the well-formed controllers play.
+    fs::copy_file(fs::path(UseShippedAssets()) / "animation" / "hand-grip.clip.json",
+                  root / "animation" / "hand-grip.clip.json");
+    struct Case {
+        const char* controller;
+        const char* speed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({ "parameters": [ { "name": "Crawl", "type": "trigger" } ],
+              "states": [ { "name": "Idle", "transitions": [ { "to": "Idle",
+                  "conditions": [ { "parameter": "Crwal" } ] } ] } ] })",
+         "1",
+         "object 'Monster', component 'Animator', field 'runtimeAnimatorController': "
+         "animation/bad-0.controller.json: states[0].transitions[0].conditions[0].parameter: "
+         "unknown parameter 'Crwal'"},
+        {R"({ "states": [ { "name": "Idle", "clip": "animation/hand-grip.clip.json", "speed": 1e9 } ] })",
+         "1",
+         "object 'Monster', component 'Animator', field 'runtimeAnimatorController': "
+         "animation/bad-1.controller.json: states[0].speed: expected a speed between -100 and 100"},
+        {R"({ "states": [ { "name": "Idle", "clip": "animation/hand-grip.clip.json" } ] })", "3e38",
+         "object 'Monster', component 'Animator', field 'speed': value 3e+38 is above the maximum 100"},
+        {R"({ "states": [ { "name": "Idle", "clip": "animation/hand-grip.clip.json" } ] })", "-1000",
+         "object 'Monster', component 'Animator', field 'speed': value -1000 is below the minimum -100"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.expected);
+        const std::string controller = "animation/bad-" + std::to_string(i) + ".controller.json";
+        std::ofstream(root / controller) << c.controller;
+        std::ofstream(root / "scenes" / "Lair.json")
+            << R"({ "objects": [ { "name": "Monster", "components": [ { "type": "Animator",
+                "fields": { "runtimeAnimatorController": ")"
+            << controller << R"(", "speed": )" << c.speed << R"( } } ] } ] })";
+        TestWorld test;
+        InstallSceneFiles(test.world(), root.string());
+        std::string error;
+        EXPECT_FALSE(test.world().Scenes().LoadSceneNow("Lair", &error));
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(test.world().Find("Monster"), nullptr);
+    }
     fs::remove_all(root);
 }
 

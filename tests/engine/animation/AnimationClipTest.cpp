@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+
 using namespace bl;
 using namespace bl::testing;
 
@@ -70,6 +74,32 @@ TEST(AnimationClip, LoopingClipsWrapAndOthersHoldTheirEnds) {
     EXPECT_FLOAT_EQ(once.WrapTime(2.25f), 1.0f);
     ExpectNear(looping.Sample(0, 3.5f).vector, Vector3(2));
     ExpectNear(once.Sample(0, 3.5f).vector, Vector3(3));
+}
+
+TEST(AnimationClip, AnyPlayTimeSamplesAValueBetweenItsKeys) {
+    const auto track = VectorTrack("", AnimationProperty::Scale, {{0.0f, Vector3(1)}, {1.0f, Vector3(3)}});
+    const AnimationClip looping("loop", 1.0f, true, {track});
+    const AnimationClip once("once", 1.0f, false, {track});
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    // What a play time reaches when huge speeds multiply: past every float, or inf - inf.
+    const float times[] = {nan, infinity, -infinity, 3e38f, -3e38f, 1e9f, -1e9f, -0.25f};
+    for (const AnimationClip* clip : {&looping, &once})
+        for (float time : times) {
+            SCOPED_TRACE(std::string(clip->Path()) + " at " + std::to_string(time));
+            const float wrapped = clip->WrapTime(time);
+            EXPECT_GE(wrapped, 0.0f);
+            EXPECT_LE(wrapped, clip->Length());
+            const float scale = clip->Sample(0, time).vector.x;
+            EXPECT_GE(scale, 1.0f);
+            EXPECT_LE(scale, 3.0f);
+        }
+    EXPECT_FLOAT_EQ(once.WrapTime(infinity), 1.0f) << "a clip played for ever holds its end";
+    EXPECT_FLOAT_EQ(once.WrapTime(-infinity), 0.0f);
+    // The track itself, handed a time no clip wrapped.
+    for (float time : times)
+        EXPECT_FALSE(std::isnan(track.Sample(time).vector.x)) << time;
+    EXPECT_FLOAT_EQ(track.Sample(nan).vector.x, 1.0f);
 }
 
 TEST(AnimationClip, ParsesTracksFromAFileWithEulerDegrees) {

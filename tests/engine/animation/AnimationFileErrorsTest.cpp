@@ -122,6 +122,12 @@ TEST(AnimatorController, BrokenFilesAreRefusedNamingTheFileAndField) {
         {R"({ "states": [ { "name": "Idle", "clip": "../outside.clip.json" } ] })",
          "animation/ceiling-monster.controller.json: states[0].clip: '../outside.clip.json' is not a path "
          "below the assets folder"},
+        {R"({ "states": [ { "name": "Idle", "speed": 1e9 } ] })",
+         "animation/ceiling-monster.controller.json: states[0].speed: expected a speed between -100 and 100 "
+         "(got "},
+        {R"({ "states": [ { "name": "Idle", "speed": -101 } ] })",
+         "animation/ceiling-monster.controller.json: states[0].speed: expected a speed between -100 and 100 "
+         "(got -101)"},
         {R"({ "states": [ { "name": "Idle", "speedParameter": "Fast" } ] })",
          "animation/ceiling-monster.controller.json: states[0].speedParameter: unknown parameter 'Fast'"},
         {R"({ "states": [ { "name": "Idle", "sped": 2 } ] })",

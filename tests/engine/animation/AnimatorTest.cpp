@@ -219,6 +219,31 @@ TEST(Animator, SpeedScalesPlaybackAndTheStatesSpeedParameter) {
     ExpectNear(rig.BonePosition(), {2.0f, 0, 0});
 }
 
+TEST(Animator, SpeedsPastTheFloatRangeKeepThePoseOnTheClip) {
+    // Set from code, which no scene limit guards: the play time overflows to infinity at once.
+    Rig rig;
+    AnimatorState walk =
+        State("Walk", std::make_shared<const AnimationClip>(
+                          "walk", 1.0f, true,
+                          std::vector{VectorTrack("Bone", AnimationProperty::Position,
+                                                  {{0.0f, Vector3(0)}, {1.0f, Vector3(4, 0, 0)}})}));
+    walk.speed = 1e9f;
+    rig.Play(std::make_shared<const AnimatorController>("walk", std::vector<AnimatorControllerParameter>{},
+                                                        std::vector{walk},
+                                                        std::vector<AnimatorStateTransition>{}));
+    rig.animator.speed = 3e38f;
+    for (int frame = 0; frame < 3; ++frame) {
+        rig.test.Step();
+        const Vector3 position = rig.BonePosition();
+        EXPECT_GE(position.x, 0.0f) << frame;
+        EXPECT_LE(position.x, 4.0f) << frame;
+    }
+    rig.animator.speed = -3e38f; // inf - inf: NaN
+    rig.test.Step();
+    EXPECT_GE(rig.BonePosition().x, 0.0f);
+    EXPECT_LE(rig.BonePosition().x, 4.0f);
+}
+
 TEST(Animator, ParametersReadBackAndIgnoreUnknownNamesAndKindsWithOneWarning) {
     Rig rig;
     AnimatorControllerParameter grip = Parameter("GripAmount", Type::Float);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace bl {
@@ -258,6 +259,37 @@ TEST(Math, Repeat360) {
         EXPECT_NEAR(r, c.out, 1e-4f) << c.in;
         EXPECT_LT(r, 360.0f);
     }
+}
+
+TEST(Math, ListIndicesStepWrapAndSelectWithoutOverflow) {
+    constexpr int lowest = std::numeric_limits<int>::min();
+    constexpr int highest = std::numeric_limits<int>::max();
+    struct Step {
+        int index, delta, count, stepped;
+    };
+    // The remainder keeps the sign of the sum, as with small indices; 2147483646 and 2147483649
+    // are multiples of 3.
+    const Step steps[] = {{0, 1, 3, 1},       {2, 1, 3, 0},
+                          {0, -1, 3, -1},     {-2, -1, 3, 0},
+                          {highest, 1, 3, 2}, {highest, -1, 3, 0},
+                          {lowest, -1, 3, 0}, {lowest, 1, 3, -1},
+                          {highest, 1, 1, 0}, {lowest, -1, highest, -2}};
+    for (const Step& c : steps)
+        EXPECT_EQ(StepIndex(c.index, c.delta, c.count), c.stepped)
+            << c.index << " + " << c.delta << " rem " << c.count;
+
+    EXPECT_EQ(IndexEntry(0), 0u);
+    EXPECT_EQ(IndexEntry(-2), 2u);
+    EXPECT_EQ(IndexEntry(highest), 2147483647u);
+    EXPECT_EQ(IndexEntry(lowest), 2147483648u);
+
+    struct Clamp {
+        int value, count, clamped;
+    };
+    const Clamp clamps[] = {{-1, 3, 0}, {lowest, 3, 0}, {highest, 3, 2},
+                            {1, 3, 1},  {5, 0, 0},      {lowest, 0, 0}};
+    for (const Clamp& c : clamps)
+        EXPECT_EQ(ClampIndex(c.value, c.count), c.clamped) << c.value << " in " << c.count;
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <string>
 #include <unistd.h>
 
 using namespace bl;
@@ -41,6 +43,31 @@ struct PlayerRig {
     }
 };
 
+/// A Matroska element: its id as written, an eight-byte size and the body.
+std::string Element(std::initializer_list<unsigned char> id, const std::string& body) {
+    std::string out(id.begin(), id.end());
+    out += '\x01';
+    for (int shift = 48; shift >= 0; shift -= 8)
+        out += static_cast<char>((body.size() >> shift) & 0xFF);
+    return out + body;
+}
+
+/// A WebM file whose only stream is 20 ms of silent 8 kHz 16-bit sound.
+std::string SoundOnlyWebm() {
+    auto byte = [](unsigned char value) { return std::string(1, static_cast<char>(value)); };
+    const std::string eightKiloHertz("\x40\xBF\x40\x00\x00\x00\x00\x00", 8); // 8000.0 as a double
+    const std::string audio = Element({0xE1}, Element({0xB5}, eightKiloHertz) + Element({0x9F}, byte(1)) +
+                                                  Element({0x62, 0x64}, byte(16)));
+    const std::string track =
+        Element({0xAE}, Element({0xD7}, byte(1)) + Element({0x73, 0xC5}, byte(1)) + Element({0x83}, byte(2)) +
+                            Element({0x86}, "A_PCM/INT/LIT") + audio);
+    const std::string info = Element({0x15, 0x49, 0xA9, 0x66}, Element({0x2A, 0xD7, 0xB1}, "\x0F\x42\x40"));
+    const std::string block = Element({0xA3}, std::string("\x81\x00\x00\x80", 4) + std::string(320, '\0'));
+    const std::string cluster = Element({0x1F, 0x43, 0xB6, 0x75}, Element({0xE7}, byte(0)) + block);
+    return Element({0x1A, 0x45, 0xDF, 0xA3}, Element({0x42, 0x82}, "webm")) +
+           Element({0x18, 0x53, 0x80, 0x67}, info + Element({0x16, 0x54, 0xAE, 0x6B}, track) + cluster);
+}
+
 /// The test assets folder of this source tree (set for every test program).
 std::string SourceAssets() {
     const char* assets = std::getenv("BLACKLIGHT_ASSETS");
@@ -72,8 +99,8 @@ TEST(VideoClip, AMissingOrUndecodableFileFailsTheSceneLoadWithOneError) {
     fs::create_directories(root / "scenes");
     fs::create_directories(root / "video");
     std::ofstream(root / "video" / "broken.webm") << "this is not a video file";
-    // A real container whose only stream is sound: nothing to show.
-    fs::copy_file(fs::path(SourceAssets()) / "audio" / "footstep.wav", root / "video" / "sound-only.wav");
+    // A real WebM whose only stream is sound: nothing to show.
+    std::ofstream(root / "video" / "sound-only.webm", std::ios::binary) << SoundOnlyWebm();
     struct Case {
         const char* clip;
         const char* expected;
@@ -81,7 +108,7 @@ TEST(VideoClip, AMissingOrUndecodableFileFailsTheSceneLoadWithOneError) {
     const Case cases[] = {
         {"video/missing.webm", "'video/missing.webm' not found in the assets folder"},
         {"video/broken.webm", "cannot decode video clip 'video/broken.webm'"},
-        {"video/sound-only.wav", "it holds no video stream"},
+        {"video/sound-only.webm", "it holds no video stream"},
         {"../outside.webm", "is not a path below the assets folder"},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace bl;
 using bl::testing::MakeObject;
 using bl::testing::TestWorld;
@@ -128,4 +130,36 @@ TEST(ShowMessageFromList, AnEmptyListShowsNothingAndIsAlreadyComplete) {
     EXPECT_EQ(board.text->text, "(blank)");
     board.action->NextMessage();
     EXPECT_EQ(board.completed, 1);
+}
+
+TEST(ShowMessageFromList, IndicesAtTheEndsOfTheIntRangeNeitherOverflowNorReadOutsideTheList) {
+    constexpr int lowest = std::numeric_limits<int>::min();
+    constexpr int highest = std::numeric_limits<int>::max();
+    struct Case {
+        int start;
+        void (ShowMessageFromList::*call)();
+        int index;
+        const char* shown;
+        int completed;
+    };
+    // 2147483649 and 2147483646 are both multiples of 3.
+    const Case cases[] = {
+        {lowest, nullptr, lowest, "(blank)", 0},
+        {lowest, &ShowMessageFromList::PreviousMessage, 0, "zero", 0},
+        {lowest, &ShowMessageFromList::NextMessage, lowest + 1, "(blank)", 0},
+        {highest, nullptr, highest, "(blank)", 0},
+        {highest, &ShowMessageFromList::NextMessage, highest, "(blank)", 1},
+        {highest, &ShowMessageFromList::PreviousMessage, 0, "zero", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        TestWorld w;
+        Board board(w, {"zero", "one", "two"});
+        board.action->ShowMessageAtIndex(c.start);
+        if (c.call)
+            (board.action->*c.call)();
+        EXPECT_EQ(board.action->Index(), c.index);
+        EXPECT_EQ(board.text->text, c.shown);
+        EXPECT_EQ(board.completed, c.completed);
+    }
 }
