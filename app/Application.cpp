@@ -3,6 +3,7 @@
 #include "app/StoryBeats.h"
 
 #include "engine/audio/AudioWorld.h"
+#include "engine/audio/CaptureAudioDevice.h"
 #include "engine/core/Application.h"
 #include "engine/core/Host.h"
 #include "engine/core/KeyValueStore.h"
@@ -23,8 +24,12 @@
 #include "engine/xrruntime/OpenXrHost.h"
 #include "game/GameTypes.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 namespace bl::app {
 namespace {
@@ -38,9 +43,22 @@ void ScheduleStandingPose(ScriptedInputSource& input) {
     input.SetPose(0.0, InputDevice::RightHand, Vector3(0.2f, 1.1f, 0.3f), math::Identity());
 }
 
+/// The program's own fatal errors: one "blacklight: " line on standard error (the engine's log
+/// of the run is "[level] text"), and an error event in the trace while one is written.
+void ReportFatal(const std::string& text) {
+    std::fprintf(stderr, "blacklight: %s\n", text.c_str());
+    if (Trace::Enabled())
+        TraceLogSink().Write({LogLevel::Error, text, {}, {}});
+}
+
 } // namespace
 
 int Application::Run() {
+    // Before anything is opened: a trace over the replay would empty it before it is read.
+    if (std::string error; !CheckFilesApart(options_, error)) {
+        ReportFatal(error);
+        return 2;
+    }
     StderrLogSink stderrSink;
     TraceLogSink traceSink;
     Log::AddSink(&stderrSink);
@@ -48,7 +66,7 @@ int Application::Run() {
     if (!options_.trace.empty()) {
         if (!Trace::OpenFile(options_.trace)) {
             Log::RemoveSink(&stderrSink);
-            std::fprintf(stderr, "blacklight: cannot write the trace file '%s'\n", options_.trace.c_str());
+            ReportFatal("cannot write the trace file '" + options_.trace + "': " + std::strerror(errno));
             return 1;
         }
         Log::AddSink(&traceSink);
@@ -57,17 +75,37 @@ int Application::Run() {
     if (!options_.prefs.empty())
         KeyValueStore::SetFilePath(options_.prefs);
     int exitCode = 1;
+    runBegun_ = false;
     if (!options_.headless && !OpenGlWindow::DisplayAvailable())
         // One line and a failure, never a silent headless run that a player would take for a hang.
-        std::fprintf(stderr, "blacklight: no display to open the game window on (DISPLAY is not set): run "
-                             "with --headless, or under xvfb-run\n");
+        ReportFatal(
+            "no display to open the game window on (DISPLAY is not set): run with --headless, or under "
+            "xvfb-run");
     else
         exitCode = RunWorld();
 
     // The world is gone by now, so its last messages are in the trace.
     if (tracing) {
         Log::RemoveSink(&traceSink);
-        Trace::Close();
+        if (!Trace::Close()) {
+            ReportFatal(Trace::WriteError());
+            if (exitCode == 0)
+                exitCode = 1;
+        } else if (!runBegun_) {
+            // Nothing stood a run in it: a trace left behind would only be an empty file. Only a
+            // file of our own making goes; a device (/dev/null) stays.
+            struct stat file {};
+            if (::stat(options_.trace.c_str(), &file) == 0 && S_ISREG(file.st_mode)) {
+                std::error_code ignored;
+                std::filesystem::remove(options_.trace, ignored);
+            }
+        }
+    }
+    // The story's beats are the run's output too: a full disk under them is a failed run.
+    if (options_.beats && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+        ReportFatal("cannot write the story's beats to standard output");
+        if (exitCode == 0)
+            exitCode = 1;
     }
     Log::RemoveSink(&stderrSink);
     return exitCode;
@@ -81,7 +119,7 @@ int Application::RunWorld() {
         std::string error;
         window = OpenGlWindow::Open({}, error);
         if (!window) {
-            std::fprintf(stderr, "blacklight: %s\n", error.c_str());
+            ReportFatal(error);
             return 1;
         }
     }
@@ -134,12 +172,14 @@ int Application::RunWorld() {
         xrHost = OpenXrHost::CreateHeadless(world, settings, error);
     }
     if (options_.xr && !xrHost) {
-        std::fprintf(stderr, "blacklight: %s\n", error.c_str());
+        ReportFatal(error);
         return 1;
     }
+    // From here on the run's own errors (a replay, a scene) are what its trace is for.
+    runBegun_ = true;
     if (!options_.audioCapture.empty() &&
         !world.System<AudioWorld>().UseCaptureDevice(options_.audioCapture, error)) {
-        Log::Error(error);
+        ReportFatal(error);
         return 1;
     }
     if (window && options_.audioCapture.empty())
@@ -148,7 +188,7 @@ int Application::RunWorld() {
     ScheduleStandingPose(input);
     // Scheduled after the standing pose, so that the replay's first lines replace it.
     if (!options_.replay.empty() && !LoadReplay(options_.replay, input, error)) {
-        Log::Error(error);
+        ReportFatal(error);
         return 2;
     }
     if (options_.randomInput)
@@ -156,10 +196,11 @@ int Application::RunWorld() {
     if (!world.Scenes().LoadSceneNow(options_.scene, &error)) {
         if (!world.Scenes().CanLoad(options_.scene))
             error += " (assets folder '" + assets + "')";
-        Log::Error(error);
+        ReportFatal(error);
         return 1;
     }
     std::uint64_t frames = 0;
+    bool windowClosed = false;
     // A quit asked for in a frame ends the run after that frame, whichever host runs it.
     bl::Application::ClearQuitRequest();
     auto quitRequested = [] { return bl::Application::IsQuitRequested(); };
@@ -181,7 +222,7 @@ int Application::RunWorld() {
                           stats.baseSpace.c_str());
         Log::Info(summary);
         if (!host->Error().empty()) {
-            Log::Error(host->Error());
+            ReportFatal(host->Error());
             return 1;
         }
     } else if (window) {
@@ -206,8 +247,9 @@ int Application::RunWorld() {
         host.afterFrame = afterFrame;
         host.shouldStop = quitRequested;
         frames = host.Run(world);
+        windowClosed = window->ShouldClose();
         if (!host.Error().empty()) {
-            Log::Error(host.Error());
+            ReportFatal(host.Error());
             return 1;
         }
     } else {
@@ -228,6 +270,24 @@ int Application::RunWorld() {
     std::snprintf(summary, sizeof summary, "Run finished after %llu frames, %.2f s of game time",
                   static_cast<unsigned long long>(frames), world.GetClock().time);
     Log::Info(summary);
+    if (auto* capture = dynamic_cast<CaptureAudioDevice*>(&world.System<AudioWorld>().Device());
+        capture && !capture->Finish(error)) {
+        ReportFatal(error);
+        return 1;
+    }
+    // Only the game (a quit), the player (closing the window) or the runtime (ending the
+    // session) may end a run early; a run cut short otherwise is no success. The tolerance is
+    // a frame time's rounding, not a frame.
+    const double gameTime = world.GetClock().time;
+    if (options_.seconds && !xrHost && !windowClosed && !bl::Application::IsQuitRequested() &&
+        gameTime < *options_.seconds - 1e-6 * (1.0 + *options_.seconds)) {
+        char shortRun[160];
+        std::snprintf(shortRun, sizeof shortRun,
+                      "the run ended after %.6g s of game time, short of the %.6g s asked", gameTime,
+                      *options_.seconds);
+        ReportFatal(shortRun);
+        return 1;
+    }
     return 0;
 }
 

@@ -17,7 +17,12 @@ public:
     static bool OpenFile(const std::string& path);
     /// Starts recording into memory, for tests.
     static void OpenMemory();
-    static void Close();
+    /// Stops recording. False when a write to the file or its final flush failed (see
+    /// WriteError): the file then lacks events.
+    static bool Close();
+    /// Why writing the trace file failed, naming the file; empty while every write succeeded.
+    /// The first failed write stops the file's recording, so the file ends at that event.
+    static const std::string& WriteError();
     static bool Enabled();
 
     /// Records one event; `fields` must be a JSON object (or null for none). Text that is not

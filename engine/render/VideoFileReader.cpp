@@ -73,6 +73,13 @@ bool DecodeFirstFrame(AVFormatContext& format, int stream, AVCodecContext& decod
 } // namespace
 
 bool ReadVideoFile(const std::string& file, VideoClip::Description& out, std::string& error) {
+    // libav prints its own raw lines ("[matroska,webm @ 0x...] File ended prematurely") before the
+    // engine's error; every failure here is reported with its reason, so libav stays quiet.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
     AVFormatContext* opened = nullptr;
     if (int code = avformat_open_input(&opened, file.c_str(), nullptr, nullptr); code < 0) {
         error = "cannot open it as a video file: " + AvError(code);

@@ -21,10 +21,11 @@ TEST(ClockTimeOption, TakesATimeOfDayAndRefusesAnythingElse) {
         bl::app::Options options;
         std::string error;
         ASSERT_EQ(bl::app::ParseOptions(c.arguments, options, error), c.ok) << error;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(options.clockTime, c.value);
-        else if (c.arguments.size() == 2)
+        } else if (c.arguments.size() == 2) {
             EXPECT_NE(error.find("--clock-time takes a time of day HH:MM:SS"), std::string::npos) << error;
+        }
     }
     EXPECT_TRUE(bl::app::Options().clockTime.empty()) << "the device's clock by default";
     EXPECT_NE(bl::app::Usage().find("--clock-time HH:MM:SS"), std::string::npos);
