@@ -3,6 +3,7 @@
 #include "app/StoryBeats.h"
 
 #include "engine/audio/AudioWorld.h"
+#include "engine/audio/CaptureAudioDevice.h"
 #include "engine/core/Host.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
@@ -22,8 +23,12 @@
 #include "engine/xrruntime/OpenXrHost.h"
 #include "game/GamePlugin.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 namespace bl::app {
 namespace {
@@ -37,19 +42,66 @@ void ScheduleStandingPose(ScriptedInputSource& input) {
     input.SetPose(0.0, InputDevice::RightHand, Vector3(0.2f, 1.1f, 0.3f), math::Identity());
 }
 
+/// The program's own fatal errors: one "blacklight: " line on standard error (the engine's log
+/// of the run is "[level] text"), and an error event in the trace while one is written.
+void ReportFatal(Trace& trace, const std::string& text) {
+    std::fprintf(stderr, "blacklight: %s\n", text.c_str());
+    if (trace.Enabled())
+        trace.Emit("log", {{"level", "error"}, {"text", text}, {"context", ""}});
+}
+
 } // namespace
 
 int Application::Run() {
+    // Before anything is opened: a trace over the replay would empty it before it is read.
+    if (std::string error; !CheckFilesApart(options_, error)) {
+        ReportFatal(trace_, error);
+        return 2;
+    }
     StderrLogSink stderrSink;
     Log::AddSink(&stderrSink);
+    bool tracing = false;
+    if (!options_.trace.empty()) {
+        if (!trace_.OpenFile(options_.trace)) {
+            Log::RemoveSink(&stderrSink);
+            ReportFatal(trace_, "cannot write the trace file '" + options_.trace + "': " + std::strerror(errno));
+            return 1;
+        }
+        tracing = true;
+    }
     int exitCode = 1;
+    runBegun_ = false;
     if (!options_.headless && !OpenGlWindow::DisplayAvailable())
         // One line and a failure, never a silent headless run that a player would take for a hang.
-        std::fprintf(stderr, "blacklight: no display to open the game window on (DISPLAY is not set): run "
-                             "with --headless, or under xvfb-run\n");
+        ReportFatal(trace_, 
+            "no display to open the game window on (DISPLAY is not set): run with --headless, or under "
+            "xvfb-run");
     else
         exitCode = RunWorld();
 
+    // The world is gone by now, so its last messages are in the trace.
+    if (tracing) {
+        const bool written = trace_.Close();
+        if (!written) {
+            std::fprintf(stderr, "blacklight: %s\n", trace_.WriteError().c_str());
+            if (exitCode == 0)
+                exitCode = 1;
+        } else if (!runBegun_) {
+            // Nothing stood a run in it: a trace left behind would only be an empty file. Only a
+            // file of our own making goes; a device (/dev/null) stays.
+            struct stat file {};
+            if (::stat(options_.trace.c_str(), &file) == 0 && S_ISREG(file.st_mode)) {
+                std::error_code ignored;
+                std::filesystem::remove(options_.trace, ignored);
+            }
+        }
+    }
+    // The story's beats are the run's output too: a full disk under them is a failed run.
+    if (options_.beats && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+        ReportFatal(trace_, "cannot write the story's beats to standard output");
+        if (exitCode == 0)
+            exitCode = 1;
+    }
     Log::RemoveSink(&stderrSink);
     return exitCode;
 }
@@ -62,17 +114,12 @@ int Application::RunWorld() {
         std::string error;
         window = OpenGlWindow::Open({}, error);
         if (!window) {
-            std::fprintf(stderr, "blacklight: %s\n", error.c_str());
+            ReportFatal(trace_, error);
             return 1;
         }
     }
     World world(GamePlugins(), options_.seed);
-    // The trace belongs to the world and closes after the world's last objects have gone, so
-    // their last messages are in it.
-    if (!options_.trace.empty() && !world.GetTrace().OpenFile(options_.trace)) {
-        std::fprintf(stderr, "blacklight: cannot write the trace file '%s'\n", options_.trace.c_str());
-        return 1;
-    }
+    world.UseTrace(trace_);
     if (!options_.prefs.empty())
         world.Store().SetFilePath(options_.prefs);
     const std::string assets = ResolveAssetsFolder(options_.assets);
@@ -114,12 +161,14 @@ int Application::RunWorld() {
         xrHost = OpenXrHost::CreateHeadless(world, settings, error);
     }
     if (options_.xr && !xrHost) {
-        std::fprintf(stderr, "blacklight: %s\n", error.c_str());
+        ReportFatal(trace_, error);
         return 1;
     }
+    // From here on the run's own errors (a replay, a scene) are what its trace is for.
+    runBegun_ = true;
     if (!options_.audioCapture.empty() &&
         !world.System<AudioWorld>().UseCaptureDevice(options_.audioCapture, error)) {
-        Log::Error(error);
+        ReportFatal(trace_, error);
         return 1;
     }
     if (window && options_.audioCapture.empty())
@@ -128,7 +177,7 @@ int Application::RunWorld() {
     ScheduleStandingPose(input);
     // Scheduled after the standing pose, so that the replay's first lines replace it.
     if (!options_.replay.empty() && !LoadReplay(options_.replay, input, error)) {
-        Log::Error(error);
+        ReportFatal(trace_, error);
         return 2;
     }
     if (options_.randomInput)
@@ -136,10 +185,11 @@ int Application::RunWorld() {
     if (!world.Scenes().LoadSceneNow(options_.scene, &error)) {
         if (!world.Scenes().CanLoad(options_.scene))
             error += " (assets folder '" + assets + "')";
-        Log::Error(error);
+        ReportFatal(trace_, error);
         return 1;
     }
     std::uint64_t frames = 0;
+    bool windowClosed = false;
     // A quit asked for in a frame ends the run after that frame, whichever host runs it.
     auto quitRequested = [&world] { return world.QuitRequested(); };
     if (xrHost) {
@@ -161,7 +211,7 @@ int Application::RunWorld() {
                           stats.baseSpace.c_str());
         Log::Info(summary);
         if (!host->Error().empty()) {
-            Log::Error(host->Error());
+            ReportFatal(trace_, host->Error());
             return 1;
         }
     } else if (window) {
@@ -186,8 +236,9 @@ int Application::RunWorld() {
         host.afterFrame = afterFrame;
         host.shouldStop = quitRequested;
         frames = host.Run(world);
+        windowClosed = window->ShouldClose();
         if (!host.Error().empty()) {
-            Log::Error(host.Error());
+            ReportFatal(trace_, host.Error());
             return 1;
         }
     } else {
@@ -208,6 +259,24 @@ int Application::RunWorld() {
     std::snprintf(summary, sizeof summary, "Run finished after %llu frames, %.2f s of game time",
                   static_cast<unsigned long long>(frames), world.GetClock().time);
     Log::Info(summary);
+    if (auto* capture = dynamic_cast<CaptureAudioDevice*>(&world.System<AudioWorld>().Device());
+        capture && !capture->Finish(error)) {
+        ReportFatal(trace_, error);
+        return 1;
+    }
+    // Only the game (a quit), the player (closing the window) or the runtime (ending the
+    // session) may end a run early; a run cut short otherwise is no success. The tolerance is
+    // a frame time's rounding, not a frame.
+    const double gameTime = world.GetClock().time;
+    if (options_.seconds && !xrHost && !windowClosed && !world.QuitRequested() &&
+        gameTime < *options_.seconds - 1e-6 * (1.0 + *options_.seconds)) {
+        char shortRun[160];
+        std::snprintf(shortRun, sizeof shortRun,
+                      "the run ended after %.6g s of game time, short of the %.6g s asked", gameTime,
+                      *options_.seconds);
+        ReportFatal(trace_, shortRun);
+        return 1;
+    }
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Trace.h"
 #include "app/Options.h"
 
 #include <functional>
@@ -18,10 +19,11 @@ public:
     explicit Application(Options options) : options_(std::move(options)) {}
 
     /// Runs to the end. Returns the process exit code: 0 when the run completed, 1 when the
-    /// trace file could not be opened, the first scene failed to load, a window run found no
-    /// display or could not open its window, or the screenshot could not be written, a headset run
-    /// (--xr) found no runtime or headset, was refused its session or lost it, 2 when the
-    /// replay file could not be read or has a malformed line (before the first frame).
+    /// trace, the audio capture or the screenshot could not be written in full, the first scene
+    /// failed to load, a window run found no display or could not open its window, a headset run
+    /// (--xr) found no runtime or headset, was refused its session or lost it, or the run ended
+    /// short of its --seconds; 2 when two of its files are one file (before anything is opened) or
+    /// the replay file could not be read or has a malformed line (before the first frame).
     int Run();
 
     /// Called after every frame with the running world, for tools and tests that watch the game.
@@ -31,6 +33,11 @@ private:
     int RunWorld();
 
     Options options_;
+    /// Whether the run got past its window and headset, so that its trace holds something.
+    bool runBegun_ = false;
+    /// The run's trace: opened before the world is made and checked after it has gone, so that
+    /// it holds the world's last messages.
+    Trace trace_;
     std::function<void(World&)> frameObserver_;
 };
 

@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "engine/core/KeyValueStore.h"
+#include "engine/core/Time.h"
 #include "engine/device/LocalTime.h"
 
 #include <algorithm>
@@ -7,9 +9,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
+#include <utility>
 
 namespace bl::app {
 namespace {
+
+static_assert(Clock{}.maximumDeltaTime == MaxFixedDeltaTime, "--fixed-dt stops at the world's longest step");
 
 bool ParseNumber(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
@@ -25,12 +31,13 @@ template <class Integer> bool ParseInteger(const std::string& text, Integer& out
 
 } // namespace
 
-int Options::FrameCount() const {
+std::int64_t Options::FrameCount() const {
     if (frames)
         return *frames;
     const double runSeconds = seconds.value_or(5.0);
-    // A hair below the exact quotient so that 5 s at 1/72 s is 360 frames, not 361.
-    return static_cast<int>(std::ceil(runSeconds / fixedDeltaTime - 1e-6));
+    // A hair below the exact quotient so that 5 s at 1/72 s is 360 frames, not 361. The option
+    // ranges keep the quotient below 1e10, well inside the type.
+    return static_cast<std::int64_t>(std::ceil(runSeconds / fixedDeltaTime - 1e-6));
 }
 
 std::string Usage() {
@@ -69,7 +76,7 @@ std::string Usage() {
            "                      source tree's assets folder, else ./assets)\n"
            "  --beats             print the story's beats with their game times as it plays,\n"
            "                      then the game time against the wall time\n"
-           "  --help              print this text and exit\n"
+           "  -h, --help          print this text and exit\n"
            "\n"
            "Values may also be written --option=value.\n";
 }
@@ -87,6 +94,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             name.erase(equals);
         }
 
+        // -h is the short form everyone tries first.
+        if (name == "-h")
+            name = "--help";
         if (name == "--headless" || name == "--help" || name == "--xr" || name == "--beats") {
             if (inlineValue)
                 return fail("option " + name + " takes no value");
@@ -116,19 +126,24 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
 
         if (name == "--fixed-dt") {
             double seconds = 0;
-            if (!ParseNumber(value, seconds) || seconds <= 0)
-                return fail("--fixed-dt takes a frame time in seconds above 0, not '" + value + "'");
+            // Checked as the float the world steps with: a value that passes as a double may
+            // round to 0, and one above the world's longest step would be cut to it each frame.
+            if (!ParseNumber(value, seconds) || seconds < MinFixedDeltaTime ||
+                static_cast<float>(seconds) > MaxFixedDeltaTime)
+                return fail("--fixed-dt takes a frame time in seconds from 0.0001 to 1/3, not '" + value +
+                            "'");
             options.fixedDeltaTime = static_cast<float>(seconds);
             options.fixedDeltaTimeGiven = true;
         } else if (name == "--seconds") {
             double seconds = 0;
-            if (!ParseNumber(value, seconds) || seconds < 0)
-                return fail("--seconds takes a number of seconds, 0 or more, not '" + value + "'");
+            if (!ParseNumber(value, seconds) || seconds < 0 || seconds > MaxSeconds)
+                return fail("--seconds takes a number of seconds from 0 to 1000000, not '" + value + "'");
             options.seconds = seconds;
         } else if (name == "--frames") {
             int frames = 0;
             if (!ParseInteger(value, frames) || frames < 0)
-                return fail("--frames takes a whole number of frames, 0 or more, not '" + value + "'");
+                return fail("--frames takes a whole number of frames from 0 to 2147483647, not '" + value +
+                            "'");
             options.frames = frames;
         } else if (name == "--seed") {
             std::uint32_t seed = 0;
@@ -171,6 +186,53 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         return fail("--screenshot needs the window: leave out --headless (use xvfb-run without a display)");
     if (options.randomInput && !options.replay.empty())
         return fail("give --replay or --random-input, not both");
+    return true;
+}
+
+bool CheckFilesApart(const Options& options, std::string& error) {
+    struct File {
+        std::string what;
+        std::string path;
+    };
+    std::vector<File> files;
+    for (const auto& [what, path] : {std::pair<const char*, const std::string*>{"--trace", &options.trace},
+                                     {"--audio-capture", &options.audioCapture},
+                                     {"--screenshot", &options.screenshot},
+                                     {"--replay", &options.replay}})
+        if (!path->empty())
+            files.push_back({what, *path});
+    // The settings file is read and written even when not named: the player's own one.
+    files.push_back(options.prefs.empty() ? File{"the settings file", KeyValueStore::DefaultFilePath()}
+                                          : File{"--prefs", options.prefs});
+
+    auto sameFile = [](const std::string& a, const std::string& b) {
+        struct stat first {};
+        struct stat second {};
+        const bool firstExists = ::stat(a.c_str(), &first) == 0;
+        const bool secondExists = ::stat(b.c_str(), &second) == 0;
+        if (firstExists && secondExists)
+            // Writing twice to a device or a pipe (/dev/null) destroys nothing.
+            return S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+        if (firstExists || secondExists)
+            return false;
+        // Absolute first: a relative path none of whose folders exists would stay relative.
+        std::error_code failure;
+        const std::filesystem::path firstPath =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(a, failure), failure);
+        if (failure)
+            return false;
+        const std::filesystem::path secondPath =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(b, failure), failure);
+        return !failure && firstPath == secondPath;
+    };
+    for (std::size_t i = 0; i < files.size(); ++i)
+        for (std::size_t j = i + 1; j < files.size(); ++j)
+            if (sameFile(files[i].path, files[j].path)) {
+                error = files[i].what + " '" + files[i].path + "' and " + files[j].what + " '" +
+                        files[j].path +
+                        "' are the same file: writing the one would destroy the other; give another file";
+                return false;
+            }
     return true;
 }
 

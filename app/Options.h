@@ -6,6 +6,13 @@
 
 namespace bl::app {
 
+/// Shortest --fixed-dt, seconds: below it a second of game time is more frames than is sensible.
+inline constexpr double MinFixedDeltaTime = 1e-4;
+/// Longest --fixed-dt, seconds: the world's longest frame step (Clock::maximumDeltaTime).
+inline constexpr float MaxFixedDeltaTime = 1.0f / 3.0f;
+/// Longest --seconds (about 11.6 days of game time).
+inline constexpr double MaxSeconds = 1e6;
+
 /// What the `blacklight` command line asks for.
 struct Options {
     /// Run without a window at a fixed frame time.
@@ -53,15 +60,22 @@ struct Options {
     bool help = false;
 
     /// Frames to run: `frames`, else `seconds` (default 5) at the fixed frame time, rounded up.
-    int FrameCount() const;
+    std::int64_t FrameCount() const;
 };
 
 /// The usage text, with every option.
 std::string Usage();
 
 /// Parses the arguments after the program name. False with a one-line reason for an unknown
-/// option, a missing or malformed value, or both --seconds and --frames.
+/// option, a missing, malformed or out-of-range value, or both --seconds and --frames.
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);
+
+/// Checks that no two of the run's files (the trace, the audio capture, the screenshot, the
+/// replay and the settings file, given or default) are one file, so that writing one cannot
+/// destroy another. Compares the files themselves where they exist (device and inode, through
+/// links), else their canonical paths; devices and pipes are never refused. False with a
+/// one-line reason naming both options and files.
+bool CheckFilesApart(const Options& options, std::string& error);
 
 /// The assets folder: `option` when given, else $BLACKLIGHT_ASSETS when set, else the source
 /// tree's assets folder compiled into the program when it exists, else "./assets".

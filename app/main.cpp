@@ -1,11 +1,15 @@
 #include "app/Application.h"
 #include "app/Options.h"
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Past a file-size limit (ulimit -f) a write would kill the program outright; ignored, the
+    // write fails instead and the run says which file it could not write.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     bl::app::Options options;
     std::string error;

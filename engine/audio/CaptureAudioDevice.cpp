@@ -7,7 +7,10 @@
 #include <AL/alext.h>
 #include <sndfile.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace bl {
 namespace {
@@ -92,6 +95,7 @@ std::unique_ptr<CaptureAudioDevice> CaptureAudioDevice::Open(const Options& opti
         // Loud mixes clip at full scale instead of wrapping round.
         sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
         capture->file_ = file;
+        capture->path_ = options.path;
     }
     capture->chunk_.resize(static_cast<std::size_t>(ChunkFrames) * 2);
     return capture;
@@ -99,10 +103,24 @@ std::unique_ptr<CaptureAudioDevice> CaptureAudioDevice::Open(const Options& opti
 
 CaptureAudioDevice::~CaptureAudioDevice() {
     mixer_.reset();
-    if (file_)
-        sf_close(static_cast<SNDFILE*>(file_));
+    std::string ignored;
+    Finish(ignored);
     if (device_)
         alcCloseDevice(static_cast<ALCdevice*>(device_));
+}
+
+bool CaptureAudioDevice::Finish(std::string& error) {
+    if (file_) {
+        // The close writes the header's final lengths: a failure there leaves a file that
+        // claims the wrong length.
+        SNDFILE* file = static_cast<SNDFILE*>(std::exchange(file_, nullptr));
+        if (const int code = sf_close(file); code != SF_ERR_NO_ERROR && writeError_.empty())
+            writeError_ = "cannot write the audio capture file '" + path_ + "': " + sf_error_number(code);
+    }
+    if (writeError_.empty())
+        return true;
+    error = writeError_;
+    return false;
 }
 
 void CaptureAudioDevice::Render(const AudioWorld& world, float deltaTime) {
@@ -121,8 +139,18 @@ void CaptureAudioDevice::RenderFrames(int frames) {
         // mix does not depend on how fast anything else ran.
         const int count = mixer_->FeedStreams(frames < ChunkFrames ? frames : ChunkFrames);
         RenderThrough(device_, chunk_.data(), count);
-        if (file_)
-            sf_writef_float(static_cast<SNDFILE*>(file_), chunk_.data(), count);
+        if (file_) {
+            errno = 0;
+            if (sf_writef_float(static_cast<SNDFILE*>(file_), chunk_.data(), count) != count) {
+                // A full disk or a size limit: the file stops here and Finish reports it. The
+                // system's reason reads better than libsndfile's wrapping of it.
+                const int code = errno;
+                SNDFILE* file = static_cast<SNDFILE*>(std::exchange(file_, nullptr));
+                writeError_ = "cannot write the audio capture file '" + path_ +
+                              "': " + (code ? std::strerror(code) : sf_strerror(file));
+                sf_close(file);
+            }
+        }
         if (keepInMemory_)
             memory_.insert(memory_.end(), chunk_.begin(),
                            chunk_.begin() + static_cast<std::ptrdiff_t>(count) * 2);

@@ -33,6 +33,11 @@ public:
     const char* Name() const override { return "capture"; }
     void Render(const AudioWorld& world, float deltaTime) override;
 
+    /// Completes the file (its header) and closes it; later frames are mixed but not written.
+    /// False with a reason naming the file when any write or the close failed: the file then
+    /// holds less than the run. True when there is no file. Called again, it repeats the result.
+    bool Finish(std::string& error);
+
     /// The interleaved stereo mix so far (left, right, ...), when kept in memory.
     const std::vector<float>& Mix() const { return memory_; }
     /// Sample frames rendered so far.
@@ -47,6 +52,9 @@ private:
 
     void* device_ = nullptr;
     void* file_ = nullptr;
+    std::string path_;
+    /// Why the file could not be written; empty while every write succeeded.
+    std::string writeError_;
     std::unique_ptr<OpenAlMixer> mixer_;
     int frequency_ = 48000;
     bool keepInMemory_ = false;

@@ -52,6 +52,8 @@ void SceneManager::AddStartupHook(void (*hook)(World&)) {
 }
 
 void SceneManager::RegisterSceneFolder(const std::string& folder) {
+    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end())
+        folders_.push_back(folder);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
         if (entry.is_regular_file() && entry.path().extension() == ".json")
@@ -66,6 +68,25 @@ void SceneManager::RegisterScene(const std::string& name, const std::string& pat
 
 bool SceneManager::CanLoad(const std::string& name) const {
     return builtIn_.count(name) > 0;
+}
+
+std::string SceneManager::NotBuiltIn(const std::string& name) const {
+    // A misspelt name or a wrong assets folder: say where the file was looked for and which
+    // names would have worked.
+    std::string text = "Scene '" + name + "' cannot be loaded: it is not built into the application (";
+    if (folders_.empty())
+        text += "no scene folder is registered";
+    for (std::size_t i = 0; i < folders_.size(); ++i)
+        text += (i == 0 ? "no file '" : " nor '") +
+                (std::filesystem::path(folders_[i]) / (name + ".json")).string() + "'";
+    if (builtIn_.empty()) {
+        text += "; there are no scenes)";
+        return text;
+    }
+    text += "; the scenes are ";
+    for (auto scene = builtIn_.begin(); scene != builtIn_.end(); ++scene)
+        text += (scene == builtIn_.begin() ? "" : ", ") + scene->first;
+    return text + ")";
 }
 
 const SceneManager::Record* SceneManager::Find(int id) const {
@@ -108,7 +129,7 @@ void SceneManager::SetActiveScene(Scene scene) {
 
 bool SceneManager::LoadScene(const std::string& name) {
     if (!CanLoad(name)) {
-        Log::Error("Scene '" + name + "' cannot be loaded: it is not built into the application");
+        Log::Error(NotBuiltIn(name));
         return false;
     }
     pending_ = name;
@@ -133,7 +154,7 @@ bool SceneManager::LoadSceneNow(const std::string& name, std::string* errorOut) 
     };
     auto path = builtIn_.find(name);
     if (path == builtIn_.end())
-        return fail("Scene '" + name + "' cannot be loaded: it is not built into the application");
+        return fail(NotBuiltIn(name));
     if (!builder_)
         return fail("Scene '" + name + "' cannot be loaded: no scene builder is set");
     // Unloading from inside a frame, a hook or a load would free objects whose code is running.

@@ -72,9 +72,12 @@ public:
 private:
     Record& NewRecord(const std::string& name, const std::string& path);
     void UnloadScene(int id);
+    /// Why `name` cannot load: the file looked for in each scene folder and the scenes there are.
+    std::string NotBuiltIn(const std::string& name) const;
 
     World& world_;
     std::map<std::string, std::string> builtIn_;
+    std::vector<std::string> folders_;
     // A deque keeps records in place, so names read through Scene handles stay valid while
     // later scenes are made.
     std::deque<Record> records_;

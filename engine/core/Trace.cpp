@@ -4,7 +4,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 namespace bl {
 namespace {
@@ -25,10 +29,14 @@ Trace::~Trace() {
 }
 
 bool Trace::OpenFile(const std::string& path) {
-    auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
-    if (!*file)
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file)
         return false;
-    file_ = std::move(file);
+    if (file_)
+        std::fclose(file_);
+    file_ = file;
+    path_ = path;
+    writeError_.clear();
     StampWithWorldClock();
     StartLogging();
     return true;
@@ -41,12 +49,26 @@ void Trace::OpenMemory() {
     StartLogging();
 }
 
-void Trace::Close() {
+bool Trace::Close() {
     StopLogging();
-    if (file_)
-        file_->flush();
-    file_.reset();
+    if (file_) {
+        errno = 0;
+        // The last buffered events reach the file only here, so a full disk often shows first here.
+        if (std::fflush(file_) != 0)
+            FailWrite();
+        else if (std::fclose(std::exchange(file_, nullptr)) != 0 && writeError_.empty())
+            writeError_ = "cannot write the trace file '" + path_ + "': " + std::strerror(errno);
+    }
     memory_ = false;
+    return writeError_.empty();
+}
+
+void Trace::FailWrite() {
+    const int code = errno;
+    if (writeError_.empty())
+        writeError_ = "cannot write the trace file '" + path_ + "': " + (code ? std::strerror(code) : "the write failed");
+    std::fclose(file_);
+    file_ = nullptr;
 }
 
 void Trace::StampWithWorldClock() {
@@ -85,8 +107,11 @@ void Trace::Emit(const char* event, nlohmann::json fields) {
     // Texts come from files, names and the command line, so they may hold bytes that are not
     // UTF-8: each such sequence is written as U+FFFD rather than stopping the program.
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (file_)
-        *file_ << text << '\n';
+    if (file_) {
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fputc('\n', file_) == EOF)
+            FailWrite();
+    }
     if (memory_)
         events_.push_back(nlohmann::json::parse(text));
 }

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,11 +24,19 @@ public:
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;
 
+    /// The world whose log messages and clock the trace takes (World::UseTrace sets it).
+    void SetWorld(World* world) { world_ = world; }
+
     /// Starts writing to `path`; false (and the trace stays off) when the file cannot be opened.
     bool OpenFile(const std::string& path);
     /// Starts recording into memory, for tests.
     void OpenMemory();
-    void Close();
+    /// Stops recording. False when a write to the file or its final flush failed (see
+    /// WriteError): the file then lacks events.
+    bool Close();
+    /// Why writing the trace file failed, naming the file; empty while every write succeeded.
+    /// The first failed write stops the file's recording, so the file ends at that event.
+    const std::string& WriteError() const { return writeError_; }
     bool Enabled() const { return file_ != nullptr || memory_; }
 
     /// Records one event; `fields` must be a JSON object (or null for none). Text that is not
@@ -55,10 +63,16 @@ private:
     };
     void StartLogging();
     void StampWithWorldClock();
+    /// Records why the file could not be written (from errno, read before anything else can
+    /// change it) and closes it: a trace with a hole in it would mislead, so it ends at the failure.
+    void FailWrite();
     void StopLogging();
 
     World* world_ = nullptr;
-    std::unique_ptr<std::ofstream> file_;
+    // A C stream rather than an ofstream: its failures leave errno, so the reason can be told.
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string writeError_;
     bool memory_ = false;
     std::vector<nlohmann::json> events_;
     std::uint64_t frame_ = 0;

@@ -8,7 +8,7 @@
 #include <cassert>
 
 namespace bl {
-World::World(std::uint32_t seed) : random_(seed), trace_(this), scenes_(*this) {
+World::World(std::uint32_t seed) : random_(seed), ownTrace_(this), scenes_(*this) {
     for (auto& list : hookLists_)
         list.reserve(1024);
     pendingStart_.reserve(256);
@@ -22,6 +22,11 @@ World::World(const PluginList& plugins, std::uint32_t seed) : World(seed) {
     for (const Plugin* plugin : plugins)
         if (plugin)
             Install(*plugin);
+}
+
+void World::UseTrace(Trace& trace) {
+    trace_ = &trace;
+    trace.SetWorld(this);
 }
 
 void World::Install(const Plugin& plugin) {
@@ -472,7 +477,7 @@ void World::Step(float unscaledDeltaTime, double displayTime) {
     c.deltaTime = std::min(unscaledDeltaTime * c.timeScale, c.maximumDeltaTime);
     c.time += c.deltaTime;
     sequences_.SetClock(c.frameCount, c.time);
-    trace_.SetClock(c.frameCount, c.time);
+    trace_->SetClock(c.frameCount, c.time);
     ++frameDepth_;
 
     // 1. Starts first, so that nothing of the frame reaches a component before its start: a

@@ -46,8 +46,12 @@ public:
     Random& Rng() { return random_; }
     SceneManager& Scenes() { return scenes_; }
     SequenceScheduler& Sequences() { return sequences_; }
-    /// This world's trace (off until opened).
-    Trace& GetTrace() { return trace_; }
+    /// This world's trace (off until opened): its own, or the one a program handed it.
+    Trace& GetTrace() { return *trace_; }
+    /// Records into `trace` from now on instead of the world's own. The program keeps its trace
+    /// open past the world, so that the world's last messages reach it and its file can be
+    /// checked after the world has gone; `trace` must outlive the world.
+    void UseTrace(Trace& trace);
     /// This world's persistent key-value store (the player's settings file).
     KeyValueStore& Store() { return store_; }
     /// This world's asset cache: every file a scene names is loaded through it, once.
@@ -254,7 +258,8 @@ private:
 
     Clock clock_;
     Random random_;
-    Trace trace_;
+    Trace ownTrace_;
+    Trace* trace_ = &ownTrace_;
     KeyValueStore store_;
     AssetCache assets_;
     std::vector<ServiceEntry> services_;

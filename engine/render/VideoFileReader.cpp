@@ -120,6 +120,13 @@ bool DecodeFirstFrame(AVFormatContext& format, int stream, AVCodecContext& decod
 
 bool ReadVideoFile(const std::string& file, VideoClip::Description& out, std::string& error,
                    const ReadLimits& limits) {
+    // libav prints its own raw lines ("[matroska,webm @ 0x...] File ended prematurely") before the
+    // engine's error; every failure here is reported with its reason, so libav stays quiet.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
     // A pipe or a device could block the open or never end.
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(file, ignored)) {

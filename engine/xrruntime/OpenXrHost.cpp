@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -134,8 +135,16 @@ bool OpenXrHost::State::CreateInstance(std::string& error) {
     }
     if (XR_FAILED(result)) {
         instance = XR_NULL_HANDLE;
-        error = "no OpenXR runtime: none is installed or active (" + xr::ResultText(XR_NULL_HANDLE, result) +
-                "); install one, or point XR_RUNTIME_JSON at its manifest";
+        // A manifest named by hand that is not there is a typo to fix, not a missing install.
+        const char* manifest = std::getenv("XR_RUNTIME_JSON");
+        std::error_code ignored;
+        if (manifest && *manifest && !std::filesystem::exists(manifest, ignored))
+            error = std::string("no OpenXR runtime: XR_RUNTIME_JSON names the runtime manifest '") +
+                    manifest + "', which does not exist (" + xr::ResultText(XR_NULL_HANDLE, result) + ")";
+        else
+            error = "no OpenXR runtime: none is installed or active (" +
+                    xr::ResultText(XR_NULL_HANDLE, result) +
+                    "); install one, or point XR_RUNTIME_JSON at its manifest";
         return false;
     }
     return true;

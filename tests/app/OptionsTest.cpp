@@ -46,6 +46,12 @@ TEST(Options, ParsesEveryOptionInBothForms) {
         {{"--replay=assets/replays/r.jsonl"},
          [](const Options& o) { EXPECT_EQ(o.replay, "assets/replays/r.jsonl"); }},
         {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+        {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+        // The ends of the ranges: the shortest step for the longest run is 1e10 frames.
+        {{"--seconds", "1000000", "--fixed-dt", "0.0001"},
+         [](const Options& o) { EXPECT_NEAR(static_cast<double>(o.FrameCount()), 1e10, 1e3); }},
+        {{"--seconds", "1", "--fixed-dt", "0.3333333333"},
+         [](const Options& o) { EXPECT_EQ(o.FrameCount(), 3); }},
         {{"--xr", "--seconds", "3"},
          [](const Options& o) {
              EXPECT_TRUE(o.xr);
@@ -96,6 +102,15 @@ TEST(Options, RejectsBadArgumentsWithAReason) {
         {{"--frames", "2.5"}, "--frames takes"},
         {{"--frames", "-3"}, "--frames takes"},
         {{"--fixed-dt", "0"}, "--fixed-dt takes"},
+        // Each names its range.
+        {{"--seconds", "1e99"}, "--seconds takes a number of seconds from 0 to 1000000, not '1e99'"},
+        {{"--seconds", "3e7"}, "--seconds takes a number of seconds from 0 to 1000000"},
+        {{"--fixed-dt", "1e-46"}, "--fixed-dt takes a frame time in seconds from 0.0001 to 1/3, not '1e-46'"},
+        {{"--fixed-dt", "0.00005"}, "from 0.0001 to 1/3"},
+        {{"--fixed-dt", "1"}, "from 0.0001 to 1/3"},
+        {{"--fixed-dt", "0.34"}, "from 0.0001 to 1/3"},
+        {{"--frames", "99999999999"}, "--frames takes a whole number of frames from 0 to 2147483647"},
+        {{"-h=1"}, "unknown option '-h=1'"},
         {{"--seed", "-1"}, "--seed takes"},
         {{"--seed", "4294967296"}, "--seed takes"},
         {{"--seconds", "1", "--frames", "2"}, "not both"},

@@ -72,12 +72,43 @@ TEST(WindowRun, ScreenshotOfTheLastFrameHasTheWindowsSize) {
     EXPECT_EQ(big(16), 1280);
     EXPECT_EQ(big(20), 720);
 
-    const RunOutcome unwritable =
-        RunBlacklight("", "--scene EscapeRoom --frames 1 --screenshot /nonexistent/folder/shot.png", folder);
-    EXPECT_EQ(unwritable.exitCode, 1);
-    EXPECT_NE(unwritable.err.find("cannot write the screenshot '/nonexistent/folder/shot.png'"),
-              std::string::npos)
-        << unwritable.err;
+    // A file that cannot be opened, a full disk, a file-size limit (the picture is over 15 kB):
+    // each fails the run, naming the file and why.
+    const std::string cut = (folder / "cut.png").string();
+    struct Unwritable {
+        std::string prefix;
+        std::string file;
+        std::string reason;
+    };
+    const Unwritable unwritable[] = {
+        {"", "/nonexistent/folder/shot.png", "No such file or directory"},
+        {"", "/dev/full", "No space left on device"},
+        {"ulimit -f 8;", cut, "File too large"},
+    };
+    for (const Unwritable& u : unwritable) {
+        SCOPED_TRACE(u.file);
+        const RunOutcome run =
+            RunBlacklight(u.prefix, "--scene EscapeRoom --frames 1 --screenshot '" + u.file + "'", folder);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("blacklight: cannot write the screenshot '" + u.file + "': " + u.reason),
+                  std::string::npos)
+            << run.err;
+    }
+    fs::remove_all(folder);
+}
+
+TEST(WindowRun, WithoutASoundCardSaysSoOnceInTheEnginesOwnWords) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no DISPLAY: the window run needs a display (run the tests under xvfb-run)";
+    const fs::path folder = FreshFolder("blacklight-window-sound");
+    const RunOutcome run = RunBlacklight("", "--scene EscapeRoom --frames 2", folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Where no output device opens, the audio libraries' own lines ("ALSA lib ...", "AL lib: ...")
+    // would come first; every line is the engine's log or the program's own.
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.starts_with("[info] ") || line.starts_with("[warning] ")) << line;
     fs::remove_all(folder);
 }
 

@@ -150,17 +150,25 @@ TEST(XrRun, WithoutARuntimeSaysSoInOneLineAndFails) {
         const char* what;
         std::string manifest;
         const char* arguments;
+        /// What the line says beyond "no OpenXR runtime".
+        const char* names;
     };
     const Case cases[] = {
-        {"no manifest", "/nonexistent/openxr_runtime.json", "--xr --frames 5"},
-        {"a manifest without its library", brokenManifest.string(), "--xr --frames 5"},
-        {"no manifest, headless", "/nonexistent/openxr_runtime.json", "--xr --headless --frames 5"},
+        {"no manifest", "/nonexistent/openxr_runtime.json", "--xr --frames 5",
+         "XR_RUNTIME_JSON names the runtime manifest '/nonexistent/openxr_runtime.json', which does not "
+         "exist"},
+        {"a manifest without its library", brokenManifest.string(), "--xr --frames 5",
+         "none is installed or active"},
+        {"no manifest, headless", "/nonexistent/openxr_runtime.json", "--xr --headless --frames 5",
+         "'/nonexistent/openxr_runtime.json', which does not exist"},
     };
+    const fs::path trace = folder / "trace.jsonl";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path err = folder / "stderr.txt";
-        const std::string command = "env XR_RUNTIME_JSON='" + c.manifest + "' '" + std::string(BLACKLIGHT_PROGRAM) +
-                                    "' " + c.arguments + " --prefs '" + (folder / "prefs.json").string() +
+        const std::string command = "env XR_RUNTIME_JSON='" + c.manifest + "' '" +
+                                    std::string(BLACKLIGHT_PROGRAM) + "' " + c.arguments + " --prefs '" +
+                                    (folder / "prefs.json").string() + "' --trace '" + trace.string() +
                                     "' >/dev/null 2>'" + err.string() + "' </dev/null";
         const int status = std::system(command.c_str());
         std::ifstream in(err);
@@ -170,7 +178,9 @@ TEST(XrRun, WithoutARuntimeSaysSoInOneLineAndFails) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1) << output;
         EXPECT_NE(output.find("blacklight: no OpenXR runtime"), std::string::npos) << output;
+        EXPECT_NE(output.find(c.names), std::string::npos) << output;
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "one line, no fallback run: " << output;
+        EXPECT_FALSE(fs::exists(trace)) << "no empty trace of a run that never began";
     }
     fs::remove_all(folder);
 }

@@ -4,7 +4,29 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace bl {
+namespace {
+
+/// Where the encoder's bytes go, and the first reason a write failed.
+struct PngSink {
+    std::FILE* file = nullptr;
+    int failure = 0;
+};
+
+void WriteBytes(void* context, void* data, int size) {
+    auto& sink = *static_cast<PngSink*>(context);
+    if (sink.failure || size <= 0)
+        return;
+    errno = 0;
+    if (std::fwrite(data, 1, static_cast<std::size_t>(size), sink.file) != static_cast<std::size_t>(size))
+        sink.failure = errno ? errno : EIO;
+}
+
+} // namespace
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
               std::string& error) {
@@ -12,8 +34,22 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
         error = "no frame was drawn to write to '" + path + "'";
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        error = "cannot write the screenshot '" + path + "'";
+    // stb's own file writer ignores failed writes: a full disk would leave a cut-off picture
+    // reported as written. Every write and the close are checked here instead.
+    PngSink sink;
+    sink.file = std::fopen(path.c_str(), "wb");
+    if (!sink.file) {
+        error = "cannot write the screenshot '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    const bool encoded =
+        stbi_write_png_to_func(&WriteBytes, &sink, width, height, 4, rgba.data(), width * 4) != 0;
+    errno = 0;
+    if (std::fclose(sink.file) != 0 && !sink.failure)
+        sink.failure = errno ? errno : EIO;
+    if (!encoded || sink.failure) {
+        error = "cannot write the screenshot '" + path +
+                "': " + (sink.failure ? std::strerror(sink.failure) : "the picture could not be encoded");
         return false;
     }
     return true;

@@ -306,6 +306,13 @@ TEST(SceneManager, RegistersTheSceneFilesOfAFolder) {
     t.world().Scenes().RegisterSceneFolder(folder.string());
     EXPECT_TRUE(t.world().Scenes().CanLoad("Attic"));
     EXPECT_FALSE(t.world().Scenes().CanLoad("notes"));
+    // An unknown name says which file was looked for and which scenes there are.
+    std::string unknown;
+    EXPECT_FALSE(t.world().Scenes().LoadSceneNow("Cellar", &unknown));
+    EXPECT_NE(unknown.find("it is not built into the application (no file '" +
+                           (folder / "Cellar.json").string() + "'; the scenes are Attic)"),
+              std::string::npos)
+        << unknown;
     std::filesystem::remove_all(folder);
 
     t.world().Scenes().RegisterSceneFolder((folder / "missing").string());

@@ -151,6 +151,31 @@ TEST_F(TraceTest, IsSilentWhenClosedAndWritesJsonLinesToAFile) {
         EXPECT_NE(e["event"], "ignored");
 }
 
+TEST_F(TraceTest, AFailedWriteEndsTheFileAndSaysWhichAndWhy) {
+    // One event fails only when the buffer is flushed at the close; many fail on the way.
+    for (int events : {1, 10000}) {
+        SCOPED_TRACE(events);
+        Trace trace;
+        ASSERT_TRUE(trace.OpenFile("/dev/full"));
+        for (int i = 0; i < events; ++i)
+            trace.Emit("filler", {{"index", i}});
+        EXPECT_FALSE(trace.Close());
+        EXPECT_EQ(trace.WriteError(), "cannot write the trace file '/dev/full': No space left on device");
+    }
+    // The next file starts with a clean record.
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "blacklight-trace-after-failure.jsonl";
+    Trace trace;
+    ASSERT_TRUE(trace.OpenFile("/dev/full"));
+    trace.Emit("filler");
+    EXPECT_FALSE(trace.Close());
+    ASSERT_TRUE(trace.OpenFile(path.string()));
+    trace.Emit("bare");
+    EXPECT_TRUE(trace.Close());
+    EXPECT_EQ(trace.WriteError(), "");
+    std::filesystem::remove(path);
+}
+
 TEST_F(TraceTest, WritesTextThatIsNotUtf8WithReplacementCharacters) {
     // A scene name from the command line, a file's object name: bytes that are not UTF-8 replace
     // with U+FFFD each, in the file and in memory, and the program goes on.

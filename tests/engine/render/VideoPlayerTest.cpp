@@ -101,6 +101,13 @@ TEST(VideoClip, AMissingOrUndecodableFileFailsTheSceneLoadWithOneError) {
     std::ofstream(root / "video" / "broken.webm") << "this is not a video file";
     // A real WebM whose only stream is sound: nothing to show.
     std::ofstream(root / "video" / "sound-only.webm", std::ios::binary) << SoundOnlyWebm();
+    // A real clip cut short: its container is read, its pictures are not there.
+    {
+        std::ifstream whole(fs::path(SourceAssets()) / "video" / "colour-sweep.webm", std::ios::binary);
+        std::string start(3000, '\0');
+        whole.read(start.data(), static_cast<std::streamsize>(start.size()));
+        std::ofstream(root / "video" / "cut.webm", std::ios::binary) << start;
+    }
     struct Case {
         const char* clip;
         const char* expected;
@@ -109,6 +116,7 @@ TEST(VideoClip, AMissingOrUndecodableFileFailsTheSceneLoadWithOneError) {
         {"video/missing.webm", "'video/missing.webm' not found in the assets folder"},
         {"video/broken.webm", "cannot decode video clip 'video/broken.webm'"},
         {"video/sound-only.webm", "it holds no video stream"},
+        {"video/cut.webm", "cannot decode video clip 'video/cut.webm'"},
         {"../outside.webm", "is not a path below the assets folder"},
     };
     for (const Case& c : cases) {
@@ -120,7 +128,10 @@ TEST(VideoClip, AMissingOrUndecodableFileFailsTheSceneLoadWithOneError) {
             << c.clip << R"(" } } ] } ] } ] })";
         InstallSceneFiles(w.world(), root.string());
         std::string error;
+        ::testing::internal::CaptureStderr();
         EXPECT_FALSE(w.world().Scenes().LoadSceneNow("Screen", &error));
+        // The error says it all: libav prints nothing of its own ("[matroska,webm @ 0x...] ...").
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_NE(error.find("Screen.json"), std::string::npos) << error;
         EXPECT_NE(error.find("object 'Wall/Screen', component 'VideoPlayer', field 'clip'"),
                   std::string::npos)
