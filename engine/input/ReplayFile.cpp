@@ -1,12 +1,15 @@
 #include "engine/input/ReplayFile.h"
 
+#include "engine/core/Log.h"
+
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace bl {
 namespace {
@@ -15,9 +18,8 @@ using nlohmann::json;
 
 /// Lists and objects a line may nest: the line, a pose, a vector.
 constexpr int kMaxLineDepth = 3;
-/// Longest line accepted: a line is one change of a few numbers and names; a line of megabytes
-/// (one long string) is refused before the parser copies it.
-constexpr std::size_t kMaxLineBytes = 1u << 20;
+/// Bytes read from the file at a time.
+constexpr std::size_t kChunkBytes = 64u << 10;
 
 /// A number that a float holds as a finite value; a larger one would turn into infinity and
 /// reach the scene as a NaN pose or control value.
@@ -184,9 +186,65 @@ bool ParseLine(const json& line, ScriptedInputEvent& event, std::string& error) 
     return true;
 }
 
+bool IsBlank(std::string_view line) {
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+std::string TooLong(std::size_t maxLineBytes) {
+    return "the line is longer than " + std::to_string(maxLineBytes) + " bytes, the most a line may have";
+}
+
+/// Reads one line that is not blank; false with the reason.
+bool ParseText(std::string_view line, ScriptedInputEvent& event, std::string& reason) {
+    // The parser takes a NUL byte for the end of the text, so junk after one would pass.
+    if (line.find('\0') != std::string_view::npos) {
+        reason = "not valid JSON (a NUL byte)";
+        return false;
+    }
+    bool tooDeep = false;
+    // Deeper values are dropped as they are read (the parser does not recurse), and the line
+    // refused, so no later step meets a deep value.
+    auto depthCheck = [&tooDeep](int depth, json::parse_event_t kind, json&) {
+        if ((kind == json::parse_event_t::object_start || kind == json::parse_event_t::array_start) &&
+            depth >= kMaxLineDepth)
+            tooDeep = true;
+        return !tooDeep;
+    };
+    json parsed = json::parse(line, depthCheck, false);
+    if (tooDeep)
+        reason = "lists and objects nest deeper than " + std::to_string(kMaxLineDepth) + " levels";
+    else if (parsed.is_discarded())
+        reason = "not valid JSON";
+    else
+        return ParseLine(parsed, event, reason);
+    return false;
+}
+
+/// A replay being played: the reader, and the file it names when a line it reaches is refused.
+class PlayedReplay final : public ScriptedInputStream {
+public:
+    PlayedReplay(std::unique_ptr<ReplayReader> reader, std::string path)
+        : reader_(std::move(reader)), path_(std::move(path)) {}
+    const ScriptedInputEvent* Next() override {
+        const ScriptedInputEvent* next = reader_->Next();
+        if (!next && !reader_->Error().empty() && !reported_) {
+            reported_ = true;
+            Log::Error(path_ + ": " + reader_->Error() + " (the replay stops there)");
+        }
+        return next;
+    }
+    void Pop() override { reader_->Pop(); }
+
+private:
+    std::unique_ptr<ReplayReader> reader_;
+    std::string path_;
+    bool reported_ = false;
+};
+
 } // namespace
 
 std::optional<std::vector<ScriptedInputEvent>> ReplayFile::Parse(std::string_view text, std::string& error) {
+    const std::size_t maxLineBytes = ReplayReader::Limits{}.maxLineBytes;
     std::vector<ScriptedInputEvent> events;
     std::size_t lineNumber = 0;
     std::size_t start = 0;
@@ -197,35 +255,14 @@ std::optional<std::vector<ScriptedInputEvent>> ReplayFile::Parse(std::string_vie
         std::string_view line = text.substr(start, end - start);
         ++lineNumber;
         start = end + 1;
-        if (line.find_first_not_of(" \t\r") == std::string_view::npos)
+        if (IsBlank(line))
             continue;
         std::string reason;
         ScriptedInputEvent event;
-        // The parser takes a NUL byte for the end of the text, so junk after one would pass.
-        if (line.size() > kMaxLineBytes) {
-            reason = "the line is " + std::to_string(line.size()) + " bytes long (at most " +
-                     std::to_string(kMaxLineBytes) + " accepted)";
-        } else if (line.find('\0') != std::string_view::npos) {
-            reason = "not valid JSON (a NUL byte)";
-        } else {
-            bool tooDeep = false;
-            // Deeper values are dropped as they are read (the parser does not recurse), and the
-            // line refused, so no later step meets a deep value.
-            auto depthCheck = [&tooDeep](int depth, json::parse_event_t event, json&) {
-                if ((event == json::parse_event_t::object_start ||
-                     event == json::parse_event_t::array_start) &&
-                    depth >= kMaxLineDepth)
-                    tooDeep = true;
-                return !tooDeep;
-            };
-            json parsed = json::parse(line, depthCheck, false);
-            if (tooDeep)
-                reason = "lists and objects nest deeper than " + std::to_string(kMaxLineDepth) + " levels";
-            else if (parsed.is_discarded())
-                reason = "not valid JSON";
-            else
-                ParseLine(parsed, event, reason);
-        }
+        if (line.size() > maxLineBytes)
+            reason = TooLong(maxLineBytes);
+        else
+            ParseText(line, event, reason);
         if (!reason.empty()) {
             error = "line " + std::to_string(lineNumber) + ": " + reason;
             return std::nullopt;
@@ -235,6 +272,121 @@ std::optional<std::vector<ScriptedInputEvent>> ReplayFile::Parse(std::string_vie
     return events;
 }
 
+ReplayReader::ReplayReader(std::unique_ptr<std::istream> text) : ReplayReader(std::move(text), Limits{}) {}
+
+ReplayReader::ReplayReader(std::unique_ptr<std::istream> text, const Limits& limits)
+    : text_(std::move(text)), limits_(limits) {
+    limits_.window = std::max<std::size_t>(limits_.window, 1);
+    // Every buffer is taken once here, at its full size, so that reading never grows one.
+    ahead_.reserve(limits_.window + 1);
+    chunk_.resize(kChunkBytes);
+    line_.reserve(std::min(limits_.maxLineBytes, kChunkBytes));
+}
+
+std::size_t ReplayReader::HeldBytes() const {
+    return ahead_.capacity() * sizeof(Entry) + chunk_.capacity() + line_.capacity();
+}
+
+bool ReplayReader::Later(const Entry& a, const Entry& b) {
+    return a.event.time > b.event.time || (a.event.time == b.event.time && a.line > b.line);
+}
+
+void ReplayReader::Fail(std::string reason) {
+    error_ = "line " + std::to_string(lineNumber_) + ": " + std::move(reason);
+    ended_ = true;
+    // Nothing after a refused line plays, so neither do the changes read ahead of it.
+    ahead_.clear();
+}
+
+ReplayReader::Read ReplayReader::ReadLine() {
+    line_.clear();
+    bool any = false;
+    for (;;) {
+        if (chunkStart_ == chunkEnd_) {
+            text_->read(chunk_.data(), static_cast<std::streamsize>(chunk_.size()));
+            chunkStart_ = 0;
+            chunkEnd_ = static_cast<std::size_t>(text_->gcount());
+            if (chunkEnd_ == 0) {
+                if (text_->bad()) {
+                    ++lineNumber_;
+                    Fail("the file could not be read on");
+                    return Read::Failed;
+                }
+                if (!any)
+                    return Read::End;
+                ++lineNumber_;
+                return Read::Line;
+            }
+        }
+        any = true;
+        const char* begin = chunk_.data() + chunkStart_;
+        const std::size_t available = chunkEnd_ - chunkStart_;
+        const void* newline = std::memchr(begin, '\n', available);
+        const std::size_t length =
+            newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - begin) : available;
+        if (line_.size() + length > limits_.maxLineBytes) {
+            ++lineNumber_;
+            Fail(TooLong(limits_.maxLineBytes));
+            return Read::Failed;
+        }
+        line_.append(begin, length);
+        chunkStart_ += newline ? length + 1 : length;
+        if (newline) {
+            ++lineNumber_;
+            return Read::Line;
+        }
+    }
+}
+
+void ReplayReader::ReadAhead() {
+    while (!ended_ && ahead_.size() <= limits_.window) {
+        const Read read = ReadLine();
+        if (read == Read::Failed)
+            return;
+        if (read == Read::End) {
+            ended_ = true;
+            return;
+        }
+        if (IsBlank(line_))
+            continue;
+        Entry entry;
+        entry.line = lineNumber_;
+        std::string reason;
+        if (!ParseText(line_, entry.event, reason)) {
+            Fail(std::move(reason));
+            return;
+        }
+        if (anyHandedOut_ && entry.event.time < handedOut_) {
+            Fail("\"t\" is " + json(entry.event.time).dump() + ", earlier than a change more than " +
+                 std::to_string(limits_.window) + " lines before it (lines may be out of time order by at most " +
+                 std::to_string(limits_.window) + " lines)");
+            return;
+        }
+        ahead_.push_back(entry);
+        std::push_heap(ahead_.begin(), ahead_.end(), &ReplayReader::Later);
+    }
+}
+
+const ScriptedInputEvent* ReplayReader::Next() {
+    ReadAhead();
+    return ahead_.empty() ? nullptr : &ahead_.front().event;
+}
+
+void ReplayReader::Pop() {
+    if (ahead_.empty())
+        return;
+    handedOut_ = ahead_.front().event.time;
+    anyHandedOut_ = true;
+    std::pop_heap(ahead_.begin(), ahead_.end(), &ReplayReader::Later);
+    ahead_.pop_back();
+}
+
+bool ReplayReader::ReadToEnd() {
+    while (Next())
+        Pop();
+    return error_.empty();
+}
+
 bool LoadReplay(const std::string& path, ScriptedInputSource& source, std::string& error) {
     // A folder opens as a stream that reads nothing, which would run with no input at all.
     std::error_code status;
@@ -242,20 +394,33 @@ bool LoadReplay(const std::string& path, ScriptedInputSource& source, std::strin
         error = "cannot open replay file '" + path + "' (it is a folder)";
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot open replay file '" + path + "'";
+    auto open = [&path, &error]() -> std::unique_ptr<ReplayReader> {
+        auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+        if (!*file) {
+            error = "cannot open replay file '" + path + "'";
+            return nullptr;
+        }
+        return std::make_unique<ReplayReader>(std::move(file));
+    };
+    std::unique_ptr<ReplayReader> reader = open();
+    if (!reader)
+        return false;
+    if (std::filesystem::is_regular_file(path, status)) {
+        // Checked whole first, in the same bounded memory, so that a broken line anywhere
+        // refuses the replay before any of it plays; then read again from the start to play.
+        if (!reader->ReadToEnd()) {
+            error = path + ": " + reader->Error();
+            return false;
+        }
+        reader = open();
+        if (!reader)
+            return false;
+    } else if (!reader->Next() && !reader->Error().empty()) {
+        // A device or pipe reads once: what the first window holds is checked before it plays.
+        error = path + ": " + reader->Error();
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string reason;
-    auto events = ReplayFile::Parse(text.str(), reason);
-    if (!events) {
-        error = path + ": " + reason;
-        return false;
-    }
-    source.Schedule(*events);
+    source.Play(std::make_unique<PlayedReplay>(std::move(reader), path));
     return true;
 }
 
