@@ -277,7 +277,7 @@ ReplayReader::ReplayReader(std::unique_ptr<std::istream> text) : ReplayReader(st
 ReplayReader::ReplayReader(std::unique_ptr<std::istream> text, const Limits& limits)
     : text_(std::move(text)), limits_(limits) {
     limits_.window = std::max<std::size_t>(limits_.window, 1);
-    // Every buffer is taken once here, at its full size, so that reading never grows one.
+    // The buffers are taken here, so that reading lines no longer than a chunk grows none.
     ahead_.reserve(limits_.window + 1);
     chunk_.resize(kChunkBytes);
     line_.reserve(std::min(limits_.maxLineBytes, kChunkBytes));
