@@ -59,9 +59,11 @@ void CheckStream(std::string_view text, const std::optional<std::vector<bl::Scri
         if (!parsed)
             Fail("the stream took text the parse refused:", parseError);
         std::vector<bl::ScriptedInputEvent> sorted = *parsed;
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const bl::ScriptedInputEvent& a, const bl::ScriptedInputEvent& b) { return a.time < b.time; });
-        if (sorted.size() != streamed.size() || !std::equal(sorted.begin(), sorted.end(), streamed.begin(), SameChange))
+        std::stable_sort(
+            sorted.begin(), sorted.end(),
+            [](const bl::ScriptedInputEvent& a, const bl::ScriptedInputEvent& b) { return a.time < b.time; });
+        if (sorted.size() != streamed.size() ||
+            !std::equal(sorted.begin(), sorted.end(), streamed.begin(), SameChange))
             Fail("the stream's changes are not the parse's in time order");
         return;
     }

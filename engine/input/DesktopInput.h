@@ -57,7 +57,9 @@ struct DesktopInputState {
     bool Button(DesktopMouseButton button) const { return buttons[static_cast<int>(button)]; }
     /// Records a key or button going down or up as a window's input event tells it (a repeat of
     /// a held key changes nothing).
-    void SetKey(DesktopKey key, bool down) { Set(keys, keysPressed, keysReleased, static_cast<int>(key), down); }
+    void SetKey(DesktopKey key, bool down) {
+        Set(keys, keysPressed, keysReleased, static_cast<int>(key), down);
+    }
     void SetButton(DesktopMouseButton button, bool down) {
         Set(buttons, buttonsPressed, buttonsReleased, static_cast<int>(button), down);
     }

@@ -142,7 +142,8 @@ void DesktopSimulatorSource::ReadControls(const DesktopInputState& state) {
     auto keyRange = [&](DesktopKey key) {
         const auto at = static_cast<std::size_t>(key);
         return OnOffRange(previous_.keys[at], state.keys[at],
-                          previous_.keys[at] == state.keys[at] && (state.keysPressed[at] || state.keysReleased[at]));
+                          previous_.keys[at] == state.keys[at] &&
+                              (state.keysPressed[at] || state.keysReleased[at]));
     };
     auto buttonRange = [&](DesktopMouseButton button) {
         const auto at = static_cast<std::size_t>(button);

@@ -358,7 +358,8 @@ void ReplayReader::ReadAhead() {
         }
         if (anyHandedOut_ && entry.event.time < handedOut_) {
             Fail("\"t\" is " + json(entry.event.time).dump() + ", earlier than a change more than " +
-                 std::to_string(limits_.window) + " lines before it (lines may be out of time order by at most " +
+                 std::to_string(limits_.window) +
+                 " lines before it (lines may be out of time order by at most " +
                  std::to_string(limits_.window) + " lines)");
             return;
         }

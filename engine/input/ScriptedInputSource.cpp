@@ -108,7 +108,8 @@ void ScriptedInputSource::Update(double time) {
     // This step's ranges start from the values of the previous one.
     for (int device = 0; device < InputDeviceCount; ++device)
         for (int control = 0; control < InputControlCount; ++control) {
-            const float magnitude = ControlMagnitude(static_cast<InputControl>(control), controls_[device][control]);
+            const float magnitude =
+                ControlMagnitude(static_cast<InputControl>(control), controls_[device][control]);
             ranges_[device][control] = {magnitude, magnitude};
         }
     // A merge of the scheduled changes and the streams' next ones by time, then scheduling order.
@@ -123,7 +124,8 @@ void ScriptedInputSource::Update(double time) {
         for (Stream& stream : streams_) {
             const ScriptedInputEvent* event = stream.stream->Next();
             if (event && event->time <= time &&
-                (!best || event->time < best->time || (event->time == best->time && stream.order < bestOrder))) {
+                (!best || event->time < best->time ||
+                 (event->time == best->time && stream.order < bestOrder))) {
                 best = event;
                 bestOrder = stream.order;
                 from = &stream;

@@ -328,7 +328,8 @@ void OpenXrInputSource::ReadControls(Hand& hand) {
         Vector2(readButton(primary_, InputControl::PrimaryButton), 0.0f);
     controls[static_cast<int>(InputControl::SecondaryButton)] =
         Vector2(readButton(secondary_, InputControl::SecondaryButton), 0.0f);
-    controls[static_cast<int>(InputControl::MenuButton)] = Vector2(readButton(menu_, InputControl::MenuButton), 0.0f);
+    controls[static_cast<int>(InputControl::MenuButton)] =
+        Vector2(readButton(menu_, InputControl::MenuButton), 0.0f);
     controls[static_cast<int>(InputControl::ThumbstickClick)] =
         Vector2(readButton(thumbstickClick_, InputControl::ThumbstickClick), 0.0f);
 }

@@ -165,7 +165,8 @@ TEST(MenuReplay, AClickWhosePressAndReleaseFallInOneFrameStillOpensTheSettings) 
         std::ofstream edited(replay);
         bool moved = false;
         for (std::string line; std::getline(original, line);) {
-            if (!moved && line.starts_with("{\"t\": 0.95,") && line.find("\"trigger\"") != std::string::npos) {
+            if (!moved && line.starts_with("{\"t\": 0.95,") &&
+                line.find("\"trigger\"") != std::string::npos) {
                 line.replace(6, 4, release);
                 moved = true;
             }
@@ -180,7 +181,8 @@ TEST(MenuReplay, AClickWhosePressAndReleaseFallInOneFrameStillOpensTheSettings) 
         std::vector<std::string> operations;
         for (const auto& [operation, frame] : calls)
             operations.push_back(operation);
-        const std::vector<std::string> expected = {"ShowSettings", "ToggleSnapTurning", "ShowMainButtons", "Play"};
+        const std::vector<std::string> expected = {"ShowSettings", "ToggleSnapTurning", "ShowMainButtons",
+                                                   "Play"};
         EXPECT_EQ(operations, expected);
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls[0].second, 59) << "the click comes at the release, the frame after the press";

@@ -37,7 +37,7 @@ TEST(OnOffRange, SpansBothStatesWhenTheInputWentTheOtherWayAndBack) {
         float lowest, highest;
     };
     const Case cases[] = {
-        {false, false, false, 0, 0}, {true, true, false, 1, 1}, {false, true, false, 0, 1},
+        {false, false, false, 0, 0}, {true, true, false, 1, 1},  {false, true, false, 0, 1},
         {true, false, false, 0, 1},  {false, false, true, 0, 1}, {true, true, true, 0, 1},
     };
     for (const Case& c : cases) {

@@ -62,8 +62,8 @@ private:
 
 /// A grip change whose value is the line's index, so that the order of the changes shows.
 std::string GripLine(double time, std::size_t index) {
-    return "{\"t\": " + std::to_string(time) + ", \"hand\": \"left\", \"control\": \"grip\", \"value\": " +
-           std::to_string(index) + "}";
+    return "{\"t\": " + std::to_string(time) +
+           ", \"hand\": \"left\", \"control\": \"grip\", \"value\": " + std::to_string(index) + "}";
 }
 
 /// Times in blocks of `block` lines listed backwards: each line at most block - 1 lines out of order.
@@ -85,7 +85,8 @@ std::unique_ptr<std::istream> TextStream(const std::string& text) {
     return std::make_unique<std::istringstream>(text);
 }
 
-void ExpectSameChanges(const std::vector<ScriptedInputEvent>& actual, const std::vector<ScriptedInputEvent>& expected) {
+void ExpectSameChanges(const std::vector<ScriptedInputEvent>& actual,
+                       const std::vector<ScriptedInputEvent>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i) {
         EXPECT_EQ(actual[i].time, expected[i].time) << i;
@@ -99,8 +100,9 @@ void ExpectSameChanges(const std::vector<ScriptedInputEvent>& actual, const std:
 }
 
 std::vector<ScriptedInputEvent> SortedByTime(std::vector<ScriptedInputEvent> events) {
-    std::stable_sort(events.begin(), events.end(),
-                     [](const ScriptedInputEvent& a, const ScriptedInputEvent& b) { return a.time < b.time; });
+    std::stable_sort(
+        events.begin(), events.end(),
+        [](const ScriptedInputEvent& a, const ScriptedInputEvent& b) { return a.time < b.time; });
     return events;
 }
 
@@ -275,7 +277,8 @@ TEST(ReplayReader, RefusesALineFurtherOutOfOrderThanItsWindowWithItsNumber) {
     };
     const Case cases[] = {
         {"four lines after a later one", {1, 2, 3, 4, 0.5, 5}, "", 6},
-        {"six lines after a later one", {1, 2, 3, 4, 5, 6, 0.5, 7},
+        {"six lines after a later one",
+         {1, 2, 3, 4, 5, 6, 0.5, 7},
          "line 7: \"t\" is 0.5, earlier than a change more than 4 lines before it (lines may be out of time "
          "order by at most 4 lines)",
          2},
@@ -293,7 +296,8 @@ TEST(ReplayReader, RefusesALineFurtherOutOfOrderThanItsWindowWithItsNumber) {
 
 TEST(ReplayReader, RefusesALineOverTheLimitWithItsNumberWithoutHoldingIt) {
     // Two good lines, then NUL bytes without end: the reader stops at the limit.
-    ReplayReader endless(std::make_unique<GeneratedText>(2, [](std::size_t i) { return GripLine(0.1, i); }, true));
+    ReplayReader endless(std::make_unique<GeneratedText>(
+        2, [](std::size_t i) { return GripLine(0.1, i); }, true));
     const std::size_t held = endless.HeldBytes();
     EXPECT_FALSE(endless.ReadToEnd());
     EXPECT_EQ(endless.Error(), "line 3: the line is longer than 1048576 bytes, the most a line may have");
@@ -303,7 +307,10 @@ TEST(ReplayReader, RefusesALineOverTheLimitWithItsNumberWithoutHoldingIt) {
     for (std::size_t limit : {line.size() - 1, line.size()}) {
         ReplayReader reader(TextStream(line + "\n\n" + line + "x\n"), {.maxLineBytes = limit});
         EXPECT_FALSE(reader.ReadToEnd());
-        EXPECT_EQ(reader.Error().rfind(limit < line.size() ? "line 1: the line is longer than" : "line 3: the line is longer than", 0), 0u)
+        EXPECT_EQ(reader.Error().rfind(limit < line.size() ? "line 1: the line is longer than"
+                                                           : "line 3: the line is longer than",
+                                       0),
+                  0u)
             << limit << ": " << reader.Error();
     }
 }
@@ -349,7 +356,8 @@ TEST(ReplayFile, LoadReplayPlaysALongReplayWithoutSchedulingItWhole) {
     source.Update(0.05);
     EXPECT_EQ(source.ControlValue(InputDevice::LeftHand, InputControl::Grip).x, 6.0f);
     source.Update(static_cast<double>(Lines));
-    EXPECT_EQ(source.ControlValue(InputDevice::LeftHand, InputControl::Grip).x, static_cast<float>(Lines - 4));
+    EXPECT_EQ(source.ControlValue(InputDevice::LeftHand, InputControl::Grip).x,
+              static_cast<float>(Lines - 4));
     EXPECT_EQ(source.StreamCount(), 0u);
     std::remove(path.c_str());
 }

@@ -139,8 +139,9 @@ private:
 
 TEST(ScriptedInputSource, AStreamPlaysAmongTheScheduledChangesByTimeThenSchedulingOrder) {
     ScriptedInputSource source;
-    source.SetControl(0.1, InputDevice::LeftHand, InputControl::Grip, 0.1f);   // before the stream
-    source.Play(std::make_unique<ListStream>(std::vector<std::pair<double, float>>{{0.1, 0.2f}, {0.3, 0.3f}}));
+    source.SetControl(0.1, InputDevice::LeftHand, InputControl::Grip, 0.1f); // before the stream
+    source.Play(
+        std::make_unique<ListStream>(std::vector<std::pair<double, float>>{{0.1, 0.2f}, {0.3, 0.3f}}));
     source.SetControl(0.3, InputDevice::LeftHand, InputControl::Grip, 0.35f); // after the stream
     source.SetControl(0.2, InputDevice::LeftHand, InputControl::Grip, 0.25f);
     EXPECT_EQ(source.StreamCount(), 1u);
