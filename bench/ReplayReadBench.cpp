@@ -1,6 +1,7 @@
-// Reading a replay as it plays: 200,000 lines, a few out of time order, through the replay
-// reader. Reports the lines read per second, the heap allocations per line (the JSON parse of
-// each line) and the bytes the reader holds, which stay the same however long the replay.
+// Reading a replay's text: 200,000 lines, a few out of time order, through the replay reader,
+// as a replay file is checked at load (and a pipe read as it plays). Reports the lines read per
+// second, the heap allocations per line (the JSON parse of each line; a file then plays from its
+// spool without any) and the bytes the reader holds, which stay the same however long the replay.
 #include "bench/AllocationCounter.h"
 #include "engine/input/ReplayFile.h"
 

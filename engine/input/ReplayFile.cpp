@@ -5,11 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <type_traits>
 
 namespace bl {
 namespace {
@@ -241,6 +244,47 @@ private:
     bool reported_ = false;
 };
 
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+/// A temporary file, gone from the disk once closed.
+using SpoolFile = std::unique_ptr<std::FILE, CloseFile>;
+
+/// A checked replay played from the spool file its check wrote: the changes in time order as
+/// fixed-size records, read a block at a time.
+class SpooledReplay final : public ScriptedInputStream {
+public:
+    static_assert(std::is_trivially_copyable_v<ScriptedInputEvent>, "changes are spooled as their bytes");
+
+    SpooledReplay(SpoolFile spool, std::string path) : spool_(std::move(spool)), path_(std::move(path)) {
+        std::rewind(spool_.get());
+    }
+    const ScriptedInputEvent* Next() override {
+        if (at_ == count_ && !ended_) {
+            at_ = 0;
+            count_ = std::fread(block_.data(), sizeof(ScriptedInputEvent), block_.size(), spool_.get());
+            if (count_ == 0) {
+                ended_ = true;
+                if (std::ferror(spool_.get()))
+                    Log::Error(path_ + ": the replay's spool file could not be read on (the replay stops there)");
+            }
+        }
+        return at_ < count_ ? &block_[at_] : nullptr;
+    }
+    void Pop() override {
+        if (at_ < count_)
+            ++at_;
+    }
+
+private:
+    SpoolFile spool_;
+    std::string path_;
+    std::array<ScriptedInputEvent, 256> block_{};
+    std::size_t at_ = 0;
+    std::size_t count_ = 0;
+    bool ended_ = false;
+};
+
 } // namespace
 
 std::optional<std::vector<ScriptedInputEvent>> ReplayFile::Parse(std::string_view text, std::string& error) {
@@ -408,11 +452,23 @@ bool LoadReplay(const std::string& path, ScriptedInputSource& source, std::strin
         return false;
     if (std::filesystem::is_regular_file(path, status)) {
         // Checked whole first, in the same bounded memory, so that a broken line anywhere
-        // refuses the replay before any of it plays; then read again from the start to play.
-        if (!reader->ReadToEnd()) {
+        // refuses the replay before any of it plays. The changes, in time order, go to a spool
+        // file as they are checked, and play from there without a parse or an allocation.
+        SpoolFile spool(std::tmpfile());
+        bool spooled = spool != nullptr;
+        while (const ScriptedInputEvent* event = reader->Next()) {
+            spooled = spooled && std::fwrite(event, sizeof *event, 1, spool.get()) == 1;
+            reader->Pop();
+        }
+        if (!reader->Error().empty()) {
             error = path + ": " + reader->Error();
             return false;
         }
+        if (spooled && std::fflush(spool.get()) == 0) {
+            source.Play(std::make_unique<SpooledReplay>(std::move(spool), path));
+            return true;
+        }
+        // No room for the spool: the text is read again from the start as it plays.
         reader = open();
         if (!reader)
             return false;

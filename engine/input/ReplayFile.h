@@ -89,9 +89,11 @@ private:
 
 /// Opens a replay file and plays it on `source` as a stream (see ReplayReader); false with a
 /// message naming the file (and the line) in `error` when it cannot be read or a line is refused,
-/// in which case nothing of it plays. A file is checked whole before it plays, then read again as
-/// it plays; a device or pipe is checked as far as the first window, and a line refused later
-/// ends its play with an error in the log.
+/// in which case nothing of it plays. A file is checked whole before it plays, its changes kept
+/// in time order in a temporary spool file that then plays without parsing or allocating (where
+/// there is no room for one, the text is read again as it plays); a device or pipe is read as it
+/// plays, checked as far as the first window before, and a line refused later ends its play with
+/// an error in the log.
 bool LoadReplay(const std::string& path, ScriptedInputSource& source, std::string& error);
 
 } // namespace bl

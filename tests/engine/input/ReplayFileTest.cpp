@@ -1,5 +1,7 @@
 #include "engine/input/ReplayFile.h"
 
+#include "bench/AllocationCounter.h"
+
 #include "engine/input/InputSystem.h"
 #include "support/TestWorld.h"
 
@@ -359,6 +361,27 @@ TEST(ReplayFile, LoadReplayPlaysALongReplayWithoutSchedulingItWhole) {
     EXPECT_EQ(source.ControlValue(InputDevice::LeftHand, InputControl::Grip).x,
               static_cast<float>(Lines - 4));
     EXPECT_EQ(source.StreamCount(), 0u);
+    std::remove(path.c_str());
+}
+
+TEST(ReplayFile, APlayingReplayAllocatesNothingOnceStarted) {
+    const std::string path = ::testing::TempDir() + "replay_allocation_test.jsonl";
+    {
+        std::ofstream file(path);
+        // More lines than the reader holds ahead, so that most are read while it plays.
+        for (std::size_t i = 0; i < 12000; ++i)
+            file << GripLine(BackwardsInBlocks(i, 4) / 40.0, i) << "\n";
+    }
+    ScriptedInputSource source;
+    std::string error;
+    ASSERT_TRUE(LoadReplay(path, source, error)) << error;
+    source.Update(0.0);
+    const long long before = bench::AllocationCount();
+    // 3 s of changes at 72 frames per second, about 55 to each frame, and a second more.
+    for (int frame = 1; frame <= 72 * 4; ++frame)
+        source.Update(frame / 72.0);
+    EXPECT_EQ(bench::AllocationCount() - before, 0);
+    EXPECT_EQ(source.ControlValue(InputDevice::LeftHand, InputControl::Grip).x, 11996.0f);
     std::remove(path.c_str());
 }
 
