@@ -266,7 +266,8 @@ public:
             if (count_ == 0) {
                 ended_ = true;
                 if (std::ferror(spool_.get()))
-                    Log::Error(path_ + ": the replay's spool file could not be read on (the replay stops there)");
+                    Log::Error(path_ +
+                               ": the replay's spool file could not be read on (the replay stops there)");
             }
         }
         return at_ < count_ ? &block_[at_] : nullptr;
