@@ -42,7 +42,7 @@ std::span<const DesktopSimulatorSource::HelpLine> DesktopSimulatorSource::HelpLi
 }
 
 bool DesktopSimulatorSource::Pressed(const DesktopInputState& state, DesktopKey key) const {
-    return state.Key(key) && !previous_.Key(key);
+    return state.keysPressed[static_cast<int>(key)] || (state.Key(key) && !previous_.Key(key));
 }
 
 void DesktopSimulatorSource::BeginFrame(double gameTime, double /*displayTime*/) {
@@ -51,6 +51,7 @@ void DesktopSimulatorSource::BeginFrame(double gameTime, double /*displayTime*/)
         // Keys held when the focus left never see their release: drop them all.
         state.keys.fill(false);
         state.buttons.fill(false);
+        state.ClearEdges();
     }
     if (!started_) {
         started_ = true;
@@ -133,15 +134,36 @@ void DesktopSimulatorSource::PlaceHands(const DesktopInputState& state) {
 void DesktopSimulatorSource::ReadControls(const DesktopInputState& state) {
     for (auto& hand : controls_)
         hand.fill(Vector2(0.0f));
+    for (auto& hand : ranges_)
+        hand.fill(InputControlRange{});
     auto& active = controls_[Index(activeHand_)];
-    auto value = [](bool on) { return Vector2(on ? 1.0f : 0.0f, 0.0f); };
-    active[Index(InputControl::Trigger)] = value(state.Button(DesktopMouseButton::Left));
-    active[Index(InputControl::Grip)] =
-        value(state.Key(DesktopKey::G) || state.Button(DesktopMouseButton::Middle));
-    active[Index(InputControl::PrimaryButton)] = value(state.Key(DesktopKey::Space));
-    active[Index(InputControl::SecondaryButton)] = value(state.Key(DesktopKey::B));
-    active[Index(InputControl::MenuButton)] = value(state.Key(DesktopKey::M));
-    active[Index(InputControl::ThumbstickClick)] = value(state.Key(DesktopKey::T));
+    auto& activeRanges = ranges_[Index(activeHand_)];
+    // The range since the previous read, so that a click or tap in between still presses.
+    auto keyRange = [&](DesktopKey key) {
+        const auto at = static_cast<std::size_t>(key);
+        return OnOffRange(previous_.keys[at], state.keys[at],
+                          previous_.keys[at] == state.keys[at] &&
+                              (state.keysPressed[at] || state.keysReleased[at]));
+    };
+    auto buttonRange = [&](DesktopMouseButton button) {
+        const auto at = static_cast<std::size_t>(button);
+        return OnOffRange(previous_.buttons[at], state.buttons[at],
+                          previous_.buttons[at] == state.buttons[at] &&
+                              (state.buttonsPressed[at] || state.buttonsReleased[at]));
+    };
+    auto set = [&](InputControl control, InputControlRange range, bool on) {
+        active[Index(control)] = Vector2(on ? 1.0f : 0.0f, 0.0f);
+        activeRanges[Index(control)] = range;
+    };
+    set(InputControl::Trigger, buttonRange(DesktopMouseButton::Left), state.Button(DesktopMouseButton::Left));
+    // Either of two inputs grips: it was off only if both were (as far as the reads tell).
+    const InputControlRange g = keyRange(DesktopKey::G), middle = buttonRange(DesktopMouseButton::Middle);
+    set(InputControl::Grip, {std::max(g.lowest, middle.lowest), std::max(g.highest, middle.highest)},
+        state.Key(DesktopKey::G) || state.Button(DesktopMouseButton::Middle));
+    set(InputControl::PrimaryButton, keyRange(DesktopKey::Space), state.Key(DesktopKey::Space));
+    set(InputControl::SecondaryButton, keyRange(DesktopKey::B), state.Key(DesktopKey::B));
+    set(InputControl::MenuButton, keyRange(DesktopKey::M), state.Key(DesktopKey::M));
+    set(InputControl::ThumbstickClick, keyRange(DesktopKey::T), state.Key(DesktopKey::T));
 
     const Vector2 stick(
         (state.Key(DesktopKey::Right) ? 1.0f : 0.0f) - (state.Key(DesktopKey::Left) ? 1.0f : 0.0f),
@@ -149,6 +171,7 @@ void DesktopSimulatorSource::ReadControls(const DesktopInputState& state) {
     const InputDevice stickHand =
         state.Key(DesktopKey::LeftShift) ? InputDevice::LeftHand : InputDevice::RightHand;
     controls_[Index(stickHand)][Index(InputControl::Thumbstick)] = stick;
+    ranges_[Index(stickHand)][Index(InputControl::Thumbstick)] = {glm::length(stick), glm::length(stick)};
 }
 
 TrackedPose DesktopSimulatorSource::Pose(InputDevice device) const {
@@ -159,6 +182,12 @@ Vector2 DesktopSimulatorSource::ControlValue(InputDevice hand, InputControl cont
     if (control == InputControl::Pose)
         return Vector2(0.0f);
     return controls_[Index(hand)][Index(control)];
+}
+
+InputControlRange DesktopSimulatorSource::ControlRange(InputDevice hand, InputControl control) const {
+    if (control == InputControl::Pose)
+        return {};
+    return ranges_[Index(hand)][Index(control)];
 }
 
 } // namespace bl

@@ -35,6 +35,8 @@ public:
     void BeginFrame(double gameTime, double displayTime) override;
     TrackedPose Pose(InputDevice device) const override;
     Vector2 ControlValue(InputDevice hand, InputControl control) const override;
+    /// A click or key tap that came and went since the previous frame shows in the range.
+    InputControlRange ControlRange(InputDevice hand, InputControl control) const override;
 
     /// The hand the mouse moves (RightHand to start; Tab switches).
     InputDevice ActiveHand() const { return activeHand_; }
@@ -55,6 +57,7 @@ private:
     DesktopInput& input_;
     std::array<TrackedPose, InputDeviceCount> poses_{};
     std::array<std::array<Vector2, InputControlCount>, InputDeviceCount> controls_{};
+    std::array<std::array<InputControlRange, InputControlCount>, InputDeviceCount> ranges_{};
     DesktopInputState previous_;
     Vector3 headPosition_{0.0f, 1.6f, 0.0f};
     float yaw_ = 0.0f;

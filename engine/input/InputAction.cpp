@@ -62,6 +62,7 @@ void InputAction::ResetState() {
     value_ = Vector2(0.0f);
     pose_ = TrackedPose{};
     pressed_ = false;
+    down_ = false;
     phase_ = InputActionPhase::Waiting;
 }
 
@@ -99,28 +100,39 @@ void InputAction::Update(const InputSystem& system, std::uint64_t frame) {
     Vector2 raw = system.ControlValue(binding_.device, binding_.control);
     const bool stick = binding_.control == InputControl::Thumbstick;
     const float magnitude = stick ? glm::length(raw) : raw.x;
-    const bool nowPressed = magnitude >= pressPoint;
-    const bool wasPressed = pressed_;
-    pressed_ = nowPressed;
-    if (nowPressed && !wasPressed)
+    const bool wasDown = down_;
+    const ButtonChange button =
+        ReadButton(wasDown, magnitude, system.ControlRange(binding_.device, binding_.control), pressPoint);
+    down_ = button.down;
+    pressed_ = button.held;
+    if (button.pressed)
         pressedFrame_ = frame;
-    if (!nowPressed && wasPressed)
+    if (button.released)
         releasedFrame_ = frame;
 
     Vector2 previous = value_;
+    auto press = [this] {
+        phase_ = InputActionPhase::Started;
+        started.Invoke(*this);
+        phase_ = InputActionPhase::Performed;
+        performed.Invoke(*this);
+    };
+    auto release = [this] {
+        phase_ = InputActionPhase::Cancelled;
+        cancelled.Invoke(*this);
+        phase_ = InputActionPhase::Waiting;
+    };
     switch (type_) {
     case InputActionType::Button:
         value_ = stick ? Vector2(magnitude, 0.0f) : Vector2(raw.x, 0.0f);
-        if (nowPressed && !wasPressed) {
-            phase_ = InputActionPhase::Started;
-            started.Invoke(*this);
-            phase_ = InputActionPhase::Performed;
-            performed.Invoke(*this);
-        } else if (!nowPressed && wasPressed) {
-            phase_ = InputActionPhase::Cancelled;
-            cancelled.Invoke(*this);
-            phase_ = InputActionPhase::Waiting;
-        }
+        // The notifications follow the order the edges came in: a short press from rest starts
+        // and then cancels, a short release of a held button cancels and then starts again.
+        if (wasDown && button.released)
+            release();
+        if (button.pressed)
+            press();
+        if (!wasDown && button.released)
+            release();
         return;
     case InputActionType::Value:
         value_ = Vector2(stick ? magnitude : raw.x, 0.0f);

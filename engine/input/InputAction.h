@@ -64,9 +64,11 @@ public:
     template <class T> T ReadValue() const;
     /// The tracked pose of a Pose action.
     const TrackedPose& ReadPose() const { return pose_; }
-    /// The control's magnitude is at or above `pressPoint`.
+    /// The control's magnitude is at or above `pressPoint`; a press that came and went since the
+    /// previous frame shows as pressed for this frame.
     bool IsPressed() const { return pressed_; }
-    /// The action became pressed, or stopped being pressed, at this frame's input step.
+    /// The control was pressed, or released, at some time since the previous frame's input step:
+    /// a press and release that both fell between two steps report both in the same frame.
     bool WasPressedThisFrame() const;
     bool WasReleasedThisFrame() const;
     InputActionPhase Phase() const { return phase_; }
@@ -98,6 +100,8 @@ private:
     Vector2 value_{0.0f};
     TrackedPose pose_;
     bool pressed_ = false;
+    /// The control's own state at the last input step (pressed_ also shows a short press).
+    bool down_ = false;
     InputActionPhase phase_ = InputActionPhase::Waiting;
     std::uint64_t pressedFrame_ = 0;
     std::uint64_t releasedFrame_ = 0;

@@ -42,6 +42,32 @@ bool HandDevice(Handedness hand, InputDevice& out) {
     return false;
 }
 
+float ControlMagnitude(InputControl control, const Vector2& value) {
+    return control == InputControl::Thumbstick ? glm::length(value) : value.x;
+}
+
+ButtonChange ReadButton(bool wasDown, float magnitude, const InputControlRange& range, float pressPoint) {
+    ButtonChange change;
+    change.down = magnitude >= pressPoint;
+    if (wasDown) {
+        // Held before: any dip below the press point was a release, and being down again after
+        // it a new press.
+        change.released = !change.down || range.lowest < pressPoint;
+        change.pressed = change.released && change.down;
+    } else {
+        change.pressed = change.down || range.highest >= pressPoint;
+        change.released = change.pressed && !change.down;
+    }
+    change.held = change.down || change.pressed;
+    return change;
+}
+
+InputControlRange OnOffRange(bool before, bool now, bool wentAndCameBack) {
+    const bool sawOff = !before || !now || wentAndCameBack;
+    const bool sawOn = before || now || wentAndCameBack;
+    return {sawOff ? 0.0f : 1.0f, sawOn ? 1.0f : 0.0f};
+}
+
 bool InputControlPath::Parse(std::string_view path, InputControlPath& out, std::string& error) {
     std::size_t close = path.find('>');
     std::size_t slash = path.find('/');

@@ -35,6 +35,36 @@ struct TrackedPose {
     bool isTracked = false;
 };
 
+/// The lowest and highest magnitude (x, or the thumbstick's length) a control had from one input
+/// step to the next, the values at both steps included: a press and release that both fell
+/// between the steps show in `highest` though the value at the step reads released.
+struct InputControlRange {
+    float lowest = 0.0f;
+    float highest = 0.0f;
+};
+
+/// What a control read as a button did from one input step to the next.
+struct ButtonChange {
+    /// At or above the press point at this step.
+    bool down = false;
+    /// It went down, or up, at some time since the previous step (both for a press and release
+    /// between the two steps, or for a release and press again).
+    bool pressed = false;
+    bool released = false;
+    /// Held as this frame shows it: down, or pressed during the frame though released again, so
+    /// a short press shows as held for one frame.
+    bool held = false;
+};
+
+/// A control's magnitude: the thumbstick's length, x for the others.
+float ControlMagnitude(InputControl control, const Vector2& value);
+/// Reads a button from its state at the previous step (`wasDown`), its magnitude now and its
+/// range since then, at `pressPoint`.
+ButtonChange ReadButton(bool wasDown, float magnitude, const InputControlRange& range, float pressPoint);
+/// The range of an input that is only on (1) or off (0), from its state at two reads and whether
+/// it went the other way and back in between.
+InputControlRange OnOffRange(bool before, bool now, bool wentAndCameBack);
+
 /// A parsed control path "<Device>/control", for example "<RightHand>/trigger".
 struct InputControlPath {
     InputDevice device = InputDevice::RightHand;

@@ -20,6 +20,13 @@ public:
     virtual TrackedPose Pose(InputDevice device) const = 0;
     /// A hand control's value (see InputControl); the head has no controls and reads zero.
     virtual Vector2 ControlValue(InputDevice hand, InputControl control) const = 0;
+    /// The lowest and highest magnitude a hand control had from the previous frame's input step
+    /// to this one. By default just the value now: a source that sees only the present loses a
+    /// press that came and went between two steps.
+    virtual InputControlRange ControlRange(InputDevice hand, InputControl control) const {
+        const float magnitude = ControlMagnitude(control, ControlValue(hand, control));
+        return {magnitude, magnitude};
+    }
     /// Plays a haptic impulse on a hand's device; sources without haptics ignore it.
     virtual void SendHapticImpulse(InputDevice /*hand*/, float /*amplitude*/, float /*duration*/) {}
 };

@@ -45,11 +45,13 @@ void InputSystem::Input() {
     source.BeginFrame(world_.GetClock().time, world_.GetClock().displayTime);
     for (int device = 0; device < InputDeviceCount; ++device) {
         poses_[device] = source.Pose(static_cast<InputDevice>(device));
-        for (int control = 0; control < InputControlCount; ++control)
-            controls_[device][control] = device == static_cast<int>(InputDevice::Head)
-                                             ? Vector2(0.0f)
-                                             : source.ControlValue(static_cast<InputDevice>(device),
-                                                                   static_cast<InputControl>(control));
+        const bool head = device == static_cast<int>(InputDevice::Head);
+        for (int control = 0; control < InputControlCount; ++control) {
+            const auto hand = static_cast<InputDevice>(device);
+            const auto which = static_cast<InputControl>(control);
+            controls_[device][control] = head ? Vector2(0.0f) : source.ControlValue(hand, which);
+            ranges_[device][control] = head ? InputControlRange{} : source.ControlRange(hand, which);
+        }
     }
 
     updating_ = true;

@@ -50,6 +50,11 @@ public:
     Vector2 ControlValue(InputDevice hand, InputControl control) const {
         return controls_[static_cast<int>(hand)][static_cast<int>(control)];
     }
+    /// The lowest and highest magnitude a control had from the previous input step to this
+    /// frame's (a press that came and went in between shows here; see ReadButton).
+    InputControlRange ControlRange(InputDevice hand, InputControl control) const {
+        return ranges_[static_cast<int>(hand)][static_cast<int>(control)];
+    }
 
     /// Sends a haptic impulse to a hand: recorded here, forwarded to the source and written to
     /// the trace as a "haptic" event. `context` names the sender in the trace.
@@ -72,6 +77,7 @@ private:
     std::unique_ptr<InputSource> source_;
     std::array<TrackedPose, InputDeviceCount> poses_{};
     std::array<std::array<Vector2, InputControlCount>, InputDeviceCount> controls_{};
+    std::array<std::array<InputControlRange, InputControlCount>, InputDeviceCount> ranges_{};
     std::vector<InputAction*> actions_;
     std::vector<TrackedPoseDriver*> drivers_;
     /// Inside the update loops, removals leave holes that are compacted afterwards.

@@ -2,6 +2,8 @@
 #include "engine/input/InputSource.h"
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace bl {
@@ -25,10 +27,23 @@ struct ScriptedInputEvent {
     Vector2 value{0.0f};
 };
 
+/// Changes handed out one at a time in time order (equal times in their own order), read as they
+/// are needed: a replay file played as a stream.
+class ScriptedInputStream {
+public:
+    virtual ~ScriptedInputStream() = default;
+    /// The next change, the same until Pop; null when there are no more.
+    virtual const ScriptedInputEvent* Next() = 0;
+    /// Moves past the change Next returned.
+    virtual void Pop() = 0;
+};
+
 /// An input source driven by scheduled changes (tests, replay files, the built-in autoplay).
 /// Changes are applied in time order (equal times in scheduling order) by Update at the frame's
 /// input step; a change scheduled for a time already past applies at the next input step. A
 /// position, rotation or control value that is not finite is not applied (the last one stays).
+/// Every control change applied at a step counts in the control's range for that step, so a
+/// press and release between two steps is seen.
 class ScriptedInputSource final : public InputSource {
 public:
     ScriptedInputSource();
@@ -48,23 +63,43 @@ public:
     void SetControl(InputDevice hand, InputControl control, float value);
     void SetControl(InputDevice hand, InputControl control, const Vector2& value);
 
-    /// Changes scheduled and not yet applied.
+    /// Plays the changes of `stream` at their times, read as they come due, among the scheduled
+    /// ones: of equal times, after the changes scheduled before this call and before those
+    /// scheduled after it. The stream is dropped once it has no more.
+    void Play(std::unique_ptr<ScriptedInputStream> stream);
+
+    /// Changes scheduled and not yet applied (not counting those of streams).
     std::size_t PendingCount() const { return events_.size() - next_; }
-    /// Forgets every scheduled change that has not been applied yet.
+    /// Streams still playing.
+    std::size_t StreamCount() const { return streams_.size(); }
+    /// Forgets every scheduled change that has not been applied yet, and every stream.
     void ClearPending();
 
     void Update(double time) override;
     TrackedPose Pose(InputDevice device) const override;
     Vector2 ControlValue(InputDevice hand, InputControl control) const override;
+    InputControlRange ControlRange(InputDevice hand, InputControl control) const override;
 
 private:
+    /// A scheduled change and its place in scheduling order, which settles equal times.
+    struct Pending {
+        ScriptedInputEvent event;
+        std::uint64_t order = 0;
+    };
+    struct Stream {
+        std::unique_ptr<ScriptedInputStream> stream;
+        std::uint64_t order = 0;
+    };
     void Apply(const ScriptedInputEvent& event);
 
-    std::vector<ScriptedInputEvent> events_;
+    std::vector<Pending> events_;
     /// Index of the first change not yet applied.
     std::size_t next_ = 0;
+    std::uint64_t nextOrder_ = 0;
+    std::vector<Stream> streams_;
     std::array<TrackedPose, InputDeviceCount> poses_{};
     std::array<std::array<Vector2, InputControlCount>, InputDeviceCount> controls_{};
+    std::array<std::array<InputControlRange, InputControlCount>, InputDeviceCount> ranges_{};
 };
 
 } // namespace bl

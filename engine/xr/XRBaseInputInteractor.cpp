@@ -7,12 +7,14 @@ namespace bl {
 namespace {
 constexpr float PressPoint = 0.5f;
 
-bool ReadPressed(const InputSystem* input, Handedness hand, InputControl control) {
+/// The control read as a button since the previous frame: a press that came and went in between
+/// shows as held for this frame, so the UI and the interactions see it.
+ButtonChange ReadPressed(const InputSystem* input, Handedness hand, InputControl control, bool wasDown) {
     InputDevice device;
     if (!input || !HandDevice(hand, device))
-        return false;
-    Vector2 value = input->ControlValue(device, control);
-    return (control == InputControl::Thumbstick ? glm::length(value) : value.x) >= PressPoint;
+        return {};
+    const float magnitude = ControlMagnitude(control, input->ControlValue(device, control));
+    return ReadButton(wasDown, magnitude, input->ControlRange(device, control), PressPoint);
 }
 } // namespace
 
@@ -27,8 +29,10 @@ void XRBaseInputInteractor::OnEnable() {
     XRBaseInteractor::OnEnable();
     // Start from the inputs as they are, so a held button is not taken for a fresh press.
     InputSystem& input = GetWorld().System<InputSystem>();
-    selectPressed_ = selectWasPressed_ = ReadPressed(&input, handedness, selectInput);
-    activatePressed_ = activateWasPressed_ = ReadPressed(&input, handedness, activateInput);
+    selectDown_ = ReadPressed(&input, handedness, selectInput, false).down;
+    activateDown_ = ReadPressed(&input, handedness, activateInput, false).down;
+    selectPressed_ = selectWasPressed_ = selectDown_;
+    activatePressed_ = activateWasPressed_ = activateDown_;
     stickyEndPending_ = false;
     waitForRelease_ = false;
     selectActive_ = selectActionTrigger == InputTriggerType::State ? selectPressed_ : true;
@@ -41,9 +45,13 @@ void XRBaseInputInteractor::PreprocessInteractor(UpdatePhase phase) {
         return;
     const InputSystem* input = GetWorld().FindSystem<InputSystem>();
     selectWasPressed_ = selectPressed_;
-    selectPressed_ = ReadPressed(input, handedness, selectInput);
+    const ButtonChange select = ReadPressed(input, handedness, selectInput, selectDown_);
+    selectDown_ = select.down;
+    selectPressed_ = select.held;
     activateWasPressed_ = activatePressed_;
-    activatePressed_ = ReadPressed(input, handedness, activateInput);
+    const ButtonChange activate = ReadPressed(input, handedness, activateInput, activateDown_);
+    activateDown_ = activate.down;
+    activatePressed_ = activate.held;
 
     const bool pressedNow = selectPressed_ && !selectWasPressed_;
     const bool releasedNow = !selectPressed_ && selectWasPressed_;

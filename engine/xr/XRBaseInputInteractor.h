@@ -31,7 +31,8 @@ public:
     /// = Trigger. The control that activates what is selected.
     InputControl activateInput = InputControl::Trigger;
 
-    /// Whether the select or activate input is held as of this frame's input step.
+    /// Whether the select or activate input is held as of this frame's input step; a press that
+    /// came and went since the previous frame shows as held for this frame.
     bool IsSelectInputPressed() const { return selectPressed_; }
     bool IsActivateInputPressed() const { return activatePressed_; }
 
@@ -61,6 +62,9 @@ private:
     bool selectWasPressed_ = false;
     bool activatePressed_ = false;
     bool activateWasPressed_ = false;
+    /// The inputs' own state at the last input step (the pressed flags also show a short press).
+    bool selectDown_ = false;
+    bool activateDown_ = false;
     /// This frame's select state, worked out from the trigger type at preprocessing.
     bool selectActive_ = false;
     bool canStartSelection_ = false;

@@ -219,6 +219,8 @@ void OpenXrInputSource::Detach() {
     for (Hand& hand : hands_) {
         hand.gripPose = hand.aimPose = {};
         hand.controls = {};
+        hand.ranges = {};
+        hand.onOff = {};
     }
 }
 
@@ -294,13 +296,19 @@ void OpenXrInputSource::ReadControls(Hand& hand) {
         return XR_SUCCEEDED(xrGetActionStateFloat(session_, &info, &state)) && state.isActive ? state.currentState
                                                                                                : 0.0f;
     };
-    auto readButton = [&](XrAction action) {
+    auto readButton = [&](XrAction action, InputControl control) {
         info.action = action;
         XrActionStateBoolean state{XR_TYPE_ACTION_STATE_BOOLEAN};
-        return XR_SUCCEEDED(xrGetActionStateBoolean(session_, &info, &state)) && state.isActive &&
-                       state.currentState
-                   ? 1.0f
-                   : 0.0f;
+        const bool active = XR_SUCCEEDED(xrGetActionStateBoolean(session_, &info, &state)) && state.isActive;
+        const bool on = active && state.currentState;
+        OnOffRead& last = hand.onOff[static_cast<int>(control)];
+        // The runtime marks a change since the previous sync that the two states do not show:
+        // the button went the other way and back in between (a click within one frame).
+        const bool flicked = active && synced_ && last.known && on == last.on &&
+                             (state.changedSinceLastSync || state.lastChangeTime != last.lastChange);
+        hand.ranges[static_cast<int>(control)] = OnOffRange(last.known ? last.on : on, on, flicked);
+        last = {on, active ? state.lastChangeTime : 0, active};
+        return on ? 1.0f : 0.0f;
     };
     auto& controls = hand.controls;
     controls[static_cast<int>(InputControl::Grip)] = Vector2(readFloat(grip_), 0.0f);
@@ -311,10 +319,19 @@ void OpenXrInputSource::ReadControls(Hand& hand) {
         XR_SUCCEEDED(xrGetActionStateVector2f(session_, &info, &stick)) && stick.isActive
             ? Vector2(stick.currentState.x, stick.currentState.y)
             : Vector2(0.0f);
-    controls[static_cast<int>(InputControl::PrimaryButton)] = Vector2(readButton(primary_), 0.0f);
-    controls[static_cast<int>(InputControl::SecondaryButton)] = Vector2(readButton(secondary_), 0.0f);
-    controls[static_cast<int>(InputControl::MenuButton)] = Vector2(readButton(menu_), 0.0f);
-    controls[static_cast<int>(InputControl::ThumbstickClick)] = Vector2(readButton(thumbstickClick_), 0.0f);
+    // The runtime gives an analogue action's value at the sync only, so its range is that value.
+    for (InputControl control : {InputControl::Grip, InputControl::Trigger, InputControl::Thumbstick}) {
+        const float magnitude = ControlMagnitude(control, controls[static_cast<int>(control)]);
+        hand.ranges[static_cast<int>(control)] = {magnitude, magnitude};
+    }
+    controls[static_cast<int>(InputControl::PrimaryButton)] =
+        Vector2(readButton(primary_, InputControl::PrimaryButton), 0.0f);
+    controls[static_cast<int>(InputControl::SecondaryButton)] =
+        Vector2(readButton(secondary_, InputControl::SecondaryButton), 0.0f);
+    controls[static_cast<int>(InputControl::MenuButton)] =
+        Vector2(readButton(menu_, InputControl::MenuButton), 0.0f);
+    controls[static_cast<int>(InputControl::ThumbstickClick)] =
+        Vector2(readButton(thumbstickClick_, InputControl::ThumbstickClick), 0.0f);
 }
 
 void OpenXrInputSource::BeginFrame(double /*gameTime*/, double /*displayTime*/) {
@@ -325,6 +342,8 @@ void OpenXrInputSource::BeginFrame(double /*gameTime*/, double /*displayTime*/) 
         for (Hand& hand : hands_) {
             hand.gripPose.isTracked = hand.aimPose.isTracked = false;
             hand.controls = {};
+            hand.ranges = {};
+            hand.onOff = {};
         }
         return;
     }
@@ -334,7 +353,8 @@ void OpenXrInputSource::BeginFrame(double /*gameTime*/, double /*displayTime*/) 
         XrActionsSyncInfo sync{XR_TYPE_ACTIONS_SYNC_INFO};
         sync.countActiveActionSets = 1;
         sync.activeActionSets = &active;
-        if (XR_SUCCEEDED(xrSyncActions(session_, &sync)))
+        synced_ = XR_SUCCEEDED(xrSyncActions(session_, &sync));
+        if (synced_)
             ++syncedFrames_;
     }
     for (Hand& hand : hands_) {
@@ -342,6 +362,8 @@ void OpenXrInputSource::BeginFrame(double /*gameTime*/, double /*displayTime*/) 
             // Only a focused session gets input: the runtime shows something else over the game.
             hand.gripPose.isTracked = hand.aimPose.isTracked = false;
             hand.controls = {};
+            hand.ranges = {};
+            hand.onOff = {};
             continue;
         }
         Locate(hand.grip, hand.gripPose);
@@ -367,6 +389,13 @@ Vector2 OpenXrInputSource::ControlValue(InputDevice device, InputControl control
     if (!hand || control == InputControl::Pose)
         return Vector2(0.0f);
     return hand->controls[static_cast<int>(control)];
+}
+
+InputControlRange OpenXrInputSource::ControlRange(InputDevice device, InputControl control) const {
+    const Hand* hand = HandOf(device);
+    if (!hand || control == InputControl::Pose)
+        return {};
+    return hand->ranges[static_cast<int>(control)];
 }
 
 void OpenXrInputSource::SendHapticImpulse(InputDevice device, float amplitude, float duration) {

@@ -39,6 +39,9 @@ public:
     void BeginFrame(double gameTime, double displayTime) override;
     TrackedPose Pose(InputDevice device) const override;
     Vector2 ControlValue(InputDevice hand, InputControl control) const override;
+    /// A button (an on/off action) that went down and up again between two syncs shows in the
+    /// range, as the runtime's change flag and time tell it.
+    InputControlRange ControlRange(InputDevice hand, InputControl control) const override;
     /// Plays the impulse through the haptic action while focused.
     void SendHapticImpulse(InputDevice hand, float amplitude, float duration) override;
 
@@ -51,12 +54,21 @@ public:
 
 private:
     Trace& trace_;
+    /// An on/off action as last read: its state and the runtime's time of its last change.
+    struct OnOffRead {
+        bool on = false;
+        XrTime lastChange = 0;
+        /// Read while active at the previous frame (otherwise there is nothing to compare with).
+        bool known = false;
+    };
     struct Hand {
         XrPath path = XR_NULL_PATH;
         XrSpace grip = XR_NULL_HANDLE;
         XrSpace aim = XR_NULL_HANDLE;
         TrackedPose gripPose, aimPose;
         std::array<Vector2, InputControlCount> controls{};
+        std::array<InputControlRange, InputControlCount> ranges{};
+        std::array<OnOffRead, InputControlCount> onOff{};
         std::string profile;
     };
     bool CreateAction(XrActionType type, const char* name, const char* localizedName, XrAction& action,
@@ -80,6 +92,8 @@ private:
     XrTime time_ = 0;
     XrSpace base_ = XR_NULL_HANDLE;
     bool running_ = false, focused_ = false;
+    /// Whether this frame's xrSyncActions succeeded (the change flags then tell of this frame).
+    bool synced_ = false;
     XrResult lastHapticResult_ = XR_SUCCESS;
     std::uint64_t syncedFrames_ = 0;
 };

@@ -153,6 +153,42 @@ TEST(MenuReplay, SettingsThenPlayRunsTheIntroAndLoadsTheRoomWithTheSettingsAppli
     EXPECT_FALSE(room.anyFarCasting) << "distance grab, left off";
 }
 
+TEST(MenuReplay, AClickWhosePressAndReleaseFallInOneFrameStillOpensTheSettings) {
+    // The menu replay with its first trigger release moved from 0.95 s to the press's own frame
+    // (the press at 0.8 s applies at frame 58, at 0.8056 s): at the same time as the press, and
+    // just after it.
+    for (const char* release : {"0.8", "0.801", "0.805"}) {
+        SCOPED_TRACE(release);
+        ScenarioRun run;
+        std::ifstream original(ScenarioRun::SourceFile("assets/replays/menu.jsonl"));
+        const std::string replay = (run.folder / "menu-short-click.jsonl").string();
+        std::ofstream edited(replay);
+        bool moved = false;
+        for (std::string line; std::getline(original, line);) {
+            if (!moved && line.starts_with("{\"t\": 0.95,") &&
+                line.find("\"trigger\"") != std::string::npos) {
+                line.replace(6, 4, release);
+                moved = true;
+            }
+            edited << line << "\n";
+        }
+        edited.close();
+        ASSERT_TRUE(moved);
+        run.options.replay = replay;
+        run.options.seconds = 18.0;
+        ASSERT_EQ(run.Run(), 0);
+        const auto calls = HookCalls(run);
+        std::vector<std::string> operations;
+        for (const auto& [operation, frame] : calls)
+            operations.push_back(operation);
+        const std::vector<std::string> expected = {"ShowSettings", "ToggleSnapTurning", "ShowMainButtons",
+                                                   "Play"};
+        EXPECT_EQ(operations, expected);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0].second, 59) << "the click comes at the release, the frame after the press";
+    }
+}
+
 TEST(MenuReplay, QuitEndsTheProgramAfterTheFrameOfTheClick) {
     ScenarioRun run;
     const std::string replay = (run.folder / "quit.jsonl").string();

@@ -75,6 +75,8 @@ std::unique_ptr<OpenGlWindow> OpenGlWindow::Open(const OpenGlWindowSettings& set
     auto opened = std::unique_ptr<OpenGlWindow>(new OpenGlWindow(window));
     glfwSetWindowUserPointer(window, opened.get());
     glfwSetScrollCallback(window, &OpenGlWindow::OnScroll);
+    glfwSetKeyCallback(window, &OpenGlWindow::OnKey);
+    glfwSetMouseButtonCallback(window, &OpenGlWindow::OnMouseButton);
     return opened;
 }
 
@@ -87,10 +89,32 @@ void OpenGlWindow::OnScroll(GLFWwindow* window, double /*x*/, double y) {
         self->wheel_ += static_cast<float>(y);
 }
 
+void OpenGlWindow::OnKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
+    auto* self = static_cast<OpenGlWindow*>(glfwGetWindowUserPointer(window));
+    if (!self || action == GLFW_REPEAT)
+        return;
+    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS)
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+    for (const KeyBinding& binding : Keys)
+        if (binding.glfwKey == key)
+            self->input_.SetKey(binding.key, action == GLFW_PRESS);
+}
+
+void OpenGlWindow::OnMouseButton(GLFWwindow* window, int button, int action, int /*mods*/) {
+    auto* self = static_cast<OpenGlWindow*>(glfwGetWindowUserPointer(window));
+    if (!self)
+        return;
+    const bool down = action == GLFW_PRESS;
+    if (button == GLFW_MOUSE_BUTTON_LEFT)
+        self->input_.SetButton(DesktopMouseButton::Left, down);
+    else if (button == GLFW_MOUSE_BUTTON_RIGHT)
+        self->input_.SetButton(DesktopMouseButton::Right, down);
+    else if (button == GLFW_MOUSE_BUTTON_MIDDLE)
+        self->input_.SetButton(DesktopMouseButton::Middle, down);
+}
+
 void OpenGlWindow::PollEvents() {
     glfwPollEvents();
-    if (glfwGetKey(window_, GLFW_KEY_ESCAPE) == GLFW_PRESS)
-        glfwSetWindowShouldClose(window_, GLFW_TRUE);
 }
 
 void OpenGlWindow::SwapBuffers() {
@@ -122,15 +146,8 @@ int OpenGlWindow::FramebufferHeight() const {
 }
 
 DesktopInputState OpenGlWindow::ReadDesktopInput() {
-    DesktopInputState state;
-    for (const KeyBinding& binding : Keys)
-        state.keys[static_cast<int>(binding.key)] = glfwGetKey(window_, binding.glfwKey) == GLFW_PRESS;
-    state.buttons[static_cast<int>(DesktopMouseButton::Left)] =
-        glfwGetMouseButton(window_, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
-    state.buttons[static_cast<int>(DesktopMouseButton::Right)] =
-        glfwGetMouseButton(window_, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS;
-    state.buttons[static_cast<int>(DesktopMouseButton::Middle)] =
-        glfwGetMouseButton(window_, GLFW_MOUSE_BUTTON_MIDDLE) == GLFW_PRESS;
+    DesktopInputState state = input_;
+    input_.ClearEdges();
     double x = 0, y = 0;
     glfwGetCursorPos(window_, &x, &y);
     state.cursor = Vector2(static_cast<float>(x), static_cast<float>(y));

@@ -51,9 +51,14 @@ public:
 private:
     explicit OpenGlWindow(GLFWwindow* window) : window_(window) {}
     static void OnScroll(GLFWwindow* window, double x, double y);
+    static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+    static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
 
     GLFWwindow* window_ = nullptr;
     float wheel_ = 0.0f;
+    /// Keys and buttons as the window's input events left them, with every press and release
+    /// since the last read: polling the keys' state at each frame would lose a tap between two.
+    DesktopInputState input_;
 };
 
 } // namespace bl

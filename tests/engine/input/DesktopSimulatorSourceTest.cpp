@@ -7,17 +7,19 @@
 namespace bl {
 namespace {
 
-/// Keyboard and mouse that a test sets by hand.
+/// Keyboard and mouse that a test sets by hand, handed over as a window does: the wheel, presses
+/// and releases once.
 class FakeDesktopInput final : public DesktopInput {
 public:
     DesktopInputState state;
     DesktopInputState ReadDesktopInput() override {
         DesktopInputState read = state;
         state.wheel = 0.0f;
+        state.ClearEdges();
         return read;
     }
-    void Key(DesktopKey key, bool down) { state.keys[static_cast<int>(key)] = down; }
-    void Button(DesktopMouseButton button, bool down) { state.buttons[static_cast<int>(button)] = down; }
+    void Key(DesktopKey key, bool down) { state.SetKey(key, down); }
+    void Button(DesktopMouseButton button, bool down) { state.SetButton(button, down); }
 };
 
 struct Simulator {
@@ -156,6 +158,55 @@ TEST(DesktopSimulatorSource, ButtonsAndKeysDriveTheActiveHandsControls) {
         press(false);
         EXPECT_EQ(s.source.ControlValue(InputDevice::RightHand, c.control).x, 0.0f);
     }
+}
+
+TEST(DesktopSimulatorSource, AClickOrTapBetweenTwoFramesStillPressesForOneFrame) {
+    struct Case {
+        const char* name;
+        DesktopKey key;
+        DesktopMouseButton button;
+        bool isKey;
+        InputControl control;
+    };
+    const Case cases[] = {
+        {"left mouse", DesktopKey::Count, DesktopMouseButton::Left, false, InputControl::Trigger},
+        {"middle mouse", DesktopKey::Count, DesktopMouseButton::Middle, false, InputControl::Grip},
+        {"G", DesktopKey::G, DesktopMouseButton::Count, true, InputControl::Grip},
+        {"Space", DesktopKey::Space, DesktopMouseButton::Count, true, InputControl::PrimaryButton},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Simulator s;
+        auto set = [&](bool down) { c.isKey ? s.input.Key(c.key, down) : s.input.Button(c.button, down); };
+        set(true);
+        set(false);
+        s.Frame();
+        EXPECT_EQ(s.source.ControlValue(InputDevice::RightHand, c.control).x, 0.0f);
+        const ButtonChange tap =
+            ReadButton(false, 0.0f, s.source.ControlRange(InputDevice::RightHand, c.control), 0.5f);
+        EXPECT_TRUE(tap.pressed && tap.released && tap.held);
+        s.Frame();
+        EXPECT_EQ(s.source.ControlRange(InputDevice::RightHand, c.control).highest, 0.0f) << "once";
+        // Held, let go and pressed again between two frames: a release and a new press.
+        set(true);
+        s.Frame();
+        set(false);
+        set(true);
+        s.Frame();
+        const ButtonChange again =
+            ReadButton(true, 1.0f, s.source.ControlRange(InputDevice::RightHand, c.control), 0.5f);
+        EXPECT_TRUE(again.released && again.pressed);
+    }
+
+    // The simulator's own keys count a tap too.
+    Simulator s;
+    for (DesktopKey key : {DesktopKey::Tab, DesktopKey::F1}) {
+        s.input.Key(key, true);
+        s.input.Key(key, false);
+    }
+    s.Frame();
+    EXPECT_EQ(s.source.ActiveHand(), InputDevice::LeftHand);
+    EXPECT_TRUE(s.source.HelpVisible());
 }
 
 TEST(DesktopSimulatorSource, ArrowsPushTheRightThumbstickOrTheLeftWithShift) {

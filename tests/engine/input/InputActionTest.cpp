@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace bl;
@@ -70,6 +71,45 @@ TEST(InputAction, PressedAndReleasedThisFrameLastOneFrame) {
     EXPECT_TRUE(trigger.WasReleasedThisFrame());
     test.Step();
     EXPECT_FALSE(trigger.WasReleasedThisFrame());
+}
+
+TEST(InputAction, APressAndReleaseWithinOneFrameReportBothAndShowThePressForThatFrame) {
+    // Each case: the trigger's value before the frame, then the values it takes during it, each
+    // that many seconds into the frame.
+    struct Case {
+        const char* name;
+        float before;
+        std::vector<std::pair<double, float>> during;
+        const char* events;
+        bool pressedAfter;
+    };
+    const Case cases[] = {
+        {"a click from rest", 0.0f, {{0.002, 1.0f}, {0.004, 0.0f}}, "spc", false},
+        {"a let-go and press again while held", 1.0f, {{0.002, 0.0f}, {0.004, 1.0f}}, "csp", true},
+        {"a press and release at the same time", 0.0f, {{0.003, 0.8f}, {0.003, 0.2f}}, "spc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld test;
+        InputAction trigger("Trigger", InputActionType::Button, "<RightHand>/trigger");
+        trigger.Enable(test.world());
+        Input(test).SetControl(InputDevice::RightHand, InputControl::Trigger, c.before);
+        test.Step();
+        ActionRecorder recorder(trigger);
+        const double start = test.world().GetClock().time;
+        for (const auto& [after, value] : c.during)
+            Input(test).SetControl(start + after, InputDevice::RightHand, InputControl::Trigger, value);
+        test.Step();
+        EXPECT_EQ(recorder.Take(), c.events);
+        EXPECT_TRUE(trigger.WasPressedThisFrame());
+        EXPECT_TRUE(trigger.WasReleasedThisFrame());
+        EXPECT_TRUE(trigger.IsPressed()) << "the press shows for the frame it happened in";
+        test.Step();
+        EXPECT_EQ(recorder.Take(), "");
+        EXPECT_FALSE(trigger.WasPressedThisFrame());
+        EXPECT_FALSE(trigger.WasReleasedThisFrame());
+        EXPECT_EQ(trigger.IsPressed(), c.pressedAfter);
+    }
 }
 
 TEST(InputAction, ValuePerformsOnEveryChangeAndCancelsAtZero) {

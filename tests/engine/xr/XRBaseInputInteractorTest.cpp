@@ -97,6 +97,37 @@ TEST(XRBaseInputInteractor, AHandThatLostItsObjectWaitsForARelease) {
     EXPECT_TRUE(ball.IsSelectedBy(*rig.left));
 }
 
+TEST(XRBaseInputInteractor, AGripThatCameAndWentWithinOneFrameCountsAsAPress) {
+    // Toggle mode: each short grip takes or lets go of the ball. State mode: the ball is held for
+    // the one frame the grip shows, then let go.
+    struct Case {
+        InputTriggerType mode;
+        bool selectedAfterFirst;
+        bool selectedAfterSecond;
+    };
+    const Case cases[] = {{InputTriggerType::Toggle, true, false}, {InputTriggerType::State, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        XrTestRig rig;
+        XRGrabInteractable& ball = rig.Ball("Ball", Vector3(0, 1, 0.5f));
+        rig.right->selectActionTrigger = c.mode;
+        rig.SetHand(InputDevice::RightHand, Touching);
+        rig.Step();
+        auto shortGrip = [&] {
+            rig.Grip(InputDevice::RightHand, 1.0f);
+            rig.Grip(InputDevice::RightHand, 0.0f);
+            rig.Step();
+            EXPECT_TRUE(rig.right->IsSelectInputPressed()) << "the press shows for its frame";
+            rig.Step();
+            EXPECT_FALSE(rig.right->IsSelectInputPressed());
+        };
+        shortGrip();
+        EXPECT_EQ(ball.IsSelectedBy(*rig.right), c.selectedAfterFirst);
+        shortGrip();
+        EXPECT_EQ(ball.IsSelectedBy(*rig.right), c.selectedAfterSecond);
+    }
+}
+
 TEST(XRBaseInputInteractor, HapticImpulsesGoToItsHand) {
     XrTestRig rig;
     EXPECT_TRUE(rig.left->SendHapticImpulse(0.6f, 0.25f));

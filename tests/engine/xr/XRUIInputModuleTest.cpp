@@ -94,6 +94,24 @@ TEST(XRUIInputModule, ARayHoversAndTheTriggerClicksOnRelease) {
     EXPECT_EQ(rig.quitClicks, 1);
 }
 
+TEST(XRUIInputModule, APressAndReleaseWithinOneFrameStillClicks) {
+    for (InputControl control : {InputControl::Trigger, InputControl::Grip}) {
+        SCOPED_TRACE(ToString(control));
+        MenuRig rig;
+        rig.input().SetControl(InputDevice::RightHand, control, 1.0f);
+        rig.input().SetControl(InputDevice::RightHand, control, 0.0f);
+        rig.Step();
+        EXPECT_EQ(rig.play->State(), Button::ButtonState::Pressed) << "the press shows for its frame";
+        EXPECT_TRUE(control == InputControl::Trigger ? rig.nearFar->IsActivateInputPressed()
+                                                     : rig.nearFar->IsSelectInputPressed());
+        rig.Step();
+        EXPECT_EQ(rig.playClicks, 1) << "clicked at the release, the next frame";
+        EXPECT_EQ(rig.play->State(), Button::ButtonState::Hovered);
+        rig.Step(3);
+        EXPECT_EQ(rig.playClicks, 1);
+    }
+}
+
 TEST(XRUIInputModule, ATriggerHeldBeforeReachingAButtonDoesNotClickIt) {
     MenuRig rig;
     rig.Point(InputDevice::RightHand, Vector3(0, 1.5f, 0.5f), Vector3(3, 1.5f, 2));
