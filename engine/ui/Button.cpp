@@ -112,6 +112,7 @@ void Button::Reflect(TypeBuilder<Button>& type) {
         .State("State", &Button::State)
         .Operation("SetInteractable", &Button::SetInteractable)
         .Operation("Click", &Button::Click)
+        .Raises("onClick")
         .SinglePerObject();
 }
 
