@@ -79,6 +79,7 @@ World::~World() {
         }
     }
     FlushDestroyed();
+    roots_.clear(); // before the memory goes: systems going next may still walk the roots
     objects_.clear();
     while (!systems_.empty())
         systems_.pop_back();
