@@ -353,7 +353,8 @@ public:
         const Entry* found = nullptr;
         for (std::size_t begin = 0;;) {
             const std::size_t slash = path.find('/', begin);
-            const std::string_view name = path.substr(begin, slash == std::string_view::npos ? path.npos : slash - begin);
+            const std::string_view name =
+                path.substr(begin, slash == std::string_view::npos ? path.npos : slash - begin);
             auto entry = entries_.find(Key{at, name});
             if (entry == entries_.end())
                 return nullptr;
@@ -512,7 +513,8 @@ private:
     bool CountObjects(const std::string& file, bool isTemplate, int depth, std::uint64_t& count);
     GameObject& BuildObject(Scope& scope, const Json& entry, const Parent& parent, std::size_t index);
     GameObject& BuildInstance(Scope& scope, const Json& entry, const Parent& parent, Where where);
-    void BuildComponent(Scope& scope, GameObject& object, ComponentKinds& kinds, const Json& entry, Where where);
+    void BuildComponent(Scope& scope, GameObject& object, ComponentKinds& kinds, const Json& entry,
+                        Where where);
     void AddRequiredComponents(GameObject& object, ComponentKinds& kinds, Where where);
     void ApplyTransform(Transform& transform, const Json& value, Where where);
     void SetValue(Component& component, const FieldInfo& field, const Json& value, const Where& where);
@@ -787,11 +789,13 @@ void Loader::BuildFile(Scope& scope) {
 
 namespace {
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                             : a + b;
 }
 std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
-    return b != 0 && a > std::numeric_limits<std::uint64_t>::max() / b ? std::numeric_limits<std::uint64_t>::max()
-                                                                       : a * b;
+    return b != 0 && a > std::numeric_limits<std::uint64_t>::max() / b
+               ? std::numeric_limits<std::uint64_t>::max()
+               : a * b;
 }
 std::string CountText(std::uint64_t count) {
     return count == std::numeric_limits<std::uint64_t>::max() ? "more than " + std::to_string(count)
@@ -837,9 +841,10 @@ bool Loader::CountObjects(const std::string& file, bool isTemplate, int depth, s
             const auto name = entry.find("name");
             const auto instanceOf = entry.find("template");
             const std::string position = "#" + std::to_string(index);
-            names.push_back(name != entry.end() && name->is_string()               ? name->get_ref<const std::string&>()
-                            : instanceOf != entry.end() && instanceOf->is_string() ? instanceOf->get_ref<const std::string&>()
-                                                                                   : std::string_view(position));
+            names.push_back(name != entry.end() && name->is_string() ? name->get_ref<const std::string&>()
+                            : instanceOf != entry.end() && instanceOf->is_string()
+                                ? instanceOf->get_ref<const std::string&>()
+                                : std::string_view(position));
             struct Pop {
                 std::vector<std::string_view>& names;
                 ~Pop() { names.pop_back(); }
@@ -1273,7 +1278,8 @@ Object* Loader::ResolveReference(const Scope& scope, const Json& reference, cons
             const TypeInfo* type = registry.Find(typeName);
             if (!type)
                 Fail(where, item + "unknown component type '" + typeName + "'");
-            target = FirstComponent(object, [&](const Component& component) { return type->isInstance(component); });
+            target = FirstComponent(object,
+                                    [&](const Component& component) { return type->isInstance(component); });
             if (!target)
                 Fail(where, item + "object '" + path + "' has no " + typeName);
         }
@@ -1347,7 +1353,8 @@ void Loader::Bind(const Scope& scope, const PendingField& pending, const Json& b
     pending.field->bind(*pending.component, std::move(result));
 
     // The hook graph: this binding leads from its hook to the hooks its operation raises.
-    BindingEdge edge{where, number, HookNodeOf(*pending.component, pending.field->name), target, operation, {}};
+    const std::uint32_t source = HookNodeOf(*pending.component, pending.field->name);
+    BindingEdge edge{where, number, source, target, operation, {}};
     if (type)
         for (const std::string& raised : operation->raises)
             if (const FieldInfo* hook = type->FindField(raised); hook && hook->kind == FieldKind::Hook)
@@ -1357,7 +1364,8 @@ void Loader::Bind(const Scope& scope, const PendingField& pending, const Json& b
 }
 
 std::uint32_t Loader::HookNodeOf(Component& component, std::string_view hook) {
-    auto [entry, inserted] = hookIds_.try_emplace(HookKey{&component, hook}, static_cast<std::uint32_t>(hooks_.size()));
+    auto [entry, inserted] =
+        hookIds_.try_emplace(HookKey{&component, hook}, static_cast<std::uint32_t>(hooks_.size()));
     if (inserted)
         hooks_.push_back(HookNode{&component, hook, {}, 0});
     return entry->second;
@@ -1418,11 +1426,12 @@ void Loader::RefuseBindingCycles(std::size_t firstOwn) {
             for (std::size_t i = 0; i < cycle.size(); ++i) {
                 const BindingEdge& edge = bindings_[cycle[i]];
                 const std::uint32_t raised = bindings_[cycle[(i + 1) % cycle.size()]].source;
-                chain += " -> " + edge.operation->name + " of " + DescribeTarget(edge.target) + ", which raises " +
-                         std::string(hooks_[raised].hook);
+                chain += " -> " + edge.operation->name + " of " + DescribeTarget(edge.target) +
+                         ", which raises " + std::string(hooks_[raised].hook);
             }
-            Fail(closing.where, "binding " + std::to_string(closing.number) + ": a binding cycle (" + chain +
-                                    " again): the hook would be raised from inside its own raise without end");
+            Fail(closing.where,
+                 "binding " + std::to_string(closing.number) + ": a binding cycle (" + chain +
+                     " again): the hook would be raised from inside its own raise without end");
         }
     }
 }

@@ -438,7 +438,8 @@ void World::FlushDestroyed(bool free) {
     if (!released || !free)
         return;
     std::erase_if(roots_, [](GameObject* root) { return !root->inWorld_ && root->destroyed_; });
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& p) { return !p->inWorld_ && p->destroyed_; });
+    std::erase_if(objects_,
+                  [](const std::unique_ptr<GameObject>& p) { return !p->inWorld_ && p->destroyed_; });
 }
 
 void World::UnloadSceneObjects(int sceneId) {

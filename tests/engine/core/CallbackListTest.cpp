@@ -29,7 +29,9 @@ struct RelayComponent : Component {
     CallbackList<int> OnRelay;
     void Relay(int value) { OnRelay.Invoke(value); }
     static void Reflect(TypeBuilder<RelayComponent>& type) {
-        type.Field("OnRelay", &RelayComponent::OnRelay).Operation("Relay", &RelayComponent::Relay).Raises("OnRelay");
+        type.Field("OnRelay", &RelayComponent::OnRelay)
+            .Operation("Relay", &RelayComponent::Relay)
+            .Raises("OnRelay");
     }
 };
 

@@ -215,8 +215,8 @@ std::map<std::string, std::string> MultiplyingTemplates() {
         for (int i = 0; i < 10; ++i)
             children += std::string(i ? ", " : "") + R"({ "template": "L)" + std::to_string(level - 1) +
                         R"(", "name": "I)" + std::to_string(i) + "\" }";
-        templates["L" + std::to_string(level)] =
-            R"({ "objects": [ { "name": "L)" + std::to_string(level) + R"(", "children": [ )" + children + " ] } ] }";
+        templates["L" + std::to_string(level)] = R"({ "objects": [ { "name": "L)" + std::to_string(level) +
+                                                 R"(", "children": [ )" + children + " ] } ] }";
     }
     return templates;
 }
@@ -427,14 +427,16 @@ TEST(SceneFile, RejectsMalformedFilesWholeWithOneError) {
         {"hook bound to an operation that raises it",
          RelaysIn({{"Hue", RelayBinding("Hue")}}),
          {},
-         {"object 'Room/Hue', component 'SceneRelay', field 'OnRelay': binding 1: a binding cycle (OnRelay -> "
+         {"object 'Room/Hue', component 'SceneRelay', field 'OnRelay': binding 1: a binding cycle (OnRelay "
+          "-> "
           "Relay of the SceneRelay of 'Room/Hue', which raises OnRelay again)"}},
         {"chain of bindings back to the first hook",
          RelaysIn({{"A", RelayBinding("B", "Absorb") + ", " + RelayBinding("B")},
                    {"B", RelayBinding("C")},
                    {"C", RelayBinding("A")}}),
          {},
-         {"object 'Room/A', component 'SceneRelay', field 'OnRelay': binding 2: a binding cycle (OnRelay -> Relay "
+         {"object 'Room/A', component 'SceneRelay', field 'OnRelay': binding 2: a binding cycle (OnRelay -> "
+          "Relay "
           "of the SceneRelay of 'Room/B', which raises OnRelay -> Relay of the SceneRelay of 'Room/C', which "
           "raises OnRelay -> Relay of the SceneRelay of 'Room/A', which raises OnRelay again)"}},
         {"cycle inside a template",
@@ -448,7 +450,8 @@ TEST(SceneFile, RejectsMalformedFilesWholeWithOneError) {
         {"templates multiplying past the object limit",
          R"({ "objects": [ { "name": "Room" }, { "template": "L6" } ] })",
          MultiplyingTemplates(),
-         {"object 'L6': this load would create 1111112 objects, more than the 1000000 one load may create: the "
+         {"object 'L6': this load would create 1111112 objects, more than the 1000000 one load may create: "
+          "the "
           "file instantiates template 'L6' 1 time (1111111 objects), which in turn instantiates template "
           "'L5' 10 times (111111 objects each), which in turn instantiates template 'L4' 10 times",
           "instantiates template 'L0' 10 times (1 object each)"}},
@@ -676,8 +679,8 @@ TEST(SceneFile, ReadsFilesUpTo256MiBAndNamesTheFaultOfALongOne) {
     folder.WriteScene("LongFault", longScene(R"({ "name": "Last", "components": [ )" +
                                              ProbeWith(R"("ratoi": 1)") + " ] }"));
     folder.WriteScene("Long", longScene(R"({ "name": "Last", "components": [ )" +
-                                        ProbeWith(R"("object": { "object": "Shelf2199)" + std::string(2000, 'x') +
-                                                  R"(" })") +
+                                        ProbeWith(R"("object": { "object": "Shelf2199)" +
+                                                  std::string(2000, 'x') + R"(" })") +
                                         " ] }"));
     ASSERT_GT(fs::file_size(folder.Scene("Long")), std::uintmax_t{4} << 20);
     EXPECT_EQ(Load(test, folder, "LongFault"), folder.Scene("LongFault") +
@@ -690,8 +693,9 @@ TEST(SceneFile, ReadsFilesUpTo256MiBAndNamesTheFaultOfALongOne) {
     // Past the limit the file is refused before it is read (a sparse file: no disk is used).
     folder.WriteScene("Huge", R"({ "objects": [] })");
     fs::resize_file(folder.Scene("Huge"), (std::uintmax_t{256} << 20) + 1);
-    EXPECT_EQ(Load(test, folder, "Huge"), folder.Scene("Huge") + ": the file is 268435457 bytes long (at most "
-                                                                  "268435456 accepted)");
+    EXPECT_EQ(Load(test, folder, "Huge"), folder.Scene("Huge") +
+                                              ": the file is 268435457 bytes long (at most "
+                                              "268435456 accepted)");
 }
 
 TEST(SceneFile, ARepeatedKeyTakesItsLastValueAtItsFirstPlace) {
@@ -807,9 +811,10 @@ TEST(SceneFile, InstantiateBuildsATemplateIntoTheWorldOrNothing) {
          {"Template 'Broken' cannot be instantiated", "Broken.json: object 'Broken', component 'SceneProbe', "
                                                       "field 'count': value 11 is above the maximum 10"}},
         {"L6",
-         {"Template 'L6' cannot be instantiated", "L6.json: object 'L6/I0': this load would create 1111111 "
-                                                  "objects, more than the 1000000 one load may create: the file "
-                                                  "instantiates template 'L5' 10 times (111111 objects each)"}},
+         {"Template 'L6' cannot be instantiated",
+          "L6.json: object 'L6/I0': this load would create 1111111 "
+          "objects, more than the 1000000 one load may create: the file "
+          "instantiates template 'L5' 10 times (111111 objects each)"}},
     };
     for (const auto& [name, fragments] : failures) {
         SCOPED_TRACE(name);

@@ -50,9 +50,10 @@ TEST(ConvertValueToHue, AColourHookLeadingBackToItsOwnSetHueIsRefusedAtLoadAndCu
       { "type": "ConvertValueToHue", "fields": { "OnColorChange": [
         { "target": { "object": "Dial", "component": "ConvertValueToHue" }, "operation": "SetHue", "argument": 0.5 } ] } } ] } ] })");
     const std::string error = folder.Load("Dial");
-    EXPECT_NE(error.find("object 'Dial', component 'ConvertValueToHue', field 'OnColorChange': binding 1: a binding "
-                         "cycle (OnColorChange -> SetHue of the ConvertValueToHue of 'Dial', which raises "
-                         "OnColorChange again)"),
+    EXPECT_NE(error.find(
+                  "object 'Dial', component 'ConvertValueToHue', field 'OnColorChange': binding 1: a binding "
+                  "cycle (OnColorChange -> SetHue of the ConvertValueToHue of 'Dial', which raises "
+                  "OnColorChange again)"),
               std::string::npos)
         << error;
     EXPECT_EQ(w.world().Find("Dial"), nullptr);
@@ -67,7 +68,8 @@ TEST(ConvertValueToHue, AColourHookLeadingBackToItsOwnSetHueIsRefusedAtLoadAndCu
     hue.SetHue(0.5f);
     hue.SetHue(0.5f);
     EXPECT_EQ(raised, 2);
-    EXPECT_EQ(w.log().Count(LogLevel::Warning, "Event hook 'OnColorChange' of the ConvertValueToHue of 'Hue' was "
-                                               "raised again from inside its own raise"),
+    EXPECT_EQ(w.log().Count(LogLevel::Warning,
+                            "Event hook 'OnColorChange' of the ConvertValueToHue of 'Hue' was "
+                            "raised again from inside its own raise"),
               1);
 }
