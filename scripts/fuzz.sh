@@ -50,7 +50,8 @@ seeds_of() {
 common=(-max_len=65536 -rss_limit_mb=2048 -timeout=10 -malloc_limit_mb=2048 -print_final_stats=1)
 
 # Inputs past the loaders' bounds (10,000-deep nesting, a 50 MB string) must be refused at once,
-# not recursed into; each target runs them once as plain inputs.
+# not recursed into; each target runs them once as plain inputs. A scene file may hold a 50 MB
+# name, so that one is followed by a fault, which the scene loader must name without a pause.
 hostile="$folder/hostile"
 mkdir -p "$hostile"
 repeat() { local i; for ((i = 0; i < $2; i++)); do printf '%s' "$1"; done; }
@@ -58,7 +59,7 @@ big() { head -c $((50 << 20)) /dev/zero | tr '\0' x; }
 { repeat '[' 10000; repeat ']' 10000; } >"$hostile/deep-list"
 { printf '{"objects":['; repeat '{"name":"a","children":[' 10000; repeat ']}' 10000; printf ']}'; } >"$hostile/deep-scene"
 { repeat '{"a":' 10000; printf 1; repeat '}' 10000; } >"$hostile/deep-object"
-{ printf '{"objects":[{"name":"'; big; printf '"}]}'; } >"$hostile/long-string"
+{ printf '{"objects":[{"name":"'; big; printf '","nmae":1}]}'; } >"$hostile/long-string"
 { printf '{"'; big; printf '":1}'; } >"$hostile/long-key"
 { printf '{"t":0,"hand":"'; big; printf '"}\n'; } >"$hostile/long-line"
 status=0
