@@ -179,9 +179,9 @@ public:
     std::map<std::string, std::shared_ptr<CachedTemplate>> templates;
 };
 
-/// Walks a file's structure without building anything, so that nesting deeper than the loader
-/// takes is refused before any recursive step (building, copying or printing a value) meets it.
-/// The JSON parser itself does not recurse, so this costs one flat pass.
+/// Follows a file's structure as it is read, so that nesting deeper than the loader takes is
+/// refused before any recursive step (building, copying or printing a value) meets it. The JSON
+/// parser itself does not recurse, so this adds nothing but its own bookkeeping to the read.
 class NestingCheck final : public nlohmann::json_sax<Json> {
 public:
     explicit NestingCheck(std::string file) : file_(std::move(file)) {}
@@ -220,7 +220,7 @@ public:
         levels_.pop_back();
         return true;
     }
-    // Syntax errors are left to the parser that follows, which words them.
+    // Syntax errors are worded by the document builder that reads beside the check.
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
         return false;
     }
@@ -663,6 +663,41 @@ private:
     Json* placed_ = nullptr;
 };
 
+/// One pass over the text: the nesting check sees each event before the document grows by it, so
+/// that too deep a value is refused before anything recursive meets it.
+class CheckedDocumentBuilder final : public nlohmann::json_sax<Json> {
+public:
+    explicit CheckedDocumentBuilder(std::string file) : check(std::move(file)) {}
+
+    NestingCheck check;
+    DocumentBuilder build;
+
+    bool null() override { return check.null() && build.null(); }
+    bool boolean(bool value) override { return check.boolean(value) && build.boolean(value); }
+    bool number_integer(number_integer_t value) override {
+        return check.number_integer(value) && build.number_integer(value);
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        return check.number_unsigned(value) && build.number_unsigned(value);
+    }
+    bool number_float(number_float_t value, const string_t& text) override {
+        return check.number_float(value, text) && build.number_float(value, text);
+    }
+    bool string(string_t& value) override { return check.string(value) && build.string(value); }
+    bool binary(binary_t& value) override { return check.binary(value) && build.binary(value); }
+    bool start_object(std::size_t size) override {
+        return check.start_object(size) && build.start_object(size);
+    }
+    bool start_array(std::size_t size) override { return check.start_array(size) && build.start_array(size); }
+    bool key(string_t& name) override { return check.key(name) && build.key(name); }
+    bool end_object() override { return check.end_object() && build.end_object(); }
+    bool end_array() override { return check.end_array() && build.end_array(); }
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& failure) override {
+        return build.parse_error(position, token, failure);
+    }
+};
+
 /// Reads a whole file as JSON: every byte counts (a NUL byte is no end of the text), nesting is
 /// bounded, and nothing may follow the value but whitespace.
 Json ParseFile(const std::string& file) {
@@ -695,19 +730,18 @@ Json ParseFile(const std::string& file) {
     // The parser stops at a NUL byte as if the text ended there, so junk after one would pass.
     if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
         throw LoadFailure{file + ": not valid JSON: a NUL byte at offset " + std::to_string(nul)};
-    NestingCheck nesting(file);
-    Json::sax_parse(text, &nesting);
-    if (nesting.failure)
-        Fail(nesting.failure->first, nesting.failure->second);
-    DocumentBuilder builder;
-    if (!Json::sax_parse(text, &builder)) {
-        std::string reason = builder.error;
+    CheckedDocumentBuilder reader(file);
+    const bool parsed = Json::sax_parse(text, &reader);
+    if (reader.check.failure)
+        Fail(reader.check.failure->first, reader.check.failure->second);
+    if (!parsed) {
+        std::string reason = reader.build.error;
         // Drop the library's "[json.exception.parse_error.101] " prefix.
         if (std::size_t end = reason.find("] "); reason.starts_with("[") && end != std::string::npos)
             reason.erase(0, end + 2);
         throw LoadFailure{file + ": not valid JSON: " + reason};
     }
-    return std::move(builder.document);
+    return std::move(reader.build.document);
 }
 
 /// A file's value as the reflection layer takes it. Integers beyond 64 bits are refused here,
