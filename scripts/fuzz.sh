@@ -51,7 +51,9 @@ seeds_of() {
 common=(-max_len=65536 -rss_limit_mb=2048 -timeout=10 -malloc_limit_mb=2048 -print_final_stats=1)
 
 # Inputs past the loaders' bounds (10,000-deep nesting, a 50 MB string) must be refused at once,
-# not recursed into; each target runs them once as plain inputs.
+# not recursed into; each target runs them once as plain inputs. A scene file may hold a 50 MB
+# name, so that one is followed by a fault, which the scene loader must name after one read of
+# the file (about 8 s for 50 MB with the sanitizers, twice per input: as a scene and a template).
 hostile="$folder/hostile"
 mkdir -p "$hostile"
 repeat() { local i; for ((i = 0; i < $2; i++)); do printf '%s' "$1"; done; }
@@ -59,13 +61,13 @@ big() { head -c $((50 << 20)) /dev/zero | tr '\0' x; }
 { repeat '[' 10000; repeat ']' 10000; } >"$hostile/deep-list"
 { printf '{"objects":['; repeat '{"name":"a","children":[' 10000; repeat ']}' 10000; printf ']}'; } >"$hostile/deep-scene"
 { repeat '{"a":' 10000; printf 1; repeat '}' 10000; } >"$hostile/deep-object"
-{ printf '{"objects":[{"name":"'; big; printf '"}]}'; } >"$hostile/long-string"
+{ printf '{"objects":[{"name":"'; big; printf '","nmae":1}]}'; } >"$hostile/long-string"
 { printf '{"'; big; printf '":1}'; } >"$hostile/long-key"
 { printf '{"t":0,"hand":"'; big; printf '"}\n'; } >"$hostile/long-line"
 status=0
 for target in "${targets[@]}"; do
   echo "=== $target: hostile inputs"
-  if ! BLACKLIGHT_FUZZ_EXPECT_REFUSAL=1 "$folder/$target" -rss_limit_mb=2048 -timeout=30 -max_len=$((64 << 20)) "$hostile"/* \
+  if ! BLACKLIGHT_FUZZ_EXPECT_REFUSAL=1 "$folder/$target" -rss_limit_mb=2048 -timeout=60 -max_len=$((64 << 20)) "$hostile"/* \
         >"$folder/$target.hostile.log" 2>&1; then
     tail -n 40 "$folder/$target.hostile.log"
     echo "=== $target: FAILED ON A HOSTILE INPUT"

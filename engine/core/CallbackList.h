@@ -19,11 +19,42 @@ struct CallbackKey {
     bool operator==(const CallbackKey&) const = default;
 };
 
+/// What every callback list has whatever it is raised with: the raise in progress, and the
+/// component that holds the list as a hook field, so that a warning about it can name it.
+class CallbackListBase {
+public:
+    /// The component holding this list as a hook field (GameObject sets it when the component is
+    /// added to an object).
+    void SetOwner(const Object& owner) { owner_ = owner.Id(); }
+
+protected:
+    /// False, with one warning per list naming it, when this list is already being raised: a
+    /// callback that leads back to its own hook would otherwise recurse until the stack runs out.
+    bool BeginRaise() const {
+        if (!raising_)
+            return raising_ = true;
+        if (!warnedReentry_) {
+            warnedReentry_ = true;
+            WarnReentered();
+        }
+        return false;
+    }
+    void EndRaise() const { raising_ = false; }
+
+private:
+    void WarnReentered() const;
+
+    ObjectId owner_;
+    mutable bool raising_ = false;
+    mutable bool warnedReentry_ = false;
+};
+
 /// Ordered list of callbacks. Duplicates are allowed and each is called; removing a callback
 /// removes one subscription of it (the last one added); raising calls the list as it was when
 /// the raise began, so callbacks that subscribe or unsubscribe during a raise affect only later
-/// raises. Raising allocates nothing.
-template <class... Args> class CallbackList {
+/// raises. A raise from inside a raise of the same list is skipped (with one warning per list).
+/// Raising allocates nothing.
+template <class... Args> class CallbackList : public CallbackListBase {
 public:
     using Function = std::function<void(Args...)>;
 
@@ -72,11 +103,16 @@ public:
     void Add(const CallbackKey& key, Function function) { Append(key, std::move(function)); }
     void Remove(const CallbackKey& key) { RemoveKey(key); }
 
-    /// Calls every callback in subscription order.
+    /// Calls every callback in subscription order; nothing while this list is already being
+    /// raised (a callback that raises it again).
     void Invoke(Args... args) const {
         std::shared_ptr<const Entries> snapshot = entries_;
-        if (!snapshot)
+        if (!snapshot || !BeginRaise())
             return;
+        struct End {
+            const CallbackList& list;
+            ~End() { list.EndRaise(); }
+        } end{*this};
         for (const Entry& entry : *snapshot)
             entry.function(args...);
     }

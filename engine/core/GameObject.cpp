@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 
+#include "engine/core/Reflection.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 
@@ -9,7 +10,7 @@ GameObject::GameObject(std::string name) {
     SetName(std::move(name));
     auto transform = std::make_unique<Transform>();
     transform->gameObject_ = this;
-    transform->SetName(Name());
+    transform->ShareName(*this);
     transform_ = transform.get();
     components_.push_back(std::move(transform));
 }
@@ -17,15 +18,20 @@ GameObject::GameObject(std::string name) {
 GameObject::~GameObject() = default;
 
 void GameObject::SetName(std::string name) {
-    for (const auto& component : components_)
-        component->Object::SetName(name);
     Object::SetName(std::move(name));
+    for (const auto& component : components_)
+        component->ShareName(*this);
 }
 
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
     Component& result = *component;
     result.gameObject_ = this;
-    result.SetName(Name());
+    result.ShareName(*this);
+    // Its hooks learn whose they are, so that a warning about one can name it.
+    if (const TypeInfo* type = TypeRegistry::Get().TypeOf(result))
+        for (const FieldInfo& field : type->fields)
+            if (field.hookOf)
+                field.hookOf(result).SetOwner(result);
     components_.push_back(std::move(component));
     if (inWorld_ && activeInHierarchy_ && world_)
         world_->ActivateComponent(result);
@@ -50,9 +56,20 @@ void GameObject::SetActive(bool active) {
 }
 
 std::string GameObject::Path() const {
-    std::string path = Name();
-    for (Transform* t = transform_->Parent(); t; t = t->Parent())
-        path = t->ObjectName() + "/" + path;
+    // Written from the end into a string sized once: prepending each ancestor would copy the
+    // whole path per level.
+    std::size_t length = Name().size();
+    for (const Transform* t = transform_->Parent(); t; t = t->Parent())
+        length += t->ObjectName().size() + 1;
+    std::string path(length, '/');
+    std::size_t end = length;
+    for (const Transform* t = transform_; t; t = t->Parent()) {
+        const std::string& name = t->ObjectName();
+        end -= name.size();
+        path.replace(end, name.size(), name);
+        if (end > 0)
+            --end; // the '/' before it
+    }
     return path;
 }
 

@@ -37,6 +37,11 @@ Object::Object() {
     id_ = {index, slots[index].generation};
 }
 
+const std::string& Object::NoName() {
+    static const std::string none;
+    return none;
+}
+
 Object::~Object() {
     Retire();
 }

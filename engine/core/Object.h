@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -23,8 +24,11 @@ public:
     Object& operator=(const Object&) = delete;
 
     ObjectId Id() const { return id_; }
-    const std::string& Name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& Name() const { return name_ ? *name_ : NoName(); }
+    void SetName(std::string name) { name_ = std::make_shared<const std::string>(std::move(name)); }
+    /// Takes the name of `other` without copying its text, so that an object's components carry
+    /// its name at no cost per component, however long the name.
+    void ShareName(const Object& other) { name_ = other.name_; }
 
     /// Objects marked don't-save are made at run time and never written to a scene file.
     bool DontSave() const { return dontSave_; }
@@ -46,8 +50,11 @@ protected:
     void Retire();
 
 private:
+    static const std::string& NoName();
+
     ObjectId id_;
-    std::string name_;
+    /// Shared and never changed in place: SetName replaces it.
+    std::shared_ptr<const std::string> name_;
     bool dontSave_ = false;
 };
 

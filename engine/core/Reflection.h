@@ -89,6 +89,9 @@ struct OperationInfo {
     std::string name;
     ArgumentKind argument = ArgumentKind::None;
     std::function<void(Component&, const OperationArgument&)> invoke;
+    /// Hook fields of the same component that the operation raises (declared with Raises), so
+    /// that the scene loader can refuse bindings that lead back to the hook that made them.
+    std::vector<std::string> raises;
 };
 
 /// What a scene binding asks for: call `operation` on `target`, with the hook's own argument
@@ -136,8 +139,9 @@ struct FieldInfo {
     /// Reference fields: store one object (ObjectRef) or append one (ObjectRefList).
     std::function<void(Component&, Object*)> setReference;
     std::function<void(Component&)> clearReferences;
-    /// Hook fields: add a binding; the argument kind the hook raises with.
+    /// Hook fields: add a binding; the argument kind the hook raises with; the hook itself.
     std::function<void(Component&, HookBinding)> bind;
+    std::function<CallbackListBase&(Component&)> hookOf;
     ArgumentKind hookArgument = ArgumentKind::None;
 };
 
@@ -441,6 +445,7 @@ void BindHookField(FieldInfo& f, M T::*member, const CallbackList<Args...>*) {
         reflection::AddBinding(hook, std::move(binding));
     };
     f.clearReferences = [member](Component& c) { (static_cast<T&>(c).*member).Clear(); };
+    f.hookOf = [member](Component& c) -> CallbackListBase& { return static_cast<T&>(c).*member; };
 }
 } // namespace reflection
 
@@ -583,6 +588,15 @@ public:
     template <class P, class B, class = std::enable_if_t<!std::is_same_v<B, T> && std::is_base_of_v<B, T>>>
     TypeBuilder& Operation(const std::string& name, void (B::*method)(P)) {
         return Operation(name, static_cast<void (T::*)(P)>(method));
+    }
+
+    /// The operation declared last raises the hook field `hookName` of its own component (always
+    /// or only sometimes). Declare it for every such operation: the scene loader refuses bindings
+    /// that would raise a hook again from inside its own raise only where it knows of them.
+    TypeBuilder& Raises(const std::string& hookName) {
+        assert(!info_.operations.empty() && "Raises follows the operation that raises the hook");
+        info_.operations.back().raises.push_back(hookName);
+        return *this;
     }
 
     /// At most one per object.

@@ -10,13 +10,16 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <map>
 #include <optional>
-#include <sstream>
+#include <set>
+#include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace bl {
@@ -34,12 +37,40 @@ struct LoadFailure {
     bool dependsOnPlace = false;
 };
 
+/// One object's place in its file: its name as messages show it and its parent's place. A
+/// message joins the path when it needs it, so that building a tree never copies an ancestor's
+/// name once for each of its descendants.
+struct PlaceInFile {
+    const PlaceInFile* parent = nullptr;
+    /// Points into the file's document, or at `madeUp` for a name by position ("#3").
+    std::string_view name;
+    std::string madeUp;
+};
+
+std::string JoinPlace(const PlaceInFile* place) {
+    std::size_t length = 0;
+    for (const PlaceInFile* p = place; p; p = p->parent)
+        length += p->name.size() + 1;
+    std::string path(length > 0 ? length - 1 : 0, '/');
+    std::size_t end = path.size();
+    for (const PlaceInFile* p = place; p; p = p->parent) {
+        end -= p->name.size();
+        path.replace(end, p->name.size(), p->name);
+        if (end > 0)
+            --end;
+    }
+    return path;
+}
+
 /// Where in a file a value sits, for error messages.
 struct Where {
-    std::string file;
+    /// Held by the loader (or the check) for as long as the Where is used.
+    std::string_view file;
+    /// The object's path, as text or (`place`) as its place in the tree.
     std::string object;
     std::string component;
     std::string field;
+    const PlaceInFile* place = nullptr;
 };
 
 /// Object levels a file may nest (a root's children count as level 2), template instances
@@ -47,19 +78,24 @@ struct Where {
 constexpr int kMaxObjectDepth = 64;
 /// Levels of lists and objects inside one field value, or inside any other entry of an object.
 constexpr int kMaxValueDepth = 32;
-/// Longest scene or template file read (the game's own are a few tens of kilobytes); a longer
-/// one is refused before it is read, so that no file can make the loader hold its size many
-/// times over in text, parse events and values.
-constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+/// Longest scene or template file read, far above any real scene (the game's own are a few tens
+/// of kilobytes; a 380,000-object scene is about 50 MB). A longer one is refused before it is
+/// read. Every step of the loader is linear in the file, so a file near the limit costs its size.
+constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
+/// Most objects one load (a scene with its templates, or one Instantiate) may create, far above
+/// any real scene: templates holding instances of templates multiply, so a few small files could
+/// otherwise ask for millions. Counted before anything is built.
+constexpr std::uint64_t kMaxObjectsPerLoad = 1'000'000;
 
 [[noreturn]] void Fail(const Where& where, const std::string& reason, bool dependsOnPlace = false) {
-    std::string message = where.file;
-    if (!where.object.empty())
-        message += ": object '" + where.object + "'";
+    const std::string object = where.place ? JoinPlace(where.place) : where.object;
+    std::string message(where.file);
+    if (!object.empty())
+        message += ": object '" + object + "'";
     if (!where.component.empty())
         message += ", component '" + where.component + "'";
     if (!where.field.empty())
-        message += where.object.empty() && where.component.empty() ? ": field '" : ", field '";
+        message += object.empty() && where.component.empty() ? ": field '" : ", field '";
     if (!where.field.empty())
         message += where.field + "'";
     throw LoadFailure{message + ": " + reason, dependsOnPlace};
@@ -112,11 +148,6 @@ const char* KindName(ArgumentKind kind) {
     return "?";
 }
 
-bool HasComponentOfType(const GameObject& object, const TypeInfo& type) {
-    return std::any_of(object.Components().begin(), object.Components().end(),
-                       [&](const auto& component) { return type.isInstance(*component); });
-}
-
 std::string DescribeTarget(Object* target) {
     if (auto* object = dynamic_cast<GameObject*>(target))
         return "object '" + object->Path() + "'";
@@ -147,9 +178,9 @@ public:
     std::map<std::string, std::shared_ptr<CachedTemplate>> templates;
 };
 
-/// Walks a file's structure without building anything, so that nesting deeper than the loader
-/// takes is refused before any recursive step (building, copying or printing a value) meets it.
-/// The JSON parser itself does not recurse, so this costs one flat pass.
+/// Follows a file's structure as it is read, so that nesting deeper than the loader takes is
+/// refused before any recursive step (building, copying or printing a value) meets it. The JSON
+/// parser itself does not recurse, so this adds nothing but its own bookkeeping to the read.
 class NestingCheck final : public nlohmann::json_sax<Json> {
 public:
     explicit NestingCheck(std::string file) : file_(std::move(file)) {}
@@ -188,7 +219,7 @@ public:
         levels_.pop_back();
         return true;
     }
-    // Syntax errors are left to the parser that follows, which words them.
+    // Syntax errors are worded by the document builder that reads beside the check.
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
         return false;
     }
@@ -295,6 +326,68 @@ struct PendingField {
     const Json* value = nullptr;
 };
 
+/// Objects by path without a path ever written out: a path is its parent's path and a name, so
+/// each path is one entry keyed by its parent path's number and its last name. Adding an object
+/// and finding a path cost the length of the name or the path, whatever the tree above them.
+class PathIndex {
+public:
+    /// The number of the file's top level, the parent of its roots.
+    static constexpr std::uint32_t kTop = 0;
+
+    /// Adds `object` at `name` below the path `parent`; returns its path's number. Names are not
+    /// copied: `name` must live as long as the index.
+    std::uint32_t Add(std::uint32_t parent, std::string_view name, GameObject& object) {
+        auto [entry, inserted] = entries_.try_emplace(Key{parent, name}, Entry{0, &object});
+        if (inserted)
+            entry->second.path = ++paths_;
+        else
+            entry->second.object = nullptr; // more than one object has this path
+        return entry->second.path;
+    }
+    /// The object at `path` ("Root/Child"), or nullptr; `ambiguous` tells whether more than one
+    /// object has the path.
+    GameObject* Find(std::string_view path, bool& ambiguous) const {
+        ambiguous = false;
+        std::uint32_t at = kTop;
+        const Entry* found = nullptr;
+        for (std::size_t begin = 0;;) {
+            const std::size_t slash = path.find('/', begin);
+            const std::string_view name =
+                path.substr(begin, slash == std::string_view::npos ? path.npos : slash - begin);
+            auto entry = entries_.find(Key{at, name});
+            if (entry == entries_.end())
+                return nullptr;
+            found = &entry->second;
+            at = found->path;
+            if (slash == std::string_view::npos)
+                break;
+            begin = slash + 1;
+        }
+        ambiguous = found->object == nullptr;
+        return found->object;
+    }
+
+private:
+    struct Key {
+        std::uint32_t parent;
+        std::string_view name;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            const std::size_t name = std::hash<std::string_view>()(key.name);
+            return name ^ (std::size_t(key.parent) + 0x9E3779B97F4A7C15ull + (name << 6) + (name >> 2));
+        }
+    };
+    struct Entry {
+        std::uint32_t path;
+        /// nullptr once a second object has the same path.
+        GameObject* object;
+    };
+    std::unordered_map<Key, Entry, KeyHash> entries_;
+    std::uint32_t paths_ = kTop;
+};
+
 /// The objects of one file (a scene, or one instance of a template) by path from the file's
 /// roots, with names as the file writes them.
 struct Scope {
@@ -302,10 +395,40 @@ struct Scope {
     std::string templatesFolder;
     /// Template files are read through the world's cache.
     bool isTemplate = false;
-    /// nullptr marks a path that more than one object has.
-    std::unordered_map<std::string, GameObject*> byPath;
+    PathIndex paths;
     std::vector<PendingField> pending;
     std::vector<GameObject*> roots;
+    /// `file`, held by the loader for the whole load: messages about bindings are worded after
+    /// the scope is gone.
+    std::string_view heldFile;
+};
+
+/// One component of each dynamic type on an object, in the order the types first appear there,
+/// so that finding an object's first component of some type costs the number of types on it,
+/// not the number of its components.
+struct ComponentKinds {
+    std::vector<Component*> firsts;
+
+    explicit ComponentKinds(const GameObject& object) {
+        for (const auto& component : object.Components())
+            Add(*component);
+    }
+    void Add(Component& component) {
+        for (Component* first : firsts)
+            if (typeid(*first) == typeid(component))
+                return;
+        firsts.push_back(&component);
+    }
+    /// The object's first component for which `fits` holds (it depends on the type alone).
+    template <class F> Component* First(F&& fits) const {
+        for (Component* first : firsts)
+            if (fits(*first))
+                return first;
+        return nullptr;
+    }
+    bool Has(const TypeInfo& type) const {
+        return First([&](const Component& component) { return type.isInstance(component); }) != nullptr;
+    }
 };
 
 /// Builds the detached objects of one scene or template file, with the template files it names.
@@ -317,36 +440,100 @@ public:
     /// Everything built so far, parents before children.
     std::vector<std::unique_ptr<GameObject>> objects;
 
+    /// Refuses a file (a scene, or a template for Instantiate) that with its templates would
+    /// create more objects than one load may, counting from the documents before anything is
+    /// built; the message names the chain of templates that multiplies them.
+    void CheckObjectCount(const std::string& file, bool isTemplate);
     /// Builds the objects of `scope.file`, then resolves its references and hooks.
     void BuildFile(Scope& scope);
     /// Builds a template file, which holds exactly one root object.
     GameObject& BuildTemplateFile(const std::string& file);
 
 private:
+    /// Where a new object goes: below `transform` (none for a root), at `place` in its file's tree
+    /// and below `path` in its file's index.
+    struct Parent {
+        Transform* transform = nullptr;
+        const PlaceInFile* place = nullptr;
+        std::uint32_t path = PathIndex::kTop;
+    };
+    /// What counting a file's objects found: the total, and the template adding the most.
+    struct FileCount {
+        bool counting = false;
+        bool done = false;
+        std::uint64_t objects = 0;
+        std::string heaviest; // the template's file, empty when the file instantiates none
+        std::string heaviestName;
+        std::uint64_t heaviestInstances = 0;
+        std::string heaviestFirstPath; // where the file first instantiates it
+    };
+    /// A binding of this load: the hook `source` (a node of the hook graph) calls `operation` of
+    /// `target`, which raises the hooks `raised`.
+    struct BindingEdge {
+        Where where;
+        std::size_t number = 0;
+        std::uint32_t source = 0;
+        Component* target = nullptr;
+        const OperationInfo* operation = nullptr;
+        std::vector<std::uint32_t> raised;
+    };
+    /// One hook of one component, with the bindings it holds.
+    struct HookNode {
+        Component* component = nullptr;
+        std::string_view hook;
+        std::vector<std::uint32_t> bindings;
+        /// 0 not yet searched, 1 on the search's path, 2 searched: no cycle leads back to it.
+        std::uint8_t state = 0;
+    };
+    struct HookKey {
+        const Component* component;
+        std::string_view hook;
+        bool operator==(const HookKey&) const = default;
+    };
+    struct HookKeyHash {
+        std::size_t operator()(const HookKey& key) const {
+            return std::hash<std::string_view>()(key.hook) ^ std::hash<const void*>()(key.component);
+        }
+    };
+
     const Json& Read(const std::string& file);
     /// A template's document, from the world's cache when there is one.
     const Json& ReadTemplate(const std::string& file);
-    bool IsCached(const std::string& file) const {
-        return cache_ && cache_->templates.contains(fs::weakly_canonical(file).string());
+    /// The file's canonical path, worked out once per load (it asks the file system).
+    const std::string& Canonical(const std::string& file) {
+        auto [entry, inserted] = canonical_.try_emplace(file);
+        if (inserted)
+            entry->second = fs::weakly_canonical(file).string();
+        return entry->second;
     }
-    GameObject& BuildObject(Scope& scope, const Json& entry, Transform* parent, const std::string& parentPath,
-                            std::size_t index);
-    GameObject& BuildInstance(Scope& scope, const Json& entry, Transform* parent,
-                              const std::string& parentPath, Where where);
-    void BuildComponent(Scope& scope, GameObject& object, const Json& entry, Where where);
-    void AddRequiredComponents(GameObject& object, Where where);
+    bool IsCached(const std::string& file) { return cache_ && cache_->templates.contains(Canonical(file)); }
+    /// Counts the objects of `file` with its templates' (from `depth` object levels down) into
+    /// `count`; false when the count cannot be known (a file the build will refuse in any case).
+    bool CountObjects(const std::string& file, bool isTemplate, int depth, std::uint64_t& count);
+    GameObject& BuildObject(Scope& scope, const Json& entry, const Parent& parent, std::size_t index);
+    GameObject& BuildInstance(Scope& scope, const Json& entry, const Parent& parent, Where where);
+    void BuildComponent(Scope& scope, GameObject& object, ComponentKinds& kinds, const Json& entry,
+                        Where where);
+    void AddRequiredComponents(GameObject& object, ComponentKinds& kinds, Where where);
     void ApplyTransform(Transform& transform, const Json& value, Where where);
     void SetValue(Component& component, const FieldInfo& field, const Json& value, const Where& where);
 
     void Resolve(const Scope& scope, const PendingField& pending);
     Object* ResolveReference(const Scope& scope, const Json& reference, const FieldInfo* field,
                              const Where& where, const std::string& item);
-    void Bind(const Scope& scope, const PendingField& pending, const Json& binding, const std::string& item);
+    /// The first component of `object` for which `fits` holds (it depends on the type alone).
+    template <class F> Component* FirstComponent(const GameObject& object, F&& fits);
+    void Bind(const Scope& scope, const PendingField& pending, const Json& binding, std::size_t number);
     OperationArgument FixedArgument(const Scope& scope, const Json& value, const OperationInfo& operation,
                                     const Where& where, const std::string& item);
+    std::uint32_t HookNodeOf(Component& component, std::string_view hook);
+    /// Refuses a cycle of bindings (a hook whose bindings raise it again) that runs through one
+    /// of the bindings from `firstOwn` on, the ones of the file just resolved. The bindings of
+    /// the templates it holds were searched when they were built and lead nowhere outside them,
+    /// so each hook is searched once per load.
+    void RefuseBindingCycles(std::size_t firstOwn);
 
-    static void Register(Scope& scope, const std::string& path, GameObject& object);
-    static void RegisterTree(Scope& scope, const std::string& path, GameObject& root);
+    static void RegisterTree(Scope& scope, std::uint32_t parentPath, GameObject& root);
 
     std::map<std::string, Json> documents_;
     std::vector<std::string> templateStack_;
@@ -361,6 +548,160 @@ private:
     std::unordered_map<const Component*, const Json*> fieldsOf_;
     int fileDepth_ = 0;
     void RunAfterSceneLoad(std::size_t first);
+    /// Every object's place in its file; a deque, so that places stay where they are.
+    std::deque<PlaceInFile> places_;
+    std::unordered_map<std::string, std::string> canonical_;
+    /// The files of this load, which every Where names.
+    std::set<std::string> files_;
+    std::unordered_map<std::string, FileCount> counts_;
+    /// The kinds of component on objects with many, for references that name a component type.
+    std::unordered_map<const GameObject*, ComponentKinds> kinds_;
+    std::vector<BindingEdge> bindings_;
+    std::vector<HookNode> hooks_;
+    std::unordered_map<HookKey, std::uint32_t, HookKeyHash> hookIds_;
+};
+
+/// Builds a document from parse events in time linear in the text. The library's own builder
+/// looks each key up among the keys before it, which costs the square of an object's keys; this
+/// one appends them and settles repeated keys (the last value wins, at the first key's place, as
+/// the library has it) once per object.
+class DocumentBuilder final : public nlohmann::json_sax<Json> {
+public:
+    Json document;
+    /// The parser's message when the text is not valid JSON.
+    std::string error;
+
+    bool null() override { return Place(Json(nullptr)); }
+    bool boolean(bool value) override { return Place(Json(value)); }
+    bool number_integer(number_integer_t value) override { return Place(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return Place(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) override { return Place(Json(value)); }
+    bool string(string_t& value) override { return Place(Json(std::move(value))); }
+    bool binary(binary_t& value) override { return Place(Json(Json::binary_t(std::move(value)))); }
+    bool start_object(std::size_t) override {
+        Place(Json(Json::value_t::object));
+        open_.push_back(placed_);
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        Place(Json(Json::value_t::array));
+        open_.push_back(placed_);
+        return true;
+    }
+    bool key(string_t& name) override {
+        Entries& entries = EntriesOf(*open_.back());
+        // Few keys: look back now, as the library does. Many: settle repeats at the end.
+        if (entries.size() < kLookBack)
+            for (auto& entry : entries)
+                if (entry.first == name) {
+                    value_ = &entry.second;
+                    return true;
+                }
+        entries.emplace_back(std::move(name), nullptr);
+        value_ = &entries.back().second;
+        return true;
+    }
+    bool end_object() override {
+        Entries& entries = EntriesOf(*open_.back());
+        if (entries.size() > kLookBack)
+            SettleRepeatedKeys(entries);
+        open_.pop_back();
+        return true;
+    }
+    bool end_array() override {
+        open_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& failure) override {
+        error = failure.what();
+        return false;
+    }
+
+private:
+    using Entries = std::vector<std::pair<const std::string, Json>>;
+    static constexpr std::size_t kLookBack = 8;
+
+    static Entries& EntriesOf(Json& object) { return *object.get_ptr<Json::object_t*>(); }
+
+    bool Place(Json value) {
+        if (open_.empty()) {
+            document = std::move(value);
+            placed_ = &document;
+        } else if (Json& container = *open_.back(); container.is_array()) {
+            container.get_ptr<Json::array_t*>()->push_back(std::move(value));
+            placed_ = &container.get_ptr<Json::array_t*>()->back();
+        } else {
+            *value_ = std::move(value);
+            placed_ = value_;
+        }
+        return true;
+    }
+
+    static void SettleRepeatedKeys(Entries& entries) {
+        std::unordered_map<std::string_view, std::size_t> first;
+        first.reserve(entries.size());
+        bool repeated = false;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            repeated |= !first.try_emplace(entries[i].first, i).second;
+        if (!repeated)
+            return;
+        Entries settled;
+        settled.reserve(first.size());
+        std::vector<std::size_t> at(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::size_t firstIndex = first.at(entries[i].first);
+            if (firstIndex == i) {
+                at[i] = settled.size();
+                settled.emplace_back(entries[i].first, std::move(entries[i].second));
+            } else {
+                settled[at[firstIndex]].second = std::move(entries[i].second);
+            }
+        }
+        // The keys of the new entries are their own copies, so the views in `first` can go.
+        first.clear();
+        entries.clear();
+        for (auto& entry : settled)
+            entries.emplace_back(entry.first, std::move(entry.second));
+    }
+
+    std::vector<Json*> open_;
+    Json* value_ = nullptr;
+    Json* placed_ = nullptr;
+};
+
+/// One pass over the text: the nesting check sees each event before the document grows by it, so
+/// that too deep a value is refused before anything recursive meets it.
+class CheckedDocumentBuilder final : public nlohmann::json_sax<Json> {
+public:
+    explicit CheckedDocumentBuilder(std::string file) : check(std::move(file)) {}
+
+    NestingCheck check;
+    DocumentBuilder build;
+
+    bool null() override { return check.null() && build.null(); }
+    bool boolean(bool value) override { return check.boolean(value) && build.boolean(value); }
+    bool number_integer(number_integer_t value) override {
+        return check.number_integer(value) && build.number_integer(value);
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        return check.number_unsigned(value) && build.number_unsigned(value);
+    }
+    bool number_float(number_float_t value, const string_t& text) override {
+        return check.number_float(value, text) && build.number_float(value, text);
+    }
+    bool string(string_t& value) override { return check.string(value) && build.string(value); }
+    bool binary(binary_t& value) override { return check.binary(value) && build.binary(value); }
+    bool start_object(std::size_t size) override {
+        return check.start_object(size) && build.start_object(size);
+    }
+    bool start_array(std::size_t size) override { return check.start_array(size) && build.start_array(size); }
+    bool key(string_t& name) override { return check.key(name) && build.key(name); }
+    bool end_object() override { return check.end_object() && build.end_object(); }
+    bool end_array() override { return check.end_array() && build.end_array(); }
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& failure) override {
+        return build.parse_error(position, token, failure);
+    }
 };
 
 /// Reads a whole file as JSON: every byte counts (a NUL byte is no end of the text), nesting is
@@ -369,33 +710,44 @@ Json ParseFile(const std::string& file) {
     std::error_code error;
     if (!fs::is_regular_file(file, error))
         throw LoadFailure{file + (fs::exists(file, error) ? ": is not a file" : ": cannot be read")};
-    if (const std::uintmax_t size = fs::file_size(file, error); !error && size > kMaxFileBytes)
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (!error && size > kMaxFileBytes)
         throw LoadFailure{file + ": the file is " + std::to_string(size) + " bytes long (at most " +
                           std::to_string(kMaxFileBytes) + " accepted)"};
     std::ifstream in(file, std::ios::binary);
-    if (!in)
+    if (!in || error)
         throw LoadFailure{file + ": cannot be read"};
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    // Read in one piece into a string of the file's size; whatever the file grew by since is
+    // read too, up to the limit.
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad())
         throw LoadFailure{file + ": cannot be read"};
+    for (char chunk[65536]; in.good() && text.size() <= kMaxFileBytes;) {
+        in.read(chunk, sizeof chunk);
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad())
+        throw LoadFailure{file + ": cannot be read"};
+    if (text.size() > kMaxFileBytes)
+        throw LoadFailure{file + ": the file is longer than " + std::to_string(kMaxFileBytes) +
+                          " bytes (the most accepted)"};
     // The parser stops at a NUL byte as if the text ended there, so junk after one would pass.
     if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
         throw LoadFailure{file + ": not valid JSON: a NUL byte at offset " + std::to_string(nul)};
-    NestingCheck nesting(file);
-    Json::sax_parse(text, &nesting);
-    if (nesting.failure)
-        Fail(nesting.failure->first, nesting.failure->second);
-    try {
-        return Json::parse(text);
-    } catch (const nlohmann::json::exception& failure) {
-        std::string reason = failure.what();
+    CheckedDocumentBuilder reader(file);
+    const bool parsed = Json::sax_parse(text, &reader);
+    if (reader.check.failure)
+        Fail(reader.check.failure->first, reader.check.failure->second);
+    if (!parsed) {
+        std::string reason = reader.build.error;
         // Drop the library's "[json.exception.parse_error.101] " prefix.
         if (std::size_t end = reason.find("] "); reason.starts_with("[") && end != std::string::npos)
             reason.erase(0, end + 2);
         throw LoadFailure{file + ": not valid JSON: " + reason};
     }
+    return std::move(reader.build.document);
 }
 
 /// A file's value as the reflection layer takes it. Integers beyond 64 bits are refused here,
@@ -444,8 +796,7 @@ const Json& Loader::Read(const std::string& file) {
 const Json& Loader::ReadTemplate(const std::string& file) {
     if (!cache_)
         return Read(file);
-    const std::string key = fs::weakly_canonical(file).string();
-    std::shared_ptr<CachedTemplate>& entry = cache_->templates[key];
+    std::shared_ptr<CachedTemplate>& entry = cache_->templates[Canonical(file)];
     if (!entry) {
         entry = std::make_shared<CachedTemplate>();
         try {
@@ -462,7 +813,8 @@ const Json& Loader::ReadTemplate(const std::string& file) {
 
 void Loader::BuildFile(Scope& scope) {
     const Json& document = scope.isTemplate ? ReadTemplate(scope.file) : Read(scope.file);
-    Where where{scope.file, "", "", ""};
+    scope.heldFile = *files_.insert(scope.file).first;
+    Where where{scope.heldFile, "", "", ""};
     if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array())
         Fail(where, "expected { \"objects\": [ ... ] } at the top");
     CheckKeys(document, {"objects"}, where, "the file");
@@ -470,9 +822,11 @@ void Loader::BuildFile(Scope& scope) {
     const std::size_t firstBuilt = built_.size();
     ++fileDepth_;
     for (const Json& entry : document["objects"])
-        scope.roots.push_back(&BuildObject(scope, entry, nullptr, "", index++));
+        scope.roots.push_back(&BuildObject(scope, entry, Parent{}, index++));
+    const std::size_t firstOwnBinding = bindings_.size();
     for (const PendingField& pending : scope.pending)
         Resolve(scope, pending);
+    RefuseBindingCycles(firstOwnBinding);
     --fileDepth_;
     // Once, by the outermost file, for everything it built (its templates' components too).
     if (fileDepth_ == 0)
@@ -491,8 +845,138 @@ void Loader::RunAfterSceneLoad(std::size_t first) {
             type->afterSceneLoad(*built_[i].first, sceneSets);
 }
 
+namespace {
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                             : a + b;
+}
+std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
+    return b != 0 && a > std::numeric_limits<std::uint64_t>::max() / b
+               ? std::numeric_limits<std::uint64_t>::max()
+               : a * b;
+}
+std::string CountText(std::uint64_t count) {
+    return count == std::numeric_limits<std::uint64_t>::max() ? "more than " + std::to_string(count)
+                                                              : std::to_string(count);
+}
+} // namespace
+
+bool Loader::CountObjects(const std::string& file, bool isTemplate, int depth, std::uint64_t& count) {
+    // A reference into a node-based map stays valid while the recursion adds entries.
+    FileCount& counted = counts_[isTemplate ? Canonical(file) : file];
+    count = counted.objects;
+    if (counted.done || counted.counting)
+        return true; // a template inside itself counts nothing again: the build refuses it
+    counted.counting = true;
+    const Json* document = nullptr;
+    try {
+        document = isTemplate ? &ReadTemplate(file) : &Read(file);
+    } catch (const LoadFailure&) {
+        return false;
+    }
+    auto objectList = document->is_object() ? document->find("objects") : document->end();
+    if (objectList == document->end() || !objectList->is_array()) {
+        counted.done = true;
+        return true;
+    }
+    const std::string folder = TemplatesFolderOf(file);
+    struct Use {
+        std::string name;
+        std::uint64_t instances = 0;
+        std::uint64_t objects = 0;
+        std::string firstPath;
+    };
+    std::unordered_map<std::string, Use> uses;
+    std::vector<std::string_view> names; // the path down to the entry being counted
+    std::uint64_t total = 0;
+    // Object levels are bounded (by the file's check and the depth limit), so recursion is safe.
+    auto countList = [&](auto& self, const Json& list, int level) -> bool {
+        std::size_t index = 0;
+        for (const Json& entry : list) {
+            ++index;
+            if (!entry.is_object())
+                continue;
+            const auto name = entry.find("name");
+            const auto instanceOf = entry.find("template");
+            const std::string position = "#" + std::to_string(index);
+            names.push_back(name != entry.end() && name->is_string() ? name->get_ref<const std::string&>()
+                            : instanceOf != entry.end() && instanceOf->is_string()
+                                ? instanceOf->get_ref<const std::string&>()
+                                : std::string_view(position));
+            struct Pop {
+                std::vector<std::string_view>& names;
+                ~Pop() { names.pop_back(); }
+            } pop{names};
+            if (instanceOf != entry.end()) {
+                if (!instanceOf->is_string() || instanceOf->get_ref<const std::string&>().empty())
+                    continue;
+                const std::string& templateName = instanceOf->get_ref<const std::string&>();
+                const std::string templateFile = (fs::path(folder) / (templateName + ".json")).string();
+                if (!IsCached(templateFile) && !fs::is_regular_file(templateFile))
+                    continue;
+                std::uint64_t objects = 0;
+                if (!CountObjects(templateFile, true, level, objects))
+                    return false;
+                total = SaturatingAdd(total, objects);
+                Use& use = uses[Canonical(templateFile)];
+                if (use.instances++ == 0) {
+                    use.name = templateName;
+                    use.objects = objects;
+                    for (std::string_view part : names)
+                        use.firstPath += std::string(use.firstPath.empty() ? "" : "/") + std::string(part);
+                }
+                continue;
+            }
+            if (level + 1 > kMaxObjectDepth)
+                return false; // the build refuses the depth
+            total = SaturatingAdd(total, 1);
+            if (const auto children = entry.find("children"); children != entry.end() && children->is_array())
+                if (!self(self, *children, level + 1))
+                    return false;
+        }
+        return true;
+    };
+    if (!countList(countList, *objectList, depth))
+        return false;
+    counted.objects = total;
+    std::uint64_t heaviest = 0;
+    for (auto& [templateFile, use] : uses)
+        if (const std::uint64_t added = SaturatingMultiply(use.instances, use.objects); added > heaviest) {
+            heaviest = added;
+            counted.heaviest = templateFile;
+            counted.heaviestName = use.name;
+            counted.heaviestInstances = use.instances;
+            counted.heaviestFirstPath = use.firstPath;
+        }
+    counted.done = true;
+    counted.counting = false;
+    count = total;
+    return true;
+}
+
+void Loader::CheckObjectCount(const std::string& file, bool isTemplate) {
+    std::uint64_t total = 0;
+    if (!CountObjects(file, isTemplate, 0, total) || total <= kMaxObjectsPerLoad)
+        return;
+    // Name the chain that multiplies: at each file, the template adding the most objects.
+    const FileCount* at = &counts_.at(isTemplate ? Canonical(file) : file);
+    Where where{file, at->heaviestFirstPath, "", ""};
+    std::string chain;
+    std::string who = "the file";
+    for (int step = 0; at && !at->heaviest.empty() && step <= kMaxObjectDepth; ++step) {
+        const FileCount& next = counts_.at(at->heaviest);
+        chain += (chain.empty() ? "" : ", which in turn ") + std::string(chain.empty() ? who + " " : "") +
+                 "instantiates template '" + at->heaviestName + "' " + std::to_string(at->heaviestInstances) +
+                 (at->heaviestInstances == 1 ? " time (" : " times (") + CountText(next.objects) +
+                 (next.objects == 1 ? " object" : " objects") + (at->heaviestInstances == 1 ? ")" : " each)");
+        at = &next;
+    }
+    Fail(where, "this load would create " + CountText(total) + " objects, more than the " +
+                    std::to_string(kMaxObjectsPerLoad) + " one load may create: " + chain);
+}
+
 GameObject& Loader::BuildTemplateFile(const std::string& file) {
-    templateStack_.push_back(fs::weakly_canonical(file).string());
+    templateStack_.push_back(Canonical(file));
     Scope scope{file, TemplatesFolderOf(file), true, {}, {}, {}};
     const std::size_t builtBefore = used_.size();
     try {
@@ -514,27 +998,25 @@ GameObject& Loader::BuildTemplateFile(const std::string& file) {
     return *scope.roots.front();
 }
 
-void Loader::Register(Scope& scope, const std::string& path, GameObject& object) {
-    auto [entry, inserted] = scope.byPath.emplace(path, &object);
-    if (!inserted)
-        entry->second = nullptr;
-}
-
-void Loader::RegisterTree(Scope& scope, const std::string& path, GameObject& root) {
-    Register(scope, path, root);
+void Loader::RegisterTree(Scope& scope, std::uint32_t parentPath, GameObject& root) {
+    const std::uint32_t path = scope.paths.Add(parentPath, root.Name(), root);
     for (Transform* child : root.GetTransform().Children())
-        RegisterTree(scope, path + "/" + child->ObjectName(), child->GetGameObject());
+        RegisterTree(scope, path, child->GetGameObject());
 }
 
-GameObject& Loader::BuildObject(Scope& scope, const Json& entry, Transform* parent,
-                                const std::string& parentPath, std::size_t index) {
+GameObject& Loader::BuildObject(Scope& scope, const Json& entry, const Parent& parent, std::size_t index) {
     // The path in messages: the name as written, else the template's, else the position.
-    std::string shownName = "#" + std::to_string(index + 1);
-    if (entry.is_object() && entry.contains("name") && entry["name"].is_string())
-        shownName = entry["name"].get<std::string>();
-    else if (entry.is_object() && entry.contains("template") && entry["template"].is_string())
-        shownName = entry["template"].get<std::string>();
-    Where where{scope.file, JoinPath(parentPath, shownName), "", ""};
+    PlaceInFile& place = places_.emplace_back();
+    place.parent = parent.place;
+    if (entry.is_object() && entry.contains("name") && entry["name"].is_string()) {
+        place.name = entry["name"].get_ref<const std::string&>();
+    } else if (entry.is_object() && entry.contains("template") && entry["template"].is_string()) {
+        place.name = entry["template"].get_ref<const std::string&>();
+    } else {
+        place.madeUp = "#" + std::to_string(index + 1);
+        place.name = place.madeUp;
+    }
+    Where where{scope.heldFile, "", "", "", &place};
     // An instance is counted once, as its template's root.
     const bool instance = entry.is_object() && entry.contains("template");
     const int counted = instance ? 0 : 1;
@@ -546,7 +1028,7 @@ GameObject& Loader::BuildObject(Scope& scope, const Json& entry, Transform* pare
     } guard{objectDepth_, counted};
     if (objectDepth_ > kMaxObjectDepth) {
         // A template's root is too deep for the place of its instance, not for a field of its own.
-        where.field = scope.isTemplate && !parent ? "" : "children";
+        where.field = scope.isTemplate && !parent.transform ? "" : "children";
         Fail(where,
              "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
                  " levels (template instances included)",
@@ -555,22 +1037,32 @@ GameObject& Loader::BuildObject(Scope& scope, const Json& entry, Transform* pare
     if (!entry.is_object())
         Fail(where, "expected an object { \"name\": ... } (got " + Shown(entry) + ")");
     if (instance)
-        return BuildInstance(scope, entry, parent, parentPath, where);
+        return BuildInstance(scope, entry, parent, where);
     CheckKeys(entry, {"name", "tag", "layer", "active", "transform", "components", "children"}, where,
               "an object");
 
     if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
         Fail(where, "expected a \"name\" string");
-    const std::string name = entry["name"].get<std::string>();
+    const std::string& name = entry["name"].get_ref<const std::string&>();
     if (name.find('/') != std::string::npos)
         Fail(where, "a name may not contain '/'");
+    // Counted before the build; this only guards that count.
+    if (objects.size() >= kMaxObjectsPerLoad) {
+        std::string chain = scope.file;
+        for (const std::string& file : templateStack_)
+            chain += " > " + fs::path(file).stem().string();
+        Fail(where,
+             "this load creates more than the " + std::to_string(kMaxObjectsPerLoad) +
+                 " objects one load may create (templates: " + chain + ")",
+             /*dependsOnPlace=*/true);
+    }
 
     auto created = world_.CreateDetachedObject(name);
     GameObject& object = *created;
     objects.push_back(std::move(created));
-    if (parent)
-        object.GetTransform().SetParent(parent, false);
-    Register(scope, where.object, object);
+    if (parent.transform)
+        object.GetTransform().SetParent(parent.transform, false);
+    const std::uint32_t path = scope.paths.Add(parent.path, object.Name(), object);
 
     if (entry.contains("tag")) {
         Where at = where;
@@ -599,22 +1091,23 @@ GameObject& Loader::BuildObject(Scope& scope, const Json& entry, Transform* pare
     if (entry.contains("components")) {
         if (!entry["components"].is_array())
             Fail(where, "\"components\" is a list [ { \"type\": ... }, ... ]");
+        ComponentKinds kinds(object);
         for (const Json& component : entry["components"])
-            BuildComponent(scope, object, component, where);
-        AddRequiredComponents(object, where);
+            BuildComponent(scope, object, kinds, component, where);
+        AddRequiredComponents(object, kinds, where);
     }
     if (entry.contains("children")) {
         if (!entry["children"].is_array())
             Fail(where, "\"children\" is a list of objects");
+        const Parent here{&object.GetTransform(), &place, path};
         std::size_t childIndex = 0;
         for (const Json& child : entry["children"])
-            BuildObject(scope, child, &object.GetTransform(), where.object, childIndex++);
+            BuildObject(scope, child, here, childIndex++);
     }
     return object;
 }
 
-GameObject& Loader::BuildInstance(Scope& scope, const Json& entry, Transform* parent,
-                                  const std::string& parentPath, Where where) {
+GameObject& Loader::BuildInstance(Scope& scope, const Json& entry, const Parent& parent, Where where) {
     CheckKeys(entry, {"template", "name", "transform", "active"}, where, "a template instance");
     Where at = where;
     at.field = "template";
@@ -635,8 +1128,7 @@ GameObject& Loader::BuildInstance(Scope& scope, const Json& entry, Transform* pa
     const std::string file = (fs::path(scope.templatesFolder) / (templateName + ".json")).string();
     if (!IsCached(file) && !fs::is_regular_file(file))
         Fail(where, "no template '" + templateName + "' (" + file + " does not exist)");
-    if (std::find(templateStack_.begin(), templateStack_.end(), fs::weakly_canonical(file).string()) !=
-        templateStack_.end())
+    if (std::find(templateStack_.begin(), templateStack_.end(), Canonical(file)) != templateStack_.end())
         Fail(where, "template '" + templateName + "' contains itself");
     GameObject* root = nullptr;
     try {
@@ -645,14 +1137,10 @@ GameObject& Loader::BuildInstance(Scope& scope, const Json& entry, Transform* pa
         Fail(where, "template '" + templateName + "': " + failure.message, failure.dependsOnPlace);
     }
 
-    if (parent)
-        root->GetTransform().SetParent(parent, false);
-    if (entry.contains("name")) {
-        const std::string name = entry["name"].get<std::string>();
-        root->SetName(name);
-        for (const auto& component : root->Components())
-            component->SetName(name);
-    }
+    if (parent.transform)
+        root->GetTransform().SetParent(parent.transform, false);
+    if (entry.contains("name"))
+        root->SetName(entry["name"].get<std::string>()); // its components take it too
     if (entry.contains("transform"))
         ApplyTransform(root->GetTransform(), entry["transform"], where);
     if (entry.contains("active")) {
@@ -663,7 +1151,7 @@ GameObject& Loader::BuildInstance(Scope& scope, const Json& entry, Transform* pa
     }
     // The template's own references were resolved inside it; the scene sees the instance under
     // its final name.
-    RegisterTree(scope, JoinPath(parentPath, root->Name()), *root);
+    RegisterTree(scope, parent.path, *root);
     return *root;
 }
 
@@ -692,7 +1180,8 @@ void Loader::ApplyTransform(Transform& transform, const Json& value, Where where
     }
 }
 
-void Loader::BuildComponent(Scope& scope, GameObject& object, const Json& entry, Where where) {
+void Loader::BuildComponent(Scope& scope, GameObject& object, ComponentKinds& kinds, const Json& entry,
+                            Where where) {
     if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
         Fail(where, "a component is written { \"type\": \"TypeName\", \"fields\": { ... } } (got " +
                         Shown(entry) + ")");
@@ -706,11 +1195,12 @@ void Loader::BuildComponent(Scope& scope, GameObject& object, const Json& entry,
         Fail(where, "unknown component type");
     if (!type->create)
         Fail(where, "this type cannot be added to an object (it is abstract)");
-    if (type->singlePerObject && HasComponentOfType(object, *type))
+    if (type->singlePerObject && kinds.Has(*type))
         Fail(where, "only one " + typeName + " may be on an object");
     Component& component = object.AddComponent(type->create());
     built_.emplace_back(&component, entry.contains("fields") ? &entry["fields"] : nullptr);
     fieldsOf_.emplace(&component, built_.back().second);
+    kinds.Add(component);
 
     if (entry.contains("enabled")) {
         Where at = where;
@@ -754,7 +1244,7 @@ void Loader::SetValue(Component& component, const FieldInfo& field, const Json& 
         FailValue(where, reason, value);
 }
 
-void Loader::AddRequiredComponents(GameObject& object, Where where) {
+void Loader::AddRequiredComponents(GameObject& object, ComponentKinds& kinds, Where where) {
     const TypeRegistry& registry = TypeRegistry::Get();
     // By index: components added here are checked for what they require in turn.
     for (std::size_t i = 0; i < object.Components().size(); ++i) {
@@ -769,7 +1259,7 @@ void Loader::AddRequiredComponents(GameObject& object, Where where) {
                 where.component = type->name;
                 Fail(where, "requires the unknown component type '" + required + "'");
             }
-            if (HasComponentOfType(object, *needed))
+            if (kinds.Has(*needed))
                 continue;
             // A base type without a factory (a collider of any shape) must come from the file.
             if (!needed->create) {
@@ -779,6 +1269,7 @@ void Loader::AddRequiredComponents(GameObject& object, Where where) {
             Component& added = object.AddComponent(needed->create());
             built_.emplace_back(&added, nullptr);
             fieldsOf_.emplace(&added, nullptr);
+            kinds.Add(added);
         }
     }
 }
@@ -811,7 +1302,7 @@ void Loader::Resolve(const Scope& scope, const PendingField& pending) {
                  "expected a list of bindings [ { \"target\": ..., \"operation\": ... }, ... ] (got " +
                      Shown(value) + ")");
         for (std::size_t i = 0; i < value.size(); ++i)
-            Bind(scope, pending, value[i], "binding " + std::to_string(i + 1) + ": ");
+            Bind(scope, pending, value[i], i + 1);
         break;
     default:
         break;
@@ -830,13 +1321,14 @@ Object* Loader::ResolveReference(const Scope& scope, const Json& reference, cons
         if (key.key() != "object" && key.key() != "component")
             Fail(where, item + "unknown key '" + key.key() + "' in a reference (expected object, component)");
 
-    const std::string path = reference["object"].get<std::string>();
-    auto found = scope.byPath.find(path);
-    if (found == scope.byPath.end())
-        Fail(where, item + "no object '" + path + "' (paths start at a root of the same file)");
-    if (!found->second)
+    const std::string& path = reference["object"].get_ref<const std::string&>();
+    bool ambiguous = false;
+    GameObject* found = scope.paths.Find(path, ambiguous);
+    if (ambiguous)
         Fail(where, item + "more than one object has the path '" + path + "'");
-    GameObject& object = *found->second;
+    if (!found)
+        Fail(where, item + "no object '" + path + "' (paths start at a root of the same file)");
+    GameObject& object = *found;
     const TypeRegistry& registry = TypeRegistry::Get();
 
     Object* target = nullptr;
@@ -852,11 +1344,8 @@ Object* Loader::ResolveReference(const Scope& scope, const Json& reference, cons
             const TypeInfo* type = registry.Find(typeName);
             if (!type)
                 Fail(where, item + "unknown component type '" + typeName + "'");
-            for (const auto& component : object.Components())
-                if (type->isInstance(*component)) {
-                    target = component.get();
-                    break;
-                }
+            target = FirstComponent(object,
+                                    [&](const Component& component) { return type->isInstance(component); });
             if (!target)
                 Fail(where, item + "object '" + path + "' has no " + typeName);
         }
@@ -866,11 +1355,9 @@ Object* Loader::ResolveReference(const Scope& scope, const Json& reference, cons
         target = &object.GetTransform();
     } else {
         // A component field given only an object takes the object's first component that fits.
-        for (const auto& component : object.Components())
-            if (component.get() != &object.GetTransform() && field->accepts(component.get())) {
-                target = component.get();
-                break;
-            }
+        target = FirstComponent(object, [&](const Component& component) {
+            return &component != &object.GetTransform() && field->accepts(const_cast<Component*>(&component));
+        });
         if (!target)
             Fail(where, item + "object '" + path + "' has no " + wanted);
     }
@@ -879,9 +1366,22 @@ Object* Loader::ResolveReference(const Scope& scope, const Json& reference, cons
     return target;
 }
 
-void Loader::Bind(const Scope& scope, const PendingField& pending, const Json& binding,
-                  const std::string& item) {
+template <class F> Component* Loader::FirstComponent(const GameObject& object, F&& fits) {
+    // Most objects have a handful of components: look through them. An object with many keeps
+    // its kinds, so that many references to it never cost its components each.
+    constexpr std::size_t kFew = 16;
+    if (object.Components().size() <= kFew) {
+        for (const auto& component : object.Components())
+            if (fits(*component))
+                return component.get();
+        return nullptr;
+    }
+    return kinds_.try_emplace(&object, object).first->second.First(fits);
+}
+
+void Loader::Bind(const Scope& scope, const PendingField& pending, const Json& binding, std::size_t number) {
     const Where& where = pending.where;
+    const std::string item = "binding " + std::to_string(number) + ": ";
     // An unwired entry (an empty slot an author left in the list) binds nothing; the scene still
     // loads, and the author hears of it once.
     if (binding.is_object() &&
@@ -929,6 +1429,89 @@ void Loader::Bind(const Scope& scope, const PendingField& pending, const Json& b
                         "; give a fixed \"argument\"");
     }
     pending.field->bind(*pending.component, std::move(result));
+
+    // The hook graph: this binding leads from its hook to the hooks its operation raises.
+    const std::uint32_t source = HookNodeOf(*pending.component, pending.field->name);
+    BindingEdge edge{where, number, source, target, operation, {}};
+    if (type)
+        for (const std::string& raised : operation->raises)
+            if (const FieldInfo* hook = type->FindField(raised); hook && hook->kind == FieldKind::Hook)
+                edge.raised.push_back(HookNodeOf(*target, hook->name));
+    hooks_[edge.source].bindings.push_back(static_cast<std::uint32_t>(bindings_.size()));
+    bindings_.push_back(std::move(edge));
+}
+
+std::uint32_t Loader::HookNodeOf(Component& component, std::string_view hook) {
+    auto [entry, inserted] =
+        hookIds_.try_emplace(HookKey{&component, hook}, static_cast<std::uint32_t>(hooks_.size()));
+    if (inserted)
+        hooks_.push_back(HookNode{&component, hook, {}, 0});
+    return entry->second;
+}
+
+void Loader::RefuseBindingCycles(std::size_t firstOwn) {
+    // Depth first from the hooks of the file's own bindings. Reaching a hook that is on the
+    // search's path again is a cycle: raising it would raise it again from inside, forever.
+    struct Step {
+        std::uint32_t hook;
+        std::size_t binding = 0; // index into the hook's bindings
+        std::size_t raised = 0;  // index into that binding's raised hooks
+    };
+    std::vector<Step> path;
+    for (std::size_t own = firstOwn; own < bindings_.size(); ++own) {
+        const std::uint32_t start = bindings_[own].source;
+        if (hooks_[start].state != 0)
+            continue;
+        hooks_[start].state = 1;
+        path.push_back({start});
+        while (!path.empty()) {
+            Step& step = path.back();
+            HookNode& node = hooks_[step.hook];
+            if (step.binding == node.bindings.size()) {
+                node.state = 2;
+                path.pop_back();
+                continue;
+            }
+            const BindingEdge& binding = bindings_[node.bindings[step.binding]];
+            if (step.raised == binding.raised.size()) {
+                ++step.binding;
+                step.raised = 0;
+                continue;
+            }
+            const std::uint32_t next = binding.raised[step.raised++];
+            if (hooks_[next].state == 2)
+                continue;
+            if (hooks_[next].state == 0) {
+                hooks_[next].state = 1;
+                path.push_back({next});
+                continue;
+            }
+            // A cycle: the steps from `next` on. Name it from one of this file's own bindings, so
+            // that the message starts at the file being loaded.
+            std::size_t first = path.size();
+            while (path[first - 1].hook != next)
+                --first;
+            --first;
+            std::vector<std::uint32_t> cycle;
+            for (std::size_t i = first; i < path.size(); ++i)
+                cycle.push_back(hooks_[path[i].hook].bindings[path[i].binding]);
+            std::size_t reported = 0;
+            while (reported + 1 < cycle.size() && cycle[reported] < firstOwn)
+                ++reported;
+            std::rotate(cycle.begin(), cycle.begin() + static_cast<std::ptrdiff_t>(reported), cycle.end());
+            const BindingEdge& closing = bindings_[cycle.front()];
+            std::string chain(hooks_[closing.source].hook);
+            for (std::size_t i = 0; i < cycle.size(); ++i) {
+                const BindingEdge& edge = bindings_[cycle[i]];
+                const std::uint32_t raised = bindings_[cycle[(i + 1) % cycle.size()]].source;
+                chain += " -> " + edge.operation->name + " of " + DescribeTarget(edge.target) +
+                         ", which raises " + std::string(hooks_[raised].hook);
+            }
+            Fail(closing.where,
+                 "binding " + std::to_string(closing.number) + ": a binding cycle (" + chain +
+                     " again): the hook would be raised from inside its own raise without end");
+        }
+    }
 }
 
 OperationArgument Loader::FixedArgument(const Scope& scope, const Json& value, const OperationInfo& operation,
@@ -978,6 +1561,7 @@ bool BuildSceneFile(World& world, const std::string& path, std::vector<std::uniq
                     std::string& error) {
     Loader loader(world, world.FindSystem<TemplateFolder>());
     try {
+        loader.CheckObjectCount(path, false);
         Scope scope{path, TemplatesFolderOf(path), false, {}, {}, {}};
         loader.BuildFile(scope);
     } catch (const LoadFailure& failure) {
@@ -1027,6 +1611,7 @@ GameObject* Instantiate(World& worldRef, const std::string& templateName, Transf
     Loader loader(*world, folder);
     GameObject* root = nullptr;
     try {
+        loader.CheckObjectCount(file, true);
         root = &loader.BuildTemplateFile(file);
     } catch (const LoadFailure& failure) {
         return fail(failure.message);

@@ -61,16 +61,23 @@ void World::WarnDeferred(bool& warned, const char* call, const char* instead) {
 }
 
 World::~World() {
-    // Objects go first so that their components can still unregister from the systems. Destroy
-    // hooks may destroy other roots or make new ones, so take the roots one at a time from the
-    // live list instead of walking a copy that could hold freed objects.
-    while (!roots_.empty()) {
-        GameObject* root = roots_.front();
-        DestroyImmediate(root);
-        if (!roots_.empty() && roots_.front() == root)
-            roots_.erase(roots_.begin()); // a root that would not go: never loop forever
+    // Objects go first so that their components can still unregister from the systems. Each root
+    // goes in turn, its destroy hooks running before the next root's as if it were destroyed on
+    // its own. Destroy hooks may destroy other roots or make new ones, so walk the live list by
+    // index (new roots join its end) until a walk finds no root left. The memory of them all is
+    // freed once at the end: freeing after each root would scan every object once per root.
+    for (bool destroyedAny = true; destroyedAny;) {
+        destroyedAny = false;
+        for (std::size_t i = 0; i < roots_.size(); ++i) {
+            if (roots_[i]->destroyed_)
+                continue;
+            destroyedAny = true;
+            Destroy(roots_[i]);
+            FlushDestroyed(/*free=*/false);
+        }
     }
     FlushDestroyed();
+    roots_.clear(); // before the memory goes: systems going next may still walk the roots
     objects_.clear();
     // Services after the objects, whose destroy hooks may still unregister from them.
     while (!services_.empty())
@@ -362,34 +369,54 @@ void World::RunDestroyHooks(GameObject& object) {
     }
 }
 
-void World::Release(GameObject& object) {
+void World::Release(GameObject& object, std::vector<Transform*>& parents) {
     if (!object.inWorld_)
         return; // went with an ancestor of the same batch
-    if (Transform* parent = object.transform_->Parent()) {
-        auto& siblings = parent->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), object.transform_), siblings.end());
-        object.transform_->parent_ = nullptr;
-    }
+    // A parent that stays loses its children once per batch (ReleaseBatch), not one erase per
+    // child, which would cost the square of its children.
+    if (Transform* parent = object.transform_->Parent())
+        parents.push_back(parent);
     std::vector<GameObject*> stack{&object};
     while (!stack.empty()) {
         GameObject* current = stack.back();
         stack.pop_back();
         current->inWorld_ = false;
         for (Transform* child : current->transform_->Children())
-            stack.push_back(&child->GetGameObject());
+            if (child->GetGameObject().inWorld_) // one released before with its own subtree
+                stack.push_back(&child->GetGameObject());
     }
 }
 
-void World::FlushDestroyed() {
+void World::ReleaseBatch(const std::vector<GameObject*>& objects) {
+    std::vector<Transform*> parents;
+    for (GameObject* object : objects)
+        Release(*object, parents);
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    for (Transform* parent : parents) {
+        if (!parent->GetGameObject().inWorld_)
+            continue; // went in the same batch, with its whole subtree
+        std::erase_if(parent->children_, [](Transform* child) {
+            if (child->GetGameObject().inWorld_)
+                return false;
+            child->parent_ = nullptr;
+            return true;
+        });
+    }
+}
+
+void World::FlushDestroyed(bool free) {
     // Destroy hooks may destroy more; keep going until both queues are empty. Within one batch
     // every hook runs before any object is freed, so hooks may still reach (but no longer
     // resolve references to) the other objects going with them. A hook's DestroyImmediate joins
-    // the queues instead of starting a flush of its own.
+    // the queues instead of starting a flush of its own. The released objects are freed once at
+    // the end, one pass over the world however many batches the hooks made.
     ++frameDepth_;
     struct Leave {
         int& depth;
         ~Leave() { --depth; }
     } leave{frameDepth_};
+    bool released = false;
     while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
         std::vector<Component*> components;
         components.swap(componentDestroyQueue_);
@@ -406,13 +433,14 @@ void World::FlushDestroyed() {
                 RunDestroyHooks(*object);
         if (objects.empty())
             continue;
-        for (GameObject* object : objects)
-            Release(*object);
-        std::erase_if(roots_, [](GameObject* root) { return !root->inWorld_ && root->destroyed_; });
-        // One pass over the objects frees the whole batch.
-        std::erase_if(objects_,
-                      [](const std::unique_ptr<GameObject>& p) { return !p->inWorld_ && p->destroyed_; });
+        ReleaseBatch(objects);
+        released = true;
     }
+    if (!released || !free)
+        return;
+    std::erase_if(roots_, [](GameObject* root) { return !root->inWorld_ && root->destroyed_; });
+    std::erase_if(objects_,
+                  [](const std::unique_ptr<GameObject>& p) { return !p->inWorld_ && p->destroyed_; });
 }
 
 void World::UnloadSceneObjects(int sceneId) {

@@ -249,10 +249,15 @@ private:
     void RootsChanged(GameObject& object, bool isRoot);
     void MarkDestroyed(GameObject& object);
     void RunDestroyHooks(GameObject& object);
-    void Release(GameObject& object);
+    /// Takes a destroyed object and its descendants out of the world; its parent, when it has
+    /// one, joins `parents` to lose its released children.
+    void Release(GameObject& object, std::vector<Transform*>& parents);
+    void ReleaseBatch(const std::vector<GameObject*>& objects);
     void FinishDestroy(Component& component);
     void RunPendingStarts();
-    void FlushDestroyed();
+    /// Runs the destroy hooks of everything queued and releases it; with `free`, frees what was
+    /// released (the teardown frees once, after the last root).
+    void FlushDestroyed(bool free = true);
     void CompactLive();
     void UnloadSceneObjects(int sceneId);
 

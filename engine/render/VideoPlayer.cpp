@@ -105,9 +105,11 @@ void VideoPlayer::Reflect(TypeBuilder<VideoPlayer>& type) {
         .Field("loopPointReached", &VideoPlayer::loopPointReached)
         .State("isPlaying", &VideoPlayer::IsPlaying)
         .Operation("Play", &VideoPlayer::Play)
+        .Raises("prepareCompleted")
         .Operation("Pause", &VideoPlayer::Pause)
         .Operation("Stop", &VideoPlayer::Stop)
         .Operation("Prepare", &VideoPlayer::Prepare)
+        .Raises("prepareCompleted")
         .SinglePerObject();
 }
 

@@ -102,6 +102,7 @@ void Button::Reflect(TypeBuilder<Button>& type) {
         .State("State", &Button::State, {{"Normal", 0}, {"Hovered", 1}, {"Pressed", 2}, {"Disabled", 3}})
         .Operation("SetInteractable", &Button::SetInteractable)
         .Operation("Click", &Button::Click)
+        .Raises("onClick")
         .SinglePerObject();
 }
 

@@ -68,5 +68,24 @@ TEST(TypeRegistry, EveryTypeAloneOnABareObjectLivesThroughFramesDisableEnableAnd
     EXPECT_GE(walked.size(), 20u);
 }
 
+TEST(TypeRegistry, EveryHookAnOperationRaisesIsAHookFieldOfItsType) {
+    RegisterAllTypes();
+    std::set<std::string> declared;
+    for (const TypeInfo* type : TypeRegistry::Get().All())
+        for (const OperationInfo& operation : type->operations)
+            for (const std::string& hook : operation.raises) {
+                SCOPED_TRACE(type->name + "." + operation.name + " raises " + hook);
+                const FieldInfo* field = type->FindField(hook);
+                ASSERT_NE(field, nullptr);
+                EXPECT_EQ(field->kind, FieldKind::Hook);
+                declared.insert(type->name + "." + operation.name + " > " + hook);
+            }
+    // The operations that raise a hook of their own component, where a binding could lead back.
+    for (const char* raise : {"ConvertValueToHue.SetHue > OnColorChange", "Button.Click > onClick",
+                              "VideoPlayer.Play > prepareCompleted", "VideoPlayer.Prepare > prepareCompleted",
+                              "ShowMessageFromList.NextMessage > OnComplete", "OnPull.EndCheck > OnEnd"})
+        EXPECT_TRUE(declared.contains(raise)) << raise;
+}
+
 } // namespace
 } // namespace bl

@@ -16,7 +16,8 @@ void ConvertValueToHue::Reflect(TypeBuilder<ConvertValueToHue>& type) {
     type.Field("saturation", &C::saturation, {.limit = FieldLimit::Range(0, 1)})
         .Field("value", &C::value, {.limit = FieldLimit::Range(0, 1)})
         .Field("OnColorChange", &C::OnColorChange)
-        .Operation("SetHue", &C::SetHue);
+        .Operation("SetHue", &C::SetHue)
+        .Raises("OnColorChange");
 }
 
 } // namespace bl

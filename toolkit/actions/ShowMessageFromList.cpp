@@ -49,6 +49,7 @@ void ShowMessageFromList::Reflect(TypeBuilder<ShowMessageFromList>& type) {
         .Field("messages", &S::messages, {.tooltip = "The list of messages that are shown"})
         .State("index", &S::Index)
         .Operation("NextMessage", &S::NextMessage)
+        .Raises("OnComplete")
         .Operation("PreviousMessage", &S::PreviousMessage)
         .Operation("ShowMessageAtIndex", &S::ShowMessageAtIndex);
 }

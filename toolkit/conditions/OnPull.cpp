@@ -41,6 +41,7 @@ void OnPull::Reflect(TypeBuilder<OnPull>& type) {
         .Field("OnEnd", &OnPull::OnEnd)
         .Operation("BeginCheck", &OnPull::BeginCheck)
         .Operation("EndCheck", &OnPull::EndCheck)
+        .Raises("OnEnd")
         .State("pullInteractor", &OnPull::PullInteractor)
         .State("startPosition", &OnPull::StartPosition)
         .State("withinThreshold", &OnPull::WithinThreshold);

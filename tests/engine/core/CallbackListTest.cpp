@@ -1,6 +1,7 @@
 #include "engine/core/CallbackList.h"
 
 #include "bench/AllocationCounter.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "support/TestWorld.h"
 
@@ -20,6 +21,18 @@ struct Listener {
 struct ListeningComponent : Component {
     int heard = 0;
     void Heard(int) { ++heard; }
+};
+
+/// Raises its own hook from an operation: a callback of the hook that calls the operation leads
+/// back into the hook.
+struct RelayComponent : Component {
+    CallbackList<int> OnRelay;
+    void Relay(int value) { OnRelay.Invoke(value); }
+    static void Reflect(TypeBuilder<RelayComponent>& type) {
+        type.Field("OnRelay", &RelayComponent::OnRelay)
+            .Operation("Relay", &RelayComponent::Relay)
+            .Raises("OnRelay");
+    }
 };
 
 std::string* g_out = nullptr;
@@ -100,6 +113,53 @@ TEST_F(CallbackListTest, ChangesDuringARaiseAffectOnlyLaterRaises) {
     list.Invoke(0);
     EXPECT_EQ(out, "aba");
     EXPECT_TRUE(list.Empty());
+}
+
+TEST_F(CallbackListTest, ARaiseFromInsideItsOwnRaiseIsSkippedWithOneWarningPerHook) {
+    testing::TestWorld t;
+    TypeRegistry::Get().Register<RelayComponent>("RelayComponent");
+    RelayComponent& relay = t.Create("Relay").AddComponent<RelayComponent>();
+    RelayComponent& other = t.Create("Other").AddComponent<RelayComponent>();
+    // Each hook calls its own operation back; the other one is raised from inside the first.
+    // The depth bound only keeps the stack whole should the guard fail.
+    int calls = 0;
+    int otherCalls = 0;
+    relay.OnRelay.Add([&](int value) {
+        ++calls;
+        if (calls < 50)
+            relay.Relay(value + 1);
+        other.Relay(value);
+    });
+    other.OnRelay.Add([&](int value) {
+        ++otherCalls;
+        if (otherCalls < 50)
+            other.Relay(value);
+    });
+    CallbackList<int>& plain = list;
+    plain.Add([&](int value) {
+        out += std::to_string(value);
+        if (value < 50)
+            plain.Invoke(value + 1);
+    });
+
+    relay.Relay(1);
+    relay.Relay(1);
+    plain.Invoke(1);
+    plain.Invoke(2);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(otherCalls, 2); // another hook raised from inside one is raised as usual
+    EXPECT_EQ(out, "12");
+    // One warning per hook instance, naming the hook where the registry knows it.
+    EXPECT_EQ(t.log().Count(LogLevel::Warning, "raised again from inside its own raise"), 3);
+    EXPECT_EQ(t.log().Count(LogLevel::Warning, "Event hook 'OnRelay' of the RelayComponent of 'Relay'"), 1);
+    EXPECT_EQ(t.log().Count(LogLevel::Warning, "Event hook 'OnRelay' of the RelayComponent of 'Other'"), 1);
+    EXPECT_EQ(t.log().Count(LogLevel::Warning, "An event hook was raised again"), 1);
+
+    // A raise that ended, even by an exception, leaves the hook free to be raised again.
+    CallbackList<> throwing;
+    throwing.Add([] { throw std::runtime_error("out"); });
+    EXPECT_THROW(throwing.Invoke(), std::runtime_error);
+    EXPECT_THROW(throwing.Invoke(), std::runtime_error);
 }
 
 TEST_F(CallbackListTest, MemberCallbacksOfDestroyedComponentsAreSkipped) {

@@ -102,11 +102,26 @@ struct SceneNeedsSink : Component {
     static void Reflect(TypeBuilder<SceneNeedsSink>& type) { type.Requires("SceneSink"); }
 };
 
+/// Its operation Relay raises its own hook, as the registry declares; Absorb raises nothing.
+struct SceneRelay : Component {
+    CallbackList<float> OnRelay;
+    int absorbed = 0;
+    void Relay(float value) { OnRelay.Invoke(value); }
+    void Absorb(float) { ++absorbed; }
+    static void Reflect(TypeBuilder<SceneRelay>& type) {
+        type.Field("OnRelay", &SceneRelay::OnRelay)
+            .Operation("Relay", &SceneRelay::Relay)
+            .Raises("OnRelay")
+            .Operation("Absorb", &SceneRelay::Absorb);
+    }
+};
+
 void RegisterTestTypes() {
     auto& registry = TypeRegistry::Get();
     registry.Register<SceneSink>("SceneSink");
     registry.Register<SceneProbe>("SceneProbe");
     registry.Register<SceneNeedsSink>("SceneNeedsSink");
+    registry.Register<SceneRelay>("SceneRelay");
 }
 
 /// An assets folder of its own (scenes/ and templates/) in the temporary folder.
@@ -176,6 +191,37 @@ std::string NestedObjects(int levels, const std::string& inner) {
 std::string NestedLists(int levels) {
     return std::string(static_cast<std::size_t>(levels), '[') +
            std::string(static_cast<std::size_t>(levels), ']');
+}
+
+/// A root object "Room" with children, each "Name": [ bindings of its SceneRelay's OnRelay ].
+std::string RelaysIn(const std::vector<std::pair<std::string, std::string>>& relays) {
+    std::string children;
+    for (const auto& [name, bindings] : relays)
+        children += std::string(children.empty() ? "" : ", ") + R"({ "name": ")" + name +
+                    R"(", "components": [ { "type": "SceneRelay", "fields": { "OnRelay": [ )" + bindings +
+                    " ] } } ] }";
+    return R"({ "objects": [ { "name": "Room", "children": [ )" + children + " ] } ] }";
+}
+
+/// A binding to operation `operation` of the SceneRelay of "Room/`name`".
+std::string RelayBinding(const std::string& name, const std::string& operation = "Relay") {
+    return R"({ "target": { "object": "Room/)" + name + R"(", "component": "SceneRelay" }, "operation": ")" +
+           operation + "\" }";
+}
+
+/// Templates "L0" to "L6": L0 is one object, each other one an object holding ten instances of
+/// the one before, so L6 builds 1,111,111 objects from seven small files.
+std::map<std::string, std::string> MultiplyingTemplates() {
+    std::map<std::string, std::string> templates{{"L0", R"({ "objects": [ { "name": "L0" } ] })"}};
+    for (int level = 1; level <= 6; ++level) {
+        std::string children;
+        for (int i = 0; i < 10; ++i)
+            children += std::string(i ? ", " : "") + R"({ "template": "L)" + std::to_string(level - 1) +
+                        R"(", "name": "I)" + std::to_string(i) + "\" }";
+        templates["L" + std::to_string(level)] = R"({ "objects": [ { "name": "L)" + std::to_string(level) +
+                                                 R"(", "children": [ )" + children + " ] } ] }";
+    }
+    return templates;
 }
 
 /// Templates "Deep0" to "Deep<count - 1>", each holding an instance of the next.
@@ -379,6 +425,39 @@ TEST(SceneFile, RejectsMalformedFilesWholeWithOneError) {
          TemplateChain(kDeepObjects),
          {"object 'Deep0': template 'Deep0': ",
           "Deep64.json: object 'Deep64': objects nest deeper than 64 levels (template instances included)"}},
+        // Bindings whose operations raise the hook that called them again, directly or through
+        // other hooks, would recurse until the stack runs out.
+        {"hook bound to an operation that raises it",
+         RelaysIn({{"Hue", RelayBinding("Hue")}}),
+         {},
+         {"object 'Room/Hue', component 'SceneRelay', field 'OnRelay': binding 1: a binding cycle (OnRelay "
+          "-> "
+          "Relay of the SceneRelay of 'Room/Hue', which raises OnRelay again)"}},
+        {"chain of bindings back to the first hook",
+         RelaysIn({{"A", RelayBinding("B", "Absorb") + ", " + RelayBinding("B")},
+                   {"B", RelayBinding("C")},
+                   {"C", RelayBinding("A")}}),
+         {},
+         {"object 'Room/A', component 'SceneRelay', field 'OnRelay': binding 2: a binding cycle (OnRelay -> "
+          "Relay "
+          "of the SceneRelay of 'Room/B', which raises OnRelay -> Relay of the SceneRelay of 'Room/C', which "
+          "raises OnRelay -> Relay of the SceneRelay of 'Room/A', which raises OnRelay again)"}},
+        {"cycle inside a template",
+         R"({ "objects": [ { "name": "Room", "children": [ { "template": "Echo" } ] } ] })",
+         {{"Echo", R"({ "objects": [ { "name": "Echo", "components": [ { "type": "SceneRelay", "fields": {
+             "OnRelay": [ { "target": { "object": "Echo", "component": "SceneRelay" }, "operation": "Relay" } ]
+           } } ] } ] })"}},
+         {"object 'Room/Echo': template 'Echo': ",
+          "Echo.json: object 'Echo', component 'SceneRelay', field 'OnRelay': binding 1: a binding cycle"}},
+        // Seven files under 1 KB, each holding ten instances of the one before.
+        {"templates multiplying past the object limit",
+         R"({ "objects": [ { "name": "Room" }, { "template": "L6" } ] })",
+         MultiplyingTemplates(),
+         {"object 'L6': this load would create 1111112 objects, more than the 1000000 one load may create: "
+          "the "
+          "file instantiates template 'L6' 1 time (1111111 objects), which in turn instantiates template "
+          "'L5' 10 times (111111 objects each), which in turn instantiates template 'L4' 10 times",
+          "instantiates template 'L0' 10 times (1 object each)"}},
     };
 
     for (const Case& c : cases) {
@@ -559,6 +638,87 @@ TEST(SceneFile, BindsHooksWithOwnAndFixedArguments) {
     EXPECT_EQ(sink.calls, expected);
 }
 
+TEST(SceneFile, LoadsBindingsThatNeverLeadBackToTheirHook) {
+    AssetsFolder folder;
+    TestWorld test;
+    RegisterTestTypes();
+    // A raises B and C, both of which raise D; D ends at an operation that raises nothing.
+    folder.WriteScene("Chains", RelaysIn({{"A", RelayBinding("B") + ", " + RelayBinding("C")},
+                                          {"B", RelayBinding("D")},
+                                          {"C", RelayBinding("D")},
+                                          {"D", RelayBinding("A", "Absorb")}}));
+    ASSERT_EQ(Load(test, folder, "Chains"), "");
+    Found(test.world(), "Room/A").GetComponent<SceneRelay>()->Relay(1.0f);
+    EXPECT_EQ(Found(test.world(), "Room/A").GetComponent<SceneRelay>()->absorbed, 2);
+    EXPECT_EQ(test.log().Count(LogLevel::Warning), 0);
+}
+
+TEST(SceneFile, TemplatesMultiplyingBelowTheObjectLimitLoad) {
+    AssetsFolder folder;
+    TestWorld test;
+    RegisterTestTypes();
+    for (const auto& [name, text] : MultiplyingTemplates())
+        folder.WriteTemplate(name, text);
+    // Two instances of L3 and one of L2: 2 x 1111 + 111 objects, and the room.
+    folder.WriteScene("Many", R"({ "objects": [ { "name": "Room", "children": [
+        { "template": "L3", "name": "A" }, { "template": "L3", "name": "B" }, { "template": "L2" } ] } ] })");
+    const std::size_t before = test.world().ObjectCount();
+    ASSERT_EQ(Load(test, folder, "Many"), "");
+    EXPECT_EQ(test.world().ObjectCount() - before, 2u * 1111 + 111 + 1);
+    EXPECT_NE(test.world().Find("Room/B/I9/I9/I9"), nullptr);
+}
+
+TEST(SceneFile, ReadsFilesUpTo256MiBAndNamesTheFaultOfALongOne) {
+    AssetsFolder folder;
+    TestWorld test;
+    RegisterTestTypes();
+    // Over 4 MiB: long names, and at the end a fault or a reference to the last object.
+    auto longScene = [](const std::string& last) {
+        std::string text = R"({ "objects": [ )";
+        for (int i = 0; i < 2200; ++i)
+            text += R"({ "name": "Shelf)" + std::to_string(i) + std::string(2000, 'x') + R"(" }, )";
+        return text + last + " ] }";
+    };
+    folder.WriteScene("LongFault", longScene(R"({ "name": "Last", "components": [ )" +
+                                             ProbeWith(R"("ratoi": 1)") + " ] }"));
+    folder.WriteScene("Long", longScene(R"({ "name": "Last", "components": [ )" +
+                                        ProbeWith(R"("object": { "object": "Shelf2199)" +
+                                                  std::string(2000, 'x') + R"(" })") +
+                                        " ] }"));
+    ASSERT_GT(fs::file_size(folder.Scene("Long")), std::uintmax_t{4} << 20);
+    EXPECT_EQ(Load(test, folder, "LongFault"), folder.Scene("LongFault") +
+                                                   ": object 'Last', component 'SceneProbe', field 'ratoi': "
+                                                   "unknown field");
+    ASSERT_EQ(Load(test, folder, "Long"), "");
+    EXPECT_EQ(Found(test.world(), "Last").GetComponent<SceneProbe>()->object.Get(),
+              test.world().Find("Shelf2199" + std::string(2000, 'x')));
+
+    // Past the limit the file is refused before it is read (a sparse file: no disk is used).
+    folder.WriteScene("Huge", R"({ "objects": [] })");
+    fs::resize_file(folder.Scene("Huge"), (std::uintmax_t{256} << 20) + 1);
+    EXPECT_EQ(Load(test, folder, "Huge"), folder.Scene("Huge") +
+                                              ": the file is 268435457 bytes long (at most "
+                                              "268435456 accepted)");
+}
+
+TEST(SceneFile, ARepeatedKeyTakesItsLastValueAtItsFirstPlace) {
+    AssetsFolder folder;
+    TestWorld test;
+    RegisterTestTypes();
+    // A few keys, and more than a few, with a repeat (and, for the field values, a repeat whose
+    // first value is refused: only the last one is read).
+    folder.WriteScene("Repeats", R"({ "objects": [
+      { "name": "First", "name": "Room", "components": [ { "type": "SceneProbe", "fields": {
+          "ratio": 2, "count": 1, "flag": true, "label": "a", "offset": [1, 2, 3], "turn": [0, 0, 0],
+          "tint": [1, 1, 1], "mode": "Loud", "mask": 1, "label": "b", "ratio": 0.75 } } ] } ] })");
+    ASSERT_EQ(Load(test, folder, "Repeats"), "");
+    SceneProbe& probe = *Found(test.world(), "Room").GetComponent<SceneProbe>();
+    EXPECT_EQ(probe.ratio, 0.75f);
+    EXPECT_EQ(probe.label, "b");
+    EXPECT_EQ(probe.count, 1);
+    EXPECT_EQ(probe.mode, SceneProbe::Mode::Loud);
+}
+
 TEST(SceneFile, AddsRequiredComponentsOnlyWhenMissing) {
     AssetsFolder folder;
     TestWorld test;
@@ -626,6 +786,8 @@ TEST(SceneFile, InstantiateBuildsATemplateIntoTheWorldOrNothing) {
         "children": [ { "name": "Bulb" } ] } ] })");
     folder.WriteTemplate("Broken", R"({ "objects": [ { "name": "Broken", "components": [ )" +
                                        ProbeWith(R"("count": 11)") + " ] } ] }");
+    for (const auto& [name, text] : MultiplyingTemplates())
+        folder.WriteTemplate(name, text);
     InstallSceneFiles(test.world(), folder.root.string());
     GameObject& shelf = test.Create("Shelf", Vector3(1, 0, 0));
 
@@ -651,6 +813,11 @@ TEST(SceneFile, InstantiateBuildsATemplateIntoTheWorldOrNothing) {
         {"Broken",
          {"Template 'Broken' cannot be instantiated", "Broken.json: object 'Broken', component 'SceneProbe', "
                                                       "field 'count': value 11 is above the maximum 10"}},
+        {"L6",
+         {"Template 'L6' cannot be instantiated",
+          "L6.json: object 'L6/I0': this load would create 1111111 "
+          "objects, more than the 1000000 one load may create: the file "
+          "instantiates template 'L5' 10 times (111111 objects each)"}},
     };
     for (const auto& [name, fragments] : failures) {
         SCOPED_TRACE(name);

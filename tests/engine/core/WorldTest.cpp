@@ -262,6 +262,51 @@ TEST(World, TeardownFinishesEveryObjectOnceEvenWhenHooksDestroyOrCreate) {
     EXPECT_LT(log.IndexOf("Second.Destroy"), log.IndexOf("Third.Destroy"));
 }
 
+TEST(World, TeardownTakesTheRootsInTurnEachStillSeeingTheOnesAfterIt) {
+    HookLog log;
+    std::vector<std::string> seen;
+    std::size_t mark = 0;
+    {
+        testing::TestWorld t;
+        GameObject& first = t.Create("First");
+        GameObject& second = t.Create("Second");
+        t.CreateChild(second, "Child").AddComponent<Probe>(log, "Child");
+        Ref<GameObject> firstRef(&first), secondRef(&second);
+        auto look = [&](const char* who) {
+            seen.push_back(std::string(who) + (firstRef ? " sees First" : " misses First") +
+                           (secondRef ? ", sees Second" : ", misses Second"));
+        };
+        first.AddComponent<Probe>(log, "First", ProbeActions{.onDestroy = [&](Probe&) { look("First"); }});
+        second.AddComponent<Probe>(log, "Second", ProbeActions{.onDestroy = [&](Probe&) { look("Second"); }});
+        t.Step();
+        mark = log.calls.size();
+    }
+    // As if each root were destroyed alone, in order: its hooks run before the next root goes.
+    EXPECT_EQ(seen, (Calls{"First misses First, sees Second", "Second misses First, misses Second"}));
+    EXPECT_EQ(log.Since(mark), (Calls{"First.Disable", "First.Destroy", "Second.Disable", "Child.Disable",
+                                      "Second.Destroy", "Child.Destroy"}));
+}
+
+TEST(World, DestroyingManyChildrenInOneFrameLeavesTheParentWithTheRestInOrder) {
+    testing::TestWorld t;
+    GameObject& parent = t.Create("Parent");
+    std::vector<GameObject*> children;
+    for (int i = 0; i < 10; ++i)
+        children.push_back(&t.CreateChild(parent, "C" + std::to_string(i)));
+    t.CreateChild(*children[3], "Grandchild");
+    for (int i = 0; i < 10; i += 2)
+        t.world().Destroy(children[static_cast<std::size_t>(i)]);
+    t.world().Destroy(children[3]);
+    t.Step();
+    std::vector<std::string> left;
+    for (Transform* child : parent.GetTransform().Children())
+        left.push_back(child->ObjectName());
+    EXPECT_EQ(left, (Calls{"C1", "C5", "C7", "C9"}));
+    EXPECT_EQ(t.world().ObjectCount(), 5u);
+    EXPECT_EQ(t.world().Find("Parent/C7"), children[7]);
+    EXPECT_EQ(t.world().Find("Parent/C3/Grandchild"), nullptr);
+}
+
 struct Part : Component {
     explicit Part(int id = 0) : id(id) {}
     int id;

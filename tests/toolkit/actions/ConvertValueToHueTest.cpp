@@ -1,5 +1,6 @@
 #include "toolkit/actions/ConvertValueToHue.h"
 
+#include "TemplateFolder.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -40,4 +41,35 @@ TEST(ConvertValueToHue, RaisesTheColourOfTheHueHeldToZeroToOne) {
         ASSERT_EQ(raised.size(), 1u);
         ExpectColor(raised[0], c.expected);
     }
+}
+
+TEST(ConvertValueToHue, AColourHookLeadingBackToItsOwnSetHueIsRefusedAtLoadAndCutShortAtRunTime) {
+    TestWorld w;
+    bl::testing::TemplateFolder folder(w);
+    folder.WriteScene("Dial", R"({ "objects": [ { "name": "Dial", "components": [
+      { "type": "ConvertValueToHue", "fields": { "OnColorChange": [
+        { "target": { "object": "Dial", "component": "ConvertValueToHue" }, "operation": "SetHue", "argument": 0.5 } ] } } ] } ] })");
+    const std::string error = folder.Load("Dial");
+    EXPECT_NE(error.find(
+                  "object 'Dial', component 'ConvertValueToHue', field 'OnColorChange': binding 1: a binding "
+                  "cycle (OnColorChange -> SetHue of the ConvertValueToHue of 'Dial', which raises "
+                  "OnColorChange again)"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(w.world().Find("Dial"), nullptr);
+
+    // Bound by code, where no loader looks: the inner raise is skipped, with one warning.
+    auto& hue = w.Create("Hue").AddComponent<ConvertValueToHue>();
+    int raised = 0;
+    hue.OnColorChange.Add([&](Color) {
+        ++raised;
+        hue.SetHue(0.25f);
+    });
+    hue.SetHue(0.5f);
+    hue.SetHue(0.5f);
+    EXPECT_EQ(raised, 2);
+    EXPECT_EQ(w.log().Count(LogLevel::Warning,
+                            "Event hook 'OnColorChange' of the ConvertValueToHue of 'Hue' was "
+                            "raised again from inside its own raise"),
+              1);
 }
