@@ -78,11 +78,11 @@ void BM_SceneUnloadFlatRoots(benchmark::State& state) {
     World world;
     world.Scenes().RegisterScene("Flat", "flat");
     world.Scenes().RegisterScene("Empty", "empty");
-    world.Scenes().SetBuilder([roots](World&, const std::string& path,
+    world.Scenes().SetBuilder([roots](World& w, const std::string& path,
                                       std::vector<std::unique_ptr<GameObject>>& objects, std::string&) {
         if (path == "flat")
             for (int i = 0; i < roots; ++i)
-                objects.emplace_back(World::CreateDetachedObject("Root"))->AddComponent<Marker>();
+                objects.emplace_back(w.CreateDetachedObject("Root"))->AddComponent<Marker>();
         return true;
     });
     double total = 0;

@@ -87,6 +87,19 @@ constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
 /// otherwise ask for millions. Counted before anything is built.
 constexpr std::uint64_t kMaxObjectsPerLoad = 1'000'000;
 
+/// "file: object 'path', component 'Type', field 'name'", as far as `where` knows them.
+std::string Describe(const Where& where) {
+    const std::string object = where.place ? JoinPlace(where.place) : where.object;
+    std::string message(where.file);
+    if (!object.empty())
+        message += ": object '" + object + "'";
+    if (!where.component.empty())
+        message += ", component '" + where.component + "'";
+    if (!where.field.empty())
+        message += (object.empty() && where.component.empty() ? ": field '" : ", field '") + where.field + "'";
+    return message;
+}
+
 [[noreturn]] void Fail(const Where& where, const std::string& reason, bool dependsOnPlace = false) {
     const std::string object = where.place ? JoinPlace(where.place) : where.object;
     std::string message(where.file);
@@ -1388,9 +1401,7 @@ void Loader::Bind(const Scope& scope, const PendingField& pending, const Json& b
         (binding.empty() || (binding.contains("target") && binding["target"].is_null()) ||
          (binding.contains("operation") &&
           (binding["operation"].is_null() || (binding["operation"].is_string() && binding["operation"].get<std::string>().empty()))))) {
-        std::string at = where.file + ": object '" + where.object + "', component '" + where.component + "', field '" +
-                         where.field + "'";
-        Log::Warning(at + ": " + item + "an empty binding (no target or no operation) is ignored");
+        Log::Warning(Describe(where) + ": " + item + "an empty binding (no target or no operation) is ignored");
         return;
     }
     if (!binding.is_object() || !binding.contains("target") || !binding.contains("operation"))

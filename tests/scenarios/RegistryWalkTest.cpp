@@ -69,7 +69,7 @@ TEST(TypeRegistry, EveryTypeAloneOnABareObjectLivesThroughFramesDisableEnableAnd
 }
 
 TEST(TypeRegistry, EveryHookAnOperationRaisesIsAHookFieldOfItsType) {
-    RegisterAllTypes();
+    { World registering(GamePlugins()); }
     std::set<std::string> declared;
     for (const TypeInfo* type : TypeRegistry::Get().All())
         for (const OperationInfo& operation : type->operations)

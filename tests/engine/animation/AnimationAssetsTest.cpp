@@ -185,7 +185,7 @@ TEST(AnimationAssets, ASceneNamingAFaultyControllerIsRefusedWithTheControllersFa
     fs::create_directories(root / "scenes");
     fs::create_directories(root / "animation");
     // The clip that the well-formed controllers play.
-    fs::copy_file(fs::path(UseShippedAssets()) / "animation" / "hand-grip.clip.json",
+    fs::copy_file(fs::path(ShippedAssets()) / "animation" / "hand-grip.clip.json",
                   root / "animation" / "hand-grip.clip.json");
     struct Case {
         const char* controller;
