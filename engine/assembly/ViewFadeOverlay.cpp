@@ -27,8 +27,10 @@ Shader* FindOverlayShader() {
 
 } // namespace
 
-bool ViewFadeOverlay::Ensure(World& world, Transform& view, const std::string& objectName,
-                             const std::string& materialName, const Color& color, std::string& error) {
+bool ViewFadeOverlay::Ensure(World& world, Transform& view, const char* objectName, const char* materialName,
+                             const Color& color, std::string& error) {
+    if (object_ && material_)
+        return true;
     if (!object_) {
         GameObject& quad = Primitives::Create(world, PrimitiveType::Quad, objectName);
         quad.GetTransform().SetParent(&view, false);

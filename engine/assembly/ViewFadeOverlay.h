@@ -23,8 +23,9 @@ public:
     /// Makes the quad under `view` (named `objectName`) and its material (`materialName`) if they
     /// do not exist yet, clear in `color`. False with the reason in `error` when no transparent
     /// shader exists; the quad then stays without a material and shows nothing.
-    bool Ensure(World& world, Transform& view, const std::string& objectName, const std::string& materialName,
-                const Color& color, std::string& error);
+    /// Runs every frame of a fade: once both exist it returns at once and allocates nothing.
+    bool Ensure(World& world, Transform& view, const char* objectName, const char* materialName, const Color& color,
+                std::string& error);
     /// Places the quad `distance` metres (at least 0.02) in front of the view, sized to the field
     /// of view of `camera` (90 degrees and an aspect of 1.6 without one) grown by `padding` on
     /// both axes, and `widthCompensation` metres wider on each side (the eyes' separation).
