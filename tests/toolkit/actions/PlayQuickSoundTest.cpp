@@ -32,8 +32,9 @@ TEST(PlayQuickSound, PlaysOneShotsAtARandomPitchWithinTheVarianceAndResetsThePit
         EXPECT_EQ(rig.source.OneShots().size(), 40u) << "calls overlap";
         EXPECT_GE(lowest, 1.0f - variance);
         EXPECT_LE(highest, 1.0f + variance);
-        if (variance > 0)
+        if (variance > 0) {
             EXPECT_GT(highest - lowest, variance) << "the pitch does vary";
+        }
         EXPECT_EQ(rig.source.clip, nullptr) << "one-shots leave the main clip alone";
     }
 }
