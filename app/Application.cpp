@@ -2,7 +2,7 @@
 
 #include "app/StoryBeats.h"
 
-#include "engine/audio/AudioWorld.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/CaptureAudioDevice.h"
 #include "engine/core/Host.h"
 #include "engine/core/KeyValueStore.h"
@@ -16,7 +16,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/RandomInputSource.h"
 #include "engine/input/ReplayFile.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/gl/OpenGlRenderDevice.h"
 #include "engine/render/gl/OpenGlWindow.h"
 #include "engine/render/gl/WindowHost.h"
@@ -146,7 +146,7 @@ int Application::RunWorld() {
     if (window && options_.xr) {
         auto device = std::make_unique<OpenGlRenderDevice>(*window, world);
         OpenGlRenderDevice& deviceRef = *device;
-        world.System<RenderWorld>().SetDevice(std::move(device));
+        world.System<RenderSystem>().SetDevice(std::move(device));
         OpenXrHostSettings settings;
         if (options_.frames)
             settings.frames = static_cast<std::uint64_t>(*options_.frames);
@@ -167,12 +167,12 @@ int Application::RunWorld() {
     // From here on the run's own errors (a replay, a scene) are what its trace is for.
     runBegun_ = true;
     if (!options_.audioCapture.empty() &&
-        !world.System<AudioWorld>().UseCaptureDevice(options_.audioCapture, error)) {
+        !world.System<AudioSystem>().UseCaptureDevice(options_.audioCapture, error)) {
         ReportFatal(trace_, error);
         return 1;
     }
     if (window && options_.audioCapture.empty())
-        world.System<AudioWorld>().UseOutputDevice();
+        world.System<AudioSystem>().UseOutputDevice();
     ScriptedInputSource& input = world.System<InputSystem>().Scripted();
     ScheduleStandingPose(input);
     // Scheduled after the standing pose, so that the replay's first lines replace it.
@@ -217,7 +217,7 @@ int Application::RunWorld() {
     } else if (window) {
         auto device = std::make_unique<OpenGlRenderDevice>(*window, world);
         OpenGlRenderDevice& deviceRef = *device;
-        world.System<RenderWorld>().SetDevice(std::move(device));
+        world.System<RenderSystem>().SetDevice(std::move(device));
         // A replay drives the player by itself; otherwise the keyboard and mouse do.
         DesktopSimulatorSource* simulator = nullptr;
         if (options_.replay.empty()) {
@@ -259,7 +259,7 @@ int Application::RunWorld() {
     std::snprintf(summary, sizeof summary, "Run finished after %llu frames, %.2f s of game time",
                   static_cast<unsigned long long>(frames), world.GetClock().time);
     Log::Info(summary);
-    if (auto* capture = dynamic_cast<CaptureAudioDevice*>(&world.System<AudioWorld>().Device());
+    if (auto* capture = dynamic_cast<CaptureAudioDevice*>(&world.System<AudioSystem>().Device());
         capture && !capture->Finish(error)) {
         ReportFatal(trace_, error);
         return 1;

@@ -13,7 +13,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioWorld.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/CaptureAudioDevice.h"
 #include "engine/core/AssetCache.h"
 #include "engine/core/SceneFile.h"
@@ -125,7 +125,7 @@ void BM_HourLongClipResident(benchmark::State& state) {
                 state.SkipWithError(error.c_str());
                 return;
             }
-            world.System<AudioWorld>().SetDevice(std::move(device));
+            world.System<AudioSystem>().SetDevice(std::move(device));
         }
         const double before = ResidentMebibytes();
         std::string error;

@@ -8,7 +8,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioReverbFilter.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioWorld.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/CaptureAudioDevice.h"
 #include "engine/core/World.h"
 
@@ -68,7 +68,7 @@ void BM_CaptureMixSecondWith16Sources(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    world.System<AudioWorld>().SetDevice(std::move(capture));
+    world.System<AudioSystem>().SetDevice(std::move(capture));
     world.StepFrames(10, FrameTime);
     for (auto _ : state)
         world.StepFrames(FramesPerSecond, FrameTime);
@@ -78,10 +78,10 @@ BENCHMARK(BM_CaptureMixSecondWith16Sources)->Unit(benchmark::kMillisecond);
 
 /// One iteration is one frame of the world with 16 sources playing on the none device, and a
 /// one-shot started and ended now and then.
-void BM_AudioWorldFrameWith16Sources(benchmark::State& state) {
+void BM_AudioSystemFrameWith16Sources(benchmark::State& state) {
     World world;
     BuildScene(world);
-    AudioSource* first = world.System<AudioWorld>().Sources().front();
+    AudioSource* first = world.System<AudioSystem>().Sources().front();
     const auto click = Tone(1000.0f);
     world.StepFrames(10, FrameTime);
     int frame = 0;
@@ -102,7 +102,7 @@ void BM_AudioWorldFrameWith16Sources(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - before) / 360;
 }
-BENCHMARK(BM_AudioWorldFrameWith16Sources);
+BENCHMARK(BM_AudioSystemFrameWith16Sources);
 
 } // namespace
 } // namespace bl

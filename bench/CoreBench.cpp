@@ -19,7 +19,7 @@ constexpr int Count = 1000;
 /// A component that takes part in every frame and does nothing there.
 class EmptyUpdate final : public Component {
 public:
-    void OnUpdate(const Clock& clock) override { benchmark::ClobberMemory(); }
+    void OnUpdate(const Clock& /*clock*/) override { benchmark::ClobberMemory(); }
 };
 
 /// Owns sequences that each wait for the next frame, forever.

@@ -13,7 +13,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/gl/OpenGlRenderDevice.h"
 #include "engine/render/gl/OpenGlWindow.h"
 #include "engine/xr/XRGrabInteractable.h"
@@ -52,7 +52,7 @@ struct GlRoom {
         world = std::make_unique<World>(GamePlugins(), 1);
         auto made = std::make_unique<OpenGlRenderDevice>(*window, *world);
         device = made.get();
-        world->System<RenderWorld>().SetDevice(std::move(made));
+        world->System<RenderSystem>().SetDevice(std::move(made));
         InstallSceneFiles(*world, AssetsFolder());
         if (!world->Scenes().LoadSceneNow("EscapeRoom", &error)) {
             world.reset();
@@ -107,14 +107,14 @@ void BM_OpenGlEscapeRoomFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenGlEscapeRoomFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// The render phase alone on the CPU: RenderWorld::Present (describing the frame, the device's
+/// The render phase alone on the CPU: RenderSystem::Present (describing the frame, the device's
 /// uploads of what changed, its draw calls and state changes). The GPU's work is waited for
 /// outside the timing.
 void BM_OpenGlEscapeRoomSubmit(benchmark::State& state) {
     GlRoom room;
     if (!room.Ready(state))
         return;
-    RenderWorld& render = room.world->System<RenderWorld>();
+    RenderSystem& render = room.world->System<RenderSystem>();
     const long long allocationsBefore = bench::AllocationCount();
     for (auto _ : state) {
         render.Present();

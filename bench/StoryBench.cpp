@@ -5,9 +5,8 @@
 // expensive frame ("longest_frame_ms", and which frame it was), the median frame and the wall
 // time of the frames that load a scene, which the median leaves out. The first frame's time
 // includes the first scene's load, which happens before it.
-// Decoded sound clips stay cached in the process from one world to the next; "cold" forgets them
-// before each story, as a fresh program starts (every load decodes its scene's Ogg Vorbis clips),
-// "warm" keeps them, as a program playing the story a second time would.
+// Each story runs in a world of its own, whose asset cache starts empty, as a fresh program's
+// does: every scene load reads its scene's sound files.
 #include "app/Application.h"
 #include "app/Options.h"
 
@@ -41,7 +40,6 @@ void BM_FullStory(benchmark::State& state) {
     double gameSeconds = 0.0, wallSeconds = 0.0, longest = 0.0, loading = 0.0;
     std::uint64_t longestFrame = 0, frames = 0;
     int run = 0;
-    const bool cold = state.range(0) == 0;
     for (auto _ : state) {
         app::Options options;
         options.headless = true;
@@ -92,7 +90,7 @@ void BM_FullStory(benchmark::State& state) {
     state.counters["loading_frames_ms"] = loading * 1e3;
     state.counters["median_frame_us"] = frameSeconds.empty() ? 0.0 : frameSeconds[frameSeconds.size() / 2] * 1e6;
 }
-BENCHMARK(BM_FullStory)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_FullStory)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 } // namespace bl

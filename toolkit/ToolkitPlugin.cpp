@@ -25,9 +25,9 @@
 #include "toolkit/actions/ToggleRay.h"
 #include "toolkit/actions/ToggleVisibility.h"
 #include "toolkit/actions/VibrateController.h"
-#include "toolkit/ClockController.h"
-#include "toolkit/testing/DisplayFPS.h"
-#include "toolkit/testing/Notes.h"
+#include "toolkit/readouts/ClockController.h"
+#include "toolkit/readouts/DisplayFPS.h"
+#include "toolkit/readouts/Notes.h"
 #include "toolkit/controls/XRButton.h"
 #include "toolkit/controls/XRJoystick.h"
 #include "toolkit/controls/XRKnob.h"
@@ -59,8 +59,8 @@
 #include "toolkit/conditions/OnTimedInterval.h"
 #include "toolkit/conditions/OnTrigger.h"
 #include "toolkit/conditions/OnVelocity.h"
-#include "toolkit/testing/TeleportAnchorWithFade.h"
-#include "toolkit/testing/TeleportAreaWithFade.h"
+#include "toolkit/teleport/TeleportAnchorWithFade.h"
+#include "toolkit/teleport/TeleportAreaWithFade.h"
 
 namespace bl {
 

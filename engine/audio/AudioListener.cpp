@@ -1,19 +1,19 @@
 #include "engine/audio/AudioListener.h"
 
-#include "engine/audio/AudioWorld.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
 
 namespace bl {
 
 void AudioListener::OnEnable() {
-    audioWorld_ = &GetWorld().System<AudioWorld>();
-    audioWorld_->Add(*this);
+    audioSystem_ = &GetWorld().System<AudioSystem>();
+    audioSystem_->Add(*this);
 }
 
 void AudioListener::OnDisable() {
-    if (audioWorld_)
-        audioWorld_->Remove(*this);
-    audioWorld_ = nullptr;
+    if (audioSystem_)
+        audioSystem_->Remove(*this);
+    audioSystem_ = nullptr;
 }
 
 void AudioListener::Reflect(TypeBuilder<AudioListener>& type) {

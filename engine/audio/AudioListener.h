@@ -4,7 +4,7 @@
 
 namespace bl {
 
-class AudioWorld;
+class AudioSystem;
 
 /// The ear that 3D sources are heard from: its object's position and orientation (forward +z,
 /// up +y). The head camera carries one. With several live listeners, the one that became live
@@ -17,7 +17,7 @@ public:
     static void Reflect(TypeBuilder<AudioListener>& type);
 
 private:
-    AudioWorld* audioWorld_ = nullptr;
+    AudioSystem* audioSystem_ = nullptr;
 };
 
 } // namespace bl

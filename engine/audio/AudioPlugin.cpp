@@ -5,7 +5,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioReverbFilter.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioWorld.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
 
 namespace bl {
@@ -20,13 +20,13 @@ void RegisterTypes() {
 }
 
 void Install(World& world) {
-    world.AddSystem<AudioWorld>();
+    world.AddSystem<AudioSystem>();
     // A world that plays in real time has its short clips decoded by its worker right after
     // they load, so that neither the load nor their first play waits for the decoding.
     world.Assets().AddLoaderFunction<AudioClip>(
         [&world](const std::string& name, const std::string& file, std::string& error) {
             std::shared_ptr<const AudioClip> clip = AudioClip::Read(name, file, error);
-            if (AudioDecodeWorker* worker = world.System<AudioWorld>().DecodeWorker())
+            if (AudioDecodeWorker* worker = world.System<AudioSystem>().DecodeWorker())
                 worker->DecodeAhead(clip);
             return clip;
         });

@@ -5,7 +5,7 @@
 
 namespace bl {
 
-class AudioWorld;
+class AudioSystem;
 
 /// Gives the audio sources on its own object the reverb of a named room. A disabled filter, or
 /// one set to Off, adds no reverb.
@@ -20,7 +20,7 @@ public:
     static void Reflect(TypeBuilder<AudioReverbFilter>& type);
 
 private:
-    AudioWorld* audioWorld_ = nullptr;
+    AudioSystem* audioSystem_ = nullptr;
 };
 
 } // namespace bl

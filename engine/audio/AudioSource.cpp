@@ -1,7 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
 #include "engine/audio/AudioTrace.h"
-#include "engine/audio/AudioWorld.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -134,8 +134,8 @@ void AudioSource::Advance(float deltaTime) {
 }
 
 void AudioSource::OnEnable() {
-    audioWorld_ = &GetWorld().System<AudioWorld>();
-    audioWorld_->Add(*this);
+    audioSystem_ = &GetWorld().System<AudioSystem>();
+    audioSystem_->Add(*this);
     if (playOnAwake && clip)
         Play();
 }
@@ -143,9 +143,9 @@ void AudioSource::OnEnable() {
 void AudioSource::OnDisable() {
     // A source that goes out of the scene falls silent, as a player would hear it.
     Stop();
-    if (audioWorld_)
-        audioWorld_->Remove(*this);
-    audioWorld_ = nullptr;
+    if (audioSystem_)
+        audioSystem_->Remove(*this);
+    audioSystem_ = nullptr;
 }
 
 void AudioSource::Reflect(TypeBuilder<AudioSource>& type) {

@@ -9,7 +9,7 @@
 
 namespace bl {
 
-class AudioWorld;
+class AudioSystem;
 
 /// How a 3D source gets quieter between its minimum and maximum distance.
 enum class AudioRolloffMode {
@@ -94,7 +94,7 @@ private:
 
     AudioVoice main_;
     std::vector<AudioVoice> oneShots_;
-    AudioWorld* audioWorld_ = nullptr;
+    AudioSystem* audioSystem_ = nullptr;
     bool playing_ = false;
     bool paused_ = false;
     /// SetTime ran while stopped: the next Play starts there.

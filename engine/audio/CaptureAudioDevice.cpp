@@ -123,7 +123,7 @@ bool CaptureAudioDevice::Finish(std::string& error) {
     return false;
 }
 
-void CaptureAudioDevice::Render(const AudioWorld& world, float deltaTime) {
+void CaptureAudioDevice::Render(const AudioSystem& world, float deltaTime) {
     mixer_->Sync(world);
     if (deltaTime <= 0)
         return;

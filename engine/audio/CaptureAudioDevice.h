@@ -31,7 +31,7 @@ public:
     ~CaptureAudioDevice() override;
 
     const char* Name() const override { return "capture"; }
-    void Render(const AudioWorld& world, float deltaTime) override;
+    void Render(const AudioSystem& world, float deltaTime) override;
 
     /// Completes the file (its header) and closes it; later frames are mixed but not written.
     /// False with a reason naming the file when any write or the close failed: the file then

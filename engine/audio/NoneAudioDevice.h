@@ -7,7 +7,7 @@ namespace bl {
 class NoneAudioDevice final : public AudioDevice {
 public:
     const char* Name() const override { return "none"; }
-    void Render(const AudioWorld&, float) override {}
+    void Render(const AudioSystem&, float) override {}
 };
 
 } // namespace bl

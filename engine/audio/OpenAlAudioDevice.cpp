@@ -60,7 +60,7 @@ OpenAlAudioDevice::~OpenAlAudioDevice() {
         alcCloseDevice(static_cast<ALCdevice*>(device_));
 }
 
-void OpenAlAudioDevice::Render(const AudioWorld& world, float) {
+void OpenAlAudioDevice::Render(const AudioSystem& world, float) {
     mixer_->Sync(world);
 }
 

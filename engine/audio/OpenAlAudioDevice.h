@@ -19,7 +19,7 @@ public:
     ~OpenAlAudioDevice() override;
 
     const char* Name() const override { return "openal"; }
-    void Render(const AudioWorld& world, float deltaTime) override;
+    void Render(const AudioSystem& world, float deltaTime) override;
 
     /// The mixer (for tests that ask OpenAL what it plays).
     const OpenAlMixer& Mixer() const { return *mixer_; }

@@ -5,7 +5,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioStream.h"
-#include "engine/audio/AudioWorld.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -299,7 +299,7 @@ unsigned int OpenAlMixer::EffectSlotFor(AudioReverbPreset preset) {
     return reverb.slot;
 }
 
-void OpenAlMixer::Sync(const AudioWorld& world) {
+void OpenAlMixer::Sync(const AudioSystem& world) {
     MakeCurrent();
     ++frame_;
     worker_ = feed_ == StreamFeed::Ahead ? world.DecodeWorker() : nullptr;

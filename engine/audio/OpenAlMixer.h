@@ -14,7 +14,7 @@ class AudioClip;
 class AudioDecodeWorker;
 class AudioSource;
 class AudioStream;
-class AudioWorld;
+class AudioSystem;
 struct AudioVoice;
 
 /// Mirrors an audio world into an OpenAL context: one OpenAL source per sounding voice, one
@@ -57,7 +57,7 @@ public:
     OpenAlMixer& operator=(const OpenAlMixer&) = delete;
 
     /// Brings the context in line with the world: listener, voices started, moved, paused or gone.
-    void Sync(const AudioWorld& world);
+    void Sync(const AudioSystem& world);
     /// BeforeRender feed: queues every streamed voice's blocks for the next `frames` frames of
     /// the mix (decoding them now). Returns how many of those frames the queues cover (fewer
     /// only when a voice reads faster than its queue holds; at least 1): render no more.

@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/BodyLookup.h"
 #include "engine/physics/BulletConversions.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsSystem.h"
 
 namespace bl::physics {
 
@@ -16,9 +16,9 @@ constexpr float SleepAngularSpeed = 0.05f;
 } // namespace
 
 int BodyAssembly::FindBody(const Collider& collider) const {
-    const PhysicsWorld* owner = &state_.owner;
+    const PhysicsSystem* owner = &state_.owner;
     Rigidbody* body = FindBodyAbove(collider.GetTransform(), [owner](const Rigidbody& candidate) {
-        return candidate.physicsWorld_ == owner;
+        return candidate.physicsSystem_ == owner;
     });
     return body ? body->physicsSlot_ : -1;
 }

@@ -1,5 +1,5 @@
 #pragma once
-/// Conversions between the engine's GLM values and Bullet's, for the files behind PhysicsWorld.
+/// Conversions between the engine's GLM values and Bullet's, for the files behind PhysicsSystem.
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/physics/Collider.h"

@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/BodyLookup.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/ShapeGeometry.h"
 
@@ -13,8 +13,8 @@ void Collider::SetTrigger(bool trigger) {
     if (isTrigger == trigger)
         return;
     isTrigger = trigger;
-    if (physicsWorld_)
-        physicsWorld_->ColliderChanged(*this);
+    if (physicsSystem_)
+        physicsSystem_->ColliderChanged(*this);
 }
 
 Bounds Collider::WorldBounds() const {
@@ -27,24 +27,24 @@ Vector3 Collider::ClosestPoint(const Vector3& worldPoint) const {
 
 void Collider::ShapeChanged() {
     ++shapeVersion_;
-    if (physicsWorld_)
-        physicsWorld_->ColliderChanged(*this);
+    if (physicsSystem_)
+        physicsSystem_->ColliderChanged(*this);
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {
-    if (physicsWorld_)
-        return physicsWorld_->BodyOf(*this);
+    if (physicsSystem_)
+        return physicsSystem_->BodyOf(*this);
     return physics::FindBodyAbove(
         GetTransform(), [](const Rigidbody& body) { return !body.IsDestroyed() && body.Enabled(); });
 }
 
 void Collider::OnEnable() {
-    GetWorld().System<PhysicsWorld>().AddCollider(*this);
+    GetWorld().System<PhysicsSystem>().AddCollider(*this);
 }
 
 void Collider::OnDisable() {
-    if (physicsWorld_)
-        physicsWorld_->RemoveCollider(*this);
+    if (physicsSystem_)
+        physicsSystem_->RemoveCollider(*this);
 }
 
 } // namespace bl

@@ -7,7 +7,7 @@
 namespace bl {
 
 class Rigidbody;
-class PhysicsWorld;
+class PhysicsSystem;
 namespace physics {
 class PhysicsState;
 class BodyAssembly;
@@ -53,7 +53,7 @@ public:
     std::uint32_t ShapeVersion() const { return shapeVersion_; }
 
     /// The physics world the collider is registered with (enabled on an active object), or nullptr.
-    PhysicsWorld* RegisteredWorld() const { return physicsWorld_; }
+    PhysicsSystem* RegisteredWorld() const { return physicsSystem_; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -65,14 +65,14 @@ public:
     static void Reflect(TypeBuilder<Collider>& type) { ReflectCommon(type); }
 
 private:
-    friend class PhysicsWorld;
+    friend class PhysicsSystem;
     friend class physics::PhysicsState;
     friend class physics::BodyAssembly;
     friend class physics::ChangeTracker;
     friend class physics::ContactReporter;
     friend class physics::PhysicsQueries;
     /// The physics world it is registered with and its slot there, while registered.
-    PhysicsWorld* physicsWorld_ = nullptr;
+    PhysicsSystem* physicsSystem_ = nullptr;
     int physicsSlot_ = -1;
     std::uint32_t shapeVersion_ = 0;
 };

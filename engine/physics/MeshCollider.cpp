@@ -1,7 +1,7 @@
 #include "engine/physics/MeshCollider.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/ShapeGeometry.h"
 
 namespace bl {
@@ -62,7 +62,7 @@ Bounds MeshCollider::WorldBounds() const {
 
 Vector3 MeshCollider::ClosestPoint(const Vector3& worldPoint) const {
     Vector3 result;
-    if (PhysicsWorld* world = RegisteredWorld(); world && world->MeshClosestPoint(*this, worldPoint, result))
+    if (PhysicsSystem* world = RegisteredWorld(); world && world->MeshClosestPoint(*this, worldPoint, result))
         return result;
     // Not registered (or its structure is out of date): walk every triangle.
     const ShapeGeometry g = ShapeGeometry::Of(*this);

@@ -1,39 +1,39 @@
 #include "engine/physics/Physics.h"
 
 #include "engine/core/World.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsSystem.h"
 
 namespace bl {
 
 namespace {
 
-PhysicsWorld* CurrentPhysics(World& world) {
-    return &world.System<PhysicsWorld>();
+PhysicsSystem* CurrentPhysics(World& world) {
+    return &world.System<PhysicsSystem>();
 }
 
 } // namespace
 
 bool Physics::Linecast(World& world, const Vector3& start, const Vector3& end, RaycastHit& hit, LayerMask mask) {
-    PhysicsWorld* physics = CurrentPhysics(world);
+    PhysicsSystem* physics = CurrentPhysics(world);
     return physics && physics->Linecast(start, end, hit, mask);
 }
 
 bool Physics::Raycast(World& world, const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       LayerMask mask, QueryTriggerInteraction queryTriggers) {
-    PhysicsWorld* physics = CurrentPhysics(world);
+    PhysicsSystem* physics = CurrentPhysics(world);
     return physics && physics->Raycast(origin, direction, hit, maxDistance, mask, queryTriggers);
 }
 
 int Physics::OverlapSphere(World& world, const Vector3& center, float radius, std::span<Collider*> results, LayerMask mask,
                            QueryTriggerInteraction queryTriggers) {
-    PhysicsWorld* physics = CurrentPhysics(world);
+    PhysicsSystem* physics = CurrentPhysics(world);
     return physics ? physics->OverlapSphere(center, radius, results, mask, queryTriggers) : 0;
 }
 
 std::vector<Collider*> Physics::OverlapSphere(World& world, const Vector3& center, float radius, LayerMask mask,
                                               QueryTriggerInteraction queryTriggers) {
     std::vector<Collider*> results;
-    if (PhysicsWorld* physics = CurrentPhysics(world))
+    if (PhysicsSystem* physics = CurrentPhysics(world))
         physics->OverlapSphere(center, radius, results, mask, queryTriggers);
     return results;
 }
@@ -43,22 +43,22 @@ Vector3 Physics::ClosestPoint(const Vector3& point, const Collider& collider) {
 }
 
 bool Physics::QueriesHitTriggers(World& world) {
-    PhysicsWorld* physics = CurrentPhysics(world);
+    PhysicsSystem* physics = CurrentPhysics(world);
     return physics ? physics->QueriesHitTriggers() : true;
 }
 
 void Physics::SetQueriesHitTriggers(World& world, bool value) {
-    if (PhysicsWorld* physics = CurrentPhysics(world))
+    if (PhysicsSystem* physics = CurrentPhysics(world))
         physics->SetQueriesHitTriggers(value);
 }
 
 Vector3 Physics::Gravity(World& world) {
-    PhysicsWorld* physics = CurrentPhysics(world);
+    PhysicsSystem* physics = CurrentPhysics(world);
     return physics ? physics->Gravity() : Vector3(0.0f, -9.81f, 0.0f);
 }
 
 void Physics::SetGravity(World& world, const Vector3& gravity) {
-    if (PhysicsWorld* physics = CurrentPhysics(world))
+    if (PhysicsSystem* physics = CurrentPhysics(world))
         physics->SetGravity(gravity);
 }
 

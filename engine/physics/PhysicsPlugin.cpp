@@ -1,7 +1,7 @@
 #include "engine/physics/PhysicsPlugin.h"
 
 #include "engine/core/World.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/core/Reflection.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -25,7 +25,7 @@ void RegisterTypes() {
 }
 
 void Install(World& world) {
-    world.AddSystem<PhysicsWorld>();
+    world.AddSystem<PhysicsSystem>();
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 namespace bl::physics {
 
-/// The queries of a PhysicsWorld on its Bullet broadphase, with exact tests of the candidates'
+/// The queries of a PhysicsSystem on its Bullet broadphase, with exact tests of the candidates'
 /// volumes. They read the state as it stands: the caller syncs first.
 class PhysicsQueries {
 public:

@@ -2,11 +2,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/BulletConversions.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsSystem.h"
 
 namespace bl::physics {
 
-PhysicsState::PhysicsState(PhysicsWorld& world_) : owner(world_) {
+PhysicsState::PhysicsState(PhysicsSystem& world_) : owner(world_) {
     // Static volumes sleep and are moved by the sync, which updates their bounds itself.
     world.setForceUpdateAllAabbs(false);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -24,7 +24,7 @@ PhysicsState::~PhysicsState() {
         if (record.object)
             world.removeCollisionObject(record.object.get());
         if (record.collider) {
-            record.collider->physicsWorld_ = nullptr;
+            record.collider->physicsSystem_ = nullptr;
             record.collider->physicsSlot_ = -1;
         }
     }
@@ -32,7 +32,7 @@ PhysicsState::~PhysicsState() {
         if (record.rigid && record.inWorld)
             world.removeRigidBody(record.rigid.get());
         if (record.body) {
-            record.body->physicsWorld_ = nullptr;
+            record.body->physicsSystem_ = nullptr;
             record.body->physicsSlot_ = -1;
         }
     }
@@ -42,7 +42,7 @@ PhysicsState::~PhysicsState() {
 }
 
 bool PhysicsState::Registered(const Collider* collider, int slot) const {
-    return collider && collider->physicsWorld_ == &owner && collider->physicsSlot_ == slot;
+    return collider && collider->physicsSystem_ == &owner && collider->physicsSlot_ == slot;
 }
 
 Rigidbody* PhysicsState::RigidbodyOf(int colliderSlot) const {

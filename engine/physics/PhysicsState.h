@@ -10,21 +10,21 @@
 #include <vector>
 
 namespace bl {
-class PhysicsWorld;
+class PhysicsSystem;
 class GameObject;
 } // namespace bl
 
 namespace bl::physics {
 
-/// The private state of a PhysicsWorld: the Bullet world, the tables of registered colliders,
+/// The private state of a PhysicsSystem: the Bullet world, the tables of registered colliders,
 /// bodies and watched transforms (slots are reused), and the lists of what changed since the last
 /// sync. Lookups that several parts share live here.
 class PhysicsState {
 public:
-    explicit PhysicsState(PhysicsWorld& owner);
+    explicit PhysicsState(PhysicsSystem& owner);
     ~PhysicsState();
 
-    PhysicsWorld& owner;
+    PhysicsSystem& owner;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;

@@ -4,59 +4,59 @@
 #include "engine/core/World.h"
 #include "engine/physics/BodyLookup.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/ShapeGeometry.h"
 
 namespace bl {
 
 void Rigidbody::SetLinearVelocity(const Vector3& velocity) {
     linearVelocity_ = velocity;
-    if (physicsWorld_)
-        physicsWorld_->BodyChanged(*this);
+    if (physicsSystem_)
+        physicsSystem_->BodyChanged(*this);
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3& velocity) {
     angularVelocity_ = velocity;
-    if (physicsWorld_)
-        physicsWorld_->BodyChanged(*this);
+    if (physicsSystem_)
+        physicsSystem_->BodyChanged(*this);
 }
 
 void Rigidbody::SetUseGravity(bool value) {
     useGravity = value;
-    if (physicsWorld_)
-        physicsWorld_->BodyChanged(*this);
+    if (physicsSystem_)
+        physicsSystem_->BodyChanged(*this);
 }
 
 void Rigidbody::SetKinematic(bool value) {
     isKinematic = value;
-    if (physicsWorld_)
-        physicsWorld_->BodyChanged(*this);
+    if (physicsSystem_)
+        physicsSystem_->BodyChanged(*this);
 }
 
 void Rigidbody::SetMass(float value) {
     mass = value;
-    if (physicsWorld_)
-        physicsWorld_->BodyChanged(*this);
+    if (physicsSystem_)
+        physicsSystem_->BodyChanged(*this);
 }
 
 void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
     collisionDetectionMode = mode;
-    if (physicsWorld_)
-        physicsWorld_->BodyChanged(*this);
+    if (physicsSystem_)
+        physicsSystem_->BodyChanged(*this);
 }
 
 bool Rigidbody::IsSleeping() const {
-    return physicsWorld_ && physicsWorld_->IsSleeping(*this);
+    return physicsSystem_ && physicsSystem_->IsSleeping(*this);
 }
 
 void Rigidbody::WakeUp() {
-    if (physicsWorld_)
-        physicsWorld_->WakeUp(*this);
+    if (physicsSystem_)
+        physicsSystem_->WakeUp(*this);
 }
 
 Vector3 Rigidbody::CenterOfMass() const {
-    if (physicsWorld_)
-        return physicsWorld_->CenterOfMassOf(*this);
+    if (physicsSystem_)
+        return physicsSystem_->CenterOfMassOf(*this);
     // Not simulated: weigh the solid colliders that would belong to this body.
     std::vector<Collider*> colliders;
     GetGameObject().GetComponentsInChildren(colliders);
@@ -102,12 +102,12 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
 }
 
 void Rigidbody::OnEnable() {
-    GetWorld().System<PhysicsWorld>().AddBody(*this);
+    GetWorld().System<PhysicsSystem>().AddBody(*this);
 }
 
 void Rigidbody::OnDisable() {
-    if (physicsWorld_)
-        physicsWorld_->RemoveBody(*this);
+    if (physicsSystem_)
+        physicsSystem_->RemoveBody(*this);
 }
 
 void Rigidbody::Reflect(TypeBuilder<Rigidbody>& type) {

@@ -5,7 +5,7 @@
 
 namespace bl {
 
-class PhysicsWorld;
+class PhysicsSystem;
 namespace physics {
 class PhysicsState;
 class BodyAssembly;
@@ -77,12 +77,12 @@ public:
     static void Reflect(TypeBuilder<Rigidbody>& type);
 
 private:
-    friend class PhysicsWorld;
+    friend class PhysicsSystem;
     friend class physics::PhysicsState;
     friend class physics::BodyAssembly;
     friend class physics::ChangeTracker;
     /// The physics world it is registered with and its slot there, while registered.
-    PhysicsWorld* physicsWorld_ = nullptr;
+    PhysicsSystem* physicsSystem_ = nullptr;
     int physicsSlot_ = -1;
     Vector3 linearVelocity_{0.0f};
     Vector3 angularVelocity_{0.0f};

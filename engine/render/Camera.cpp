@@ -1,7 +1,7 @@
 #include "engine/render/Camera.h"
 
 #include "engine/core/World.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/render/RenderSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,11 +146,11 @@ Matrix4 Camera::AsymmetricProjection(const EyeFieldOfView& angles, float nearCli
 }
 
 void Camera::OnEnable() {
-    GetWorld().System<RenderWorld>().AddCamera(*this);
+    GetWorld().System<RenderSystem>().AddCamera(*this);
 }
 
 void Camera::OnDisable() {
-    if (RenderWorld* render = GetWorld().FindSystem<RenderWorld>())
+    if (RenderSystem* render = GetWorld().FindSystem<RenderSystem>())
         render->RemoveCamera(*this);
 }
 

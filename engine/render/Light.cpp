@@ -1,16 +1,16 @@
 #include "engine/render/Light.h"
 
 #include "engine/core/World.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/render/RenderSystem.h"
 
 namespace bl {
 
 void Light::OnEnable() {
-    GetWorld().System<RenderWorld>().AddLight(*this);
+    GetWorld().System<RenderSystem>().AddLight(*this);
 }
 
 void Light::OnDisable() {
-    if (RenderWorld* render = GetWorld().FindSystem<RenderWorld>())
+    if (RenderSystem* render = GetWorld().FindSystem<RenderSystem>())
         render->RemoveLight(*this);
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/render/RenderAssets.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/MaterialFile.h"
 #include "engine/render/VideoClip.h"
 #include "engine/core/Reflection.h"
@@ -33,7 +33,7 @@ void RegisterTypes() {
 
 void Install(World& world) {
     world.AddSystem<RenderAssets>();
-    world.AddSystem<RenderWorld>();
+    world.AddSystem<RenderSystem>();
     world.Assets().AddLoaderFunction<MaterialFile>(&MaterialFile::Read);
     world.Assets().AddLoaderFunction<VideoClip>(&VideoClip::Read);
 }

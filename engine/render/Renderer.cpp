@@ -2,7 +2,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/render/RenderSystem.h"
 
 namespace bl {
 
@@ -40,11 +40,11 @@ Material* Renderer::GetMaterial() {
 }
 
 void Renderer::OnEnable() {
-    GetWorld().System<RenderWorld>().AddRenderer(*this);
+    GetWorld().System<RenderSystem>().AddRenderer(*this);
 }
 
 void Renderer::OnDisable() {
-    if (RenderWorld* render = GetWorld().FindSystem<RenderWorld>())
+    if (RenderSystem* render = GetWorld().FindSystem<RenderSystem>())
         render->RemoveRenderer(*this);
 }
 

@@ -46,7 +46,7 @@ protected:
     Renderer() = default;
 
 private:
-    friend class RenderWorld;
+    friend class RenderSystem;
 
     std::vector<Ref<Material>> sharedMaterials_;
     /// Position in the render world's list of live renderers, or -1.

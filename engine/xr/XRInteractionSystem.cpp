@@ -2,7 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/xr/XRBaseInteractable.h"
 #include "engine/xr/XRBaseInteractor.h"
 #include "engine/xr/XRInteractionManager.h"
@@ -15,7 +15,7 @@ XRInteractionSystem::XRInteractionSystem(World& world) : WorldSystem(world) {
     // Interactors read the input system's frame state and query physics: make both exist before
     // any phase runs, so that no system is added to the world in the middle of its system loop.
     world.System<InputSystem>();
-    world.System<PhysicsWorld>();
+    world.System<PhysicsSystem>();
     managers_.reserve(4);
     orphanInteractors_.reserve(4);
     orphanInteractables_.reserve(4);

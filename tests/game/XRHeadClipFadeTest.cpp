@@ -1,7 +1,7 @@
 #include "game/XRHeadClipFade.h"
 
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Shader.h"
@@ -219,7 +219,7 @@ TEST(XRHeadClipFade, TriggerVolumesCountOnlyWhenAskedFor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.interaction) * 10 + c.globalHitsTriggers);
         HeadRig r;
-        r.w.world().System<PhysicsWorld>().SetQueriesHitTriggers(c.globalHitsTriggers);
+        r.w.world().System<PhysicsSystem>().SetQueriesHitTriggers(c.globalHitsTriggers);
         XRHeadClipFade& fade = r.AddFade();
         fade.triggerInteraction = c.interaction;
         r.WallAroundHead("Trigger").SetTrigger(true);

@@ -1,6 +1,6 @@
 #include "engine/core/World.h"
 #include "scenarios/ScenarioRun.h"
-#include "toolkit/testing/TeleportAnchorWithFade.h"
+#include "toolkit/teleport/TeleportAnchorWithFade.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Shader.h"
 #include "engine/render/gl/OpenGlWindow.h"
 #include "engine/render/gl/PngFile.h"
@@ -57,7 +57,7 @@ protected:
         auto made = std::make_unique<OpenGlRenderDevice>(*window, w->world());
         device = made.get();
         device->SetCapture(true);
-        w->world().System<RenderWorld>().SetDevice(std::move(made));
+        w->world().System<RenderSystem>().SetDevice(std::move(made));
     }
     void TearDown() override {
         w.reset(); // the device frees its OpenGL objects while the context lives

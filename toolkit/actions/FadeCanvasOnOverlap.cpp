@@ -3,7 +3,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsSystem.h"
 
 #include <limits>
 
@@ -21,7 +21,7 @@ void FadeCanvasOnOverlap::OnUpdate(const Clock& /*clock*/) {
 void FadeCanvasOnOverlap::CheckOverlap() {
     const Vector3 point = GetTransform().Position();
     colliders_.clear();
-    GetWorld().System<PhysicsWorld>().OverlapSphere(point, checkDistance, colliders_, overlapMask,
+    GetWorld().System<PhysicsSystem>().OverlapSphere(point, checkDistance, colliders_, overlapMask,
                                                           QueryTriggerInteraction::Ignore);
     GetColliderBounds(point);
     const float distance = FindClosestPoint(point);

@@ -1,7 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
 #include "AudioTestClips.h"
-#include "engine/audio/AudioWorld.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Trace.h"
 #include "support/TestWorld.h"
 

@@ -4,7 +4,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioReverbFilter.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioWorld.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenAlMixer.h"
 #include "support/TestWorld.h"
 
@@ -37,7 +37,7 @@ struct CaptureFixture {
         if (!device)
             throw std::runtime_error(error);
         capture = device.get();
-        test.world().System<AudioWorld>().SetDevice(std::move(device));
+        test.world().System<AudioSystem>().SetDevice(std::move(device));
         listener = &test.Create("Head").AddComponent<AudioListener>();
         source = &AddSource("Speaker", Vector3(0.0f));
     }
@@ -235,7 +235,7 @@ TEST(CaptureAudioDevice, RendersExactlyTheGameTime) {
 /// Runs the same short scene into a WAV file.
 void CaptureRun(const std::string& path) {
     TestWorld test;
-    AudioWorld& audio = test.world().System<AudioWorld>();
+    AudioSystem& audio = test.world().System<AudioSystem>();
     std::string error;
     ASSERT_TRUE(audio.UseCaptureDevice(path, error)) << error;
     EXPECT_STREQ(audio.Device().Name(), "capture");
@@ -280,7 +280,7 @@ TEST(CaptureAudioDevice, SameRunWritesTheSameFile) {
 
 TEST(CaptureAudioDevice, RefusesAFileItCannotWrite) {
     TestWorld test;
-    AudioWorld& audio = test.world().System<AudioWorld>();
+    AudioSystem& audio = test.world().System<AudioSystem>();
     std::string error;
     EXPECT_FALSE(audio.UseCaptureDevice("/nonexistent-folder/mix.wav", error));
     EXPECT_NE(error.find("/nonexistent-folder/mix.wav"), std::string::npos) << error;

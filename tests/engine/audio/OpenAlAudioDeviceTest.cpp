@@ -3,7 +3,7 @@
 #include "AudioTestClips.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioWorld.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenAlMixer.h"
 #include "support/TestWorld.h"
 
@@ -25,7 +25,7 @@ const bool nullDriver = [] { return ::setenv("ALSOFT_DRIVERS", "null", 1) == 0; 
 TEST(OpenAlAudioDevice, MirrorsPlayStateOnTheOutputDevice) {
     ASSERT_TRUE(nullDriver);
     TestWorld test;
-    AudioWorld& audio = test.world().System<AudioWorld>();
+    AudioSystem& audio = test.world().System<AudioSystem>();
     ASSERT_TRUE(audio.UseOutputDevice()) << "the null driver always opens";
     ASSERT_STREQ(audio.Device().Name(), "openal");
     const OpenAlMixer& mixer = static_cast<const OpenAlAudioDevice&>(audio.Device()).Mixer();
@@ -56,7 +56,7 @@ TEST(OpenAlAudioDevice, MirrorsPlayStateOnTheOutputDevice) {
 TEST(OpenAlAudioDevice, MissingOutputWarnsOnceAndRunsWithoutSound) {
     ASSERT_TRUE(nullDriver);
     TestWorld test;
-    AudioWorld& audio = test.world().System<AudioWorld>();
+    AudioSystem& audio = test.world().System<AudioSystem>();
     EXPECT_FALSE(audio.UseOutputDevice("no such output device"));
     EXPECT_FALSE(audio.UseOutputDevice("no such output device"));
     EXPECT_STREQ(audio.Device().Name(), "none");

@@ -9,7 +9,7 @@
 #include "engine/audio/AudioReverbFilter.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioStream.h"
-#include "engine/audio/AudioWorld.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/CaptureAudioDevice.h"
 #include "engine/audio/OpenAlAudioDevice.h"
 #include "engine/audio/OpenAlMixer.h"
@@ -203,7 +203,7 @@ struct CaptureRun {
         if (!device)
             throw std::runtime_error(error);
         CaptureAudioDevice* capture = device.get();
-        test.world().System<AudioWorld>().SetDevice(std::move(device));
+        test.world().System<AudioSystem>().SetDevice(std::move(device));
         test.Create("Head").AddComponent<AudioListener>();
         GameObject& speaker = test.Create("Speaker", position);
         if (reverb != AudioReverbPreset::Off)
@@ -390,7 +390,7 @@ TEST(OpenAlAudioDevice, PlaysAStreamedClipThatTheWorldsWorkerDecodes) {
     SoundFolder folder("speaker");
     testing::WriteTones(folder / "tones.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2.0);
     TestWorld test;
-    AudioWorld& audio = test.world().System<AudioWorld>();
+    AudioSystem& audio = test.world().System<AudioSystem>();
     EXPECT_EQ(audio.DecodeWorker(), nullptr) << "no thread for the none device";
     ASSERT_TRUE(audio.UseOutputDevice());
     ASSERT_NE(audio.DecodeWorker(), nullptr);
@@ -416,7 +416,7 @@ TEST(OpenAlAudioDevice, PlaysAStreamedClipThatTheWorldsWorkerDecodes) {
 TEST(AudioDecodeWorker, DecodesShortClipsLoadedForARealTimeOutputAhead) {
     ASSERT_TRUE(nullDriver);
     TestWorld test;
-    AudioWorld& audio = test.world().System<AudioWorld>();
+    AudioSystem& audio = test.world().System<AudioSystem>();
     ASSERT_TRUE(audio.UseOutputDevice());
     test.world().Assets().SetFolder(
         fs::path(ShippedSound("thunder.ogg")).parent_path().parent_path().string());

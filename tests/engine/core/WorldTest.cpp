@@ -474,8 +474,8 @@ TEST(World, TheEngineSystemsExistFromConstructionInFrameOrder) {
                 return static_cast<int>(i);
         return -1;
     };
-    EXPECT_GE(at("PhysicsWorld"), 0);
-    EXPECT_LT(at("PhysicsWorld"), at("InputSystem"));
+    EXPECT_GE(at("PhysicsSystem"), 0);
+    EXPECT_LT(at("PhysicsSystem"), at("InputSystem"));
     EXPECT_LT(at("InputSystem"), at("XRInteractionSystem"));
     EXPECT_LT(at("XRInteractionSystem"), at("RenderAssets"));
     EXPECT_LT(at("RenderAssets"), at("StateTracer"));

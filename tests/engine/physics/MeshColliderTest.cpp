@@ -1,5 +1,5 @@
 #include "engine/physics/MeshCollider.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +88,7 @@ TEST(MeshCollider, SkipsBrokenTrianglesAndFollowsEdits) {
     for (Vector3& v : mesh.vertices)
         v.z = 2;
     mesh.ShapeChanged();
-    t.world().System<PhysicsWorld>().SyncTransforms();
+    t.world().System<PhysicsSystem>().SyncTransforms();
     EXPECT_NEAR(mesh.ClosestPoint({0.2f, 0.2f, 3}).z, 2.0f, 1e-6f);
     EXPECT_NEAR(mesh.WorldBounds().center.z, 2.0f, 1e-6f);
     mesh.SetMesh({}, {});

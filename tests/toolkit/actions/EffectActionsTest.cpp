@@ -9,7 +9,7 @@
 #include "engine/core/SceneFile.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/TrailRenderer.h"
-#include "toolkit/testing/Notes.h"
+#include "toolkit/readouts/Notes.h"
 
 #include <gtest/gtest.h>
 

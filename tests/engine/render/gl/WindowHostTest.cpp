@@ -5,7 +5,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/TrackedPoseDriver.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/gl/OpenGlRenderDevice.h"
 #include "engine/render/gl/OpenGlWindow.h"
 #include "support/TestWorld.h"
@@ -47,7 +47,7 @@ TEST(WindowHost, ShowsTheHintThenTheKeyListOnF1AndStopsAfterItsFrames) {
         testing::TestWorld w;
         auto made = std::make_unique<OpenGlRenderDevice>(*window, w.world());
         OpenGlRenderDevice& device = *made;
-        w.world().System<RenderWorld>().SetDevice(std::move(made));
+        w.world().System<RenderSystem>().SetDevice(std::move(made));
         HeldKeys keys;
         keys.state.windowSize = Vector2(Width, Height);
         keys.state.cursor = Vector2(Width / 2, Height / 2);

@@ -1,4 +1,4 @@
-#include "engine/audio/AudioWorld.h"
+#include "engine/audio/AudioSystem.h"
 
 #include "AudioTestClips.h"
 #include "engine/audio/AudioListener.h"
@@ -25,7 +25,7 @@ public:
     std::vector<Frame>* frames;
     explicit RecordingDevice(std::vector<Frame>& out) : frames(&out) {}
     const char* Name() const override { return "recording"; }
-    void Render(const AudioWorld& world, float deltaTime) override {
+    void Render(const AudioSystem& world, float deltaTime) override {
         double time = -1;
         if (!world.Sources().empty())
             if (const AudioVoice* voice = world.Sources().front()->MainVoice())
@@ -34,9 +34,9 @@ public:
     }
 };
 
-TEST(AudioWorld, KeepsTheLiveSourcesListenersAndFilters) {
+TEST(AudioSystem, KeepsTheLiveSourcesListenersAndFilters) {
     TestWorld test;
-    AudioWorld& audio = test.world().System<AudioWorld>();
+    AudioSystem& audio = test.world().System<AudioSystem>();
     EXPECT_STREQ(audio.Device().Name(), "none");
     GameObject& a = test.Create("A");
     GameObject& b = test.Create("B");
@@ -64,9 +64,9 @@ TEST(AudioWorld, KeepsTheLiveSourcesListenersAndFilters) {
     EXPECT_EQ(audio.Listener(), &first);
 }
 
-TEST(AudioWorld, ReverbComesFromALiveFilterOnTheSourcesObject) {
+TEST(AudioSystem, ReverbComesFromALiveFilterOnTheSourcesObject) {
     TestWorld test;
-    AudioWorld& audio = test.world().System<AudioWorld>();
+    AudioSystem& audio = test.world().System<AudioSystem>();
     GameObject& room = test.Create("Room");
     GameObject& child = test.CreateChild(room, "Child");
     auto& roomSource = room.AddComponent<AudioSource>();
@@ -82,10 +82,10 @@ TEST(AudioWorld, ReverbComesFromALiveFilterOnTheSourcesObject) {
     EXPECT_EQ(audio.ReverbPresetOf(roomSource), AudioReverbPreset::Off);
 }
 
-TEST(AudioWorld, DeviceRendersEachFrameBeforeStateAdvances) {
+TEST(AudioSystem, DeviceRendersEachFrameBeforeStateAdvances) {
     TestWorld test;
     std::vector<RecordingDevice::Frame> frames;
-    AudioWorld& audio = test.world().System<AudioWorld>();
+    AudioSystem& audio = test.world().System<AudioSystem>();
     audio.SetDevice(std::make_unique<RecordingDevice>(frames));
     auto& source = test.Create("Speaker").AddComponent<AudioSource>();
     source.playOnAwake = false;

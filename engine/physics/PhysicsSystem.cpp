@@ -1,4 +1,4 @@
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsSystem.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -15,9 +15,9 @@ namespace bl {
 
 namespace physics {
 
-/// The parts of a PhysicsWorld, which share its state.
+/// The parts of a PhysicsSystem, which share its state.
 struct PhysicsInternals {
-    explicit PhysicsInternals(PhysicsWorld& owner)
+    explicit PhysicsInternals(PhysicsSystem& owner)
         : state(owner), assembly(state), tracker(state, assembly), reports(state), queries(state) {}
     PhysicsState state;
     BodyAssembly assembly;
@@ -57,22 +57,22 @@ template <class T> int TakeSlot(std::vector<T>& table, std::vector<int>& free) {
 
 } // namespace
 
-PhysicsWorld::PhysicsWorld(World& world)
+PhysicsSystem::PhysicsSystem(World& world)
     : WorldSystem(world), internals_(std::make_unique<physics::PhysicsInternals>(*this)) {
     internals_->state.gravity = gravity_;
     internals_->state.world.setGravity(ToBullet(gravity_));
 }
 
-PhysicsWorld::~PhysicsWorld() = default;
+PhysicsSystem::~PhysicsSystem() = default;
 
-int PhysicsWorld::ColliderCount() const {
+int PhysicsSystem::ColliderCount() const {
     return internals_->state.colliderCount;
 }
-int PhysicsWorld::BodyCount() const {
+int PhysicsSystem::BodyCount() const {
     return internals_->state.bodyCount;
 }
 
-void PhysicsWorld::SetGravity(const Vector3& gravity) {
+void PhysicsSystem::SetGravity(const Vector3& gravity) {
     gravity_ = gravity;
     physics::PhysicsState& state = internals_->state;
     state.gravity = gravity;
@@ -85,16 +85,16 @@ void PhysicsWorld::SetGravity(const Vector3& gravity) {
         }
 }
 
-Rigidbody* PhysicsWorld::BodyOf(const Collider& collider) const {
-    if (collider.physicsWorld_ != this)
+Rigidbody* PhysicsSystem::BodyOf(const Collider& collider) const {
+    if (collider.physicsSystem_ != this)
         return nullptr;
     return internals_->state.RigidbodyOf(collider.physicsSlot_);
 }
 
 // ---- registration ----
 
-void PhysicsWorld::AddCollider(Collider& collider) {
-    if (collider.physicsWorld_)
+void PhysicsSystem::AddCollider(Collider& collider) {
+    if (collider.physicsSystem_)
         return;
     physics::PhysicsState& state = internals_->state;
     const int slot = TakeSlot(state.colliders, state.freeColliders);
@@ -102,7 +102,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     record.collider = &collider;
     record.transform = &collider.GetTransform();
     record.ref = &collider;
-    collider.physicsWorld_ = this;
+    collider.physicsSystem_ = this;
     collider.physicsSlot_ = slot;
     ++state.colliderCount;
     internals_->tracker.WatchCollider(slot);
@@ -111,13 +111,13 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     state.freshColliders.push_back(slot);
 }
 
-void PhysicsWorld::RemoveCollider(Collider& collider) {
-    if (collider.physicsWorld_ != this)
+void PhysicsSystem::RemoveCollider(Collider& collider) {
+    if (collider.physicsSystem_ != this)
         return;
     RemoveColliderAt(collider.physicsSlot_, ObjectStays(collider));
 }
 
-void PhysicsWorld::RemoveColliderAt(int slot, bool selfHears) {
+void PhysicsSystem::RemoveColliderAt(int slot, bool selfHears) {
     physics::PhysicsInternals& parts = *internals_;
     physics::PhysicsState& state = parts.state;
     Collider& self = *state.colliders[slot].collider;
@@ -129,18 +129,18 @@ void PhysicsWorld::RemoveColliderAt(int slot, bool selfHears) {
         record = ColliderRecord{};
         state.freeColliders.push_back(slot);
         --state.colliderCount;
-        self.physicsWorld_ = nullptr;
+        self.physicsSystem_ = nullptr;
         self.physicsSlot_ = -1;
     });
 }
 
-void PhysicsWorld::ColliderChanged(Collider& collider) {
-    if (collider.physicsWorld_ == this)
+void PhysicsSystem::ColliderChanged(Collider& collider) {
+    if (collider.physicsSystem_ == this)
         internals_->tracker.ColliderChanged(collider.physicsSlot_);
 }
 
-void PhysicsWorld::AddBody(Rigidbody& body) {
-    if (body.physicsWorld_)
+void PhysicsSystem::AddBody(Rigidbody& body) {
+    if (body.physicsSystem_)
         return;
     physics::PhysicsInternals& parts = *internals_;
     physics::PhysicsState& state = parts.state;
@@ -158,7 +158,7 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     record.rigid = std::make_unique<btRigidBody>(info);
     record.rigid->setUserIndex(-1);
     record.rigid->setUserIndex2(slot);
-    body.physicsWorld_ = this;
+    body.physicsSystem_ = this;
     body.physicsSlot_ = slot;
     body.pendingForce_ = Vector3(0.0f);
     if (body.isKinematic) {
@@ -172,7 +172,7 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     std::vector<Collider*> below;
     body.GetGameObject().GetComponentsInChildren(below);
     for (Collider* collider : below) {
-        if (collider->physicsWorld_ != this)
+        if (collider->physicsSystem_ != this)
             continue;
         const int colliderSlot = collider->physicsSlot_;
         if (parts.assembly.FindBody(*collider) == slot && state.colliders[colliderSlot].body != slot) {
@@ -185,8 +185,8 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     parts.assembly.ApplyVelocity(state.bodies[slot]);
 }
 
-void PhysicsWorld::RemoveBody(Rigidbody& body) {
-    if (body.physicsWorld_ != this)
+void PhysicsSystem::RemoveBody(Rigidbody& body) {
+    if (body.physicsSystem_ != this)
         return;
     physics::PhysicsInternals& parts = *internals_;
     physics::PhysicsState& state = parts.state;
@@ -200,7 +200,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     state.bodies[slot].leaving = true;
     std::vector<int> members = state.bodies[slot].solids;
     members.insert(members.end(), state.bodies[slot].triggers.begin(), state.bodies[slot].triggers.end());
-    body.physicsWorld_ = nullptr;
+    body.physicsSystem_ = nullptr;
     body.physicsSlot_ = -1;
     for (int member : members) {
         Collider* collider = state.colliders[member].collider;
@@ -219,8 +219,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     parts.assembly.FlushDirtyBodies();
 }
 
-void PhysicsWorld::BodyChanged(Rigidbody& body) {
-    if (body.physicsWorld_ != this)
+void PhysicsSystem::BodyChanged(Rigidbody& body) {
+    if (body.physicsSystem_ != this)
         return;
     physics::PhysicsInternals& parts = *internals_;
     parts.assembly.ApplyBodyState(body.physicsSlot_);
@@ -229,34 +229,34 @@ void PhysicsWorld::BodyChanged(Rigidbody& body) {
     record.rigid->activate(true);
 }
 
-Vector3 PhysicsWorld::CenterOfMassOf(const Rigidbody& body) {
-    if (body.physicsWorld_ != this)
+Vector3 PhysicsSystem::CenterOfMassOf(const Rigidbody& body) {
+    if (body.physicsSystem_ != this)
         return Vector3(0.0f);
     // Its own parts may have changed shape or place since the last step.
     internals_->tracker.Sync();
-    return body.physicsWorld_ == this ? internals_->state.bodies[body.physicsSlot_].centerOfMass
+    return body.physicsSystem_ == this ? internals_->state.bodies[body.physicsSlot_].centerOfMass
                                       : Vector3(0.0f);
 }
 
-bool PhysicsWorld::IsSleeping(const Rigidbody& body) const {
-    if (body.physicsWorld_ != this)
+bool PhysicsSystem::IsSleeping(const Rigidbody& body) const {
+    if (body.physicsSystem_ != this)
         return false;
     const BodyRecord& record = internals_->state.bodies[body.physicsSlot_];
     return record.inWorld && !record.kinematic && !record.rigid->isActive();
 }
 
-void PhysicsWorld::WakeUp(Rigidbody& body) {
-    if (body.physicsWorld_ == this)
+void PhysicsSystem::WakeUp(Rigidbody& body) {
+    if (body.physicsSystem_ == this)
         internals_->state.bodies[body.physicsSlot_].rigid->activate(true);
 }
 
 // ---- stepping ----
 
-void PhysicsWorld::SyncTransforms() {
+void PhysicsSystem::SyncTransforms() {
     internals_->tracker.Sync();
 }
 
-void PhysicsWorld::SweepForStep() {
+void PhysicsSystem::SweepForStep() {
     physics::PhysicsInternals& parts = *internals_;
     physics::PhysicsState& state = parts.state;
     for (std::size_t i = 0; i < state.bodies.size(); ++i) {
@@ -276,7 +276,7 @@ void PhysicsWorld::SweepForStep() {
     state.freshColliders.clear();
 }
 
-void PhysicsWorld::FixedStep(float fixedDeltaTime) {
+void PhysicsSystem::FixedStep(float fixedDeltaTime) {
     if (fixedDeltaTime <= 0.0f)
         return;
     physics::PhysicsInternals& parts = *internals_;
@@ -305,12 +305,12 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
 
 // ---- queries ----
 
-bool PhysicsWorld::QueryHitsTriggers(QueryTriggerInteraction queryTriggers) const {
+bool PhysicsSystem::QueryHitsTriggers(QueryTriggerInteraction queryTriggers) const {
     return queryTriggers == QueryTriggerInteraction::Collide ||
            (queryTriggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);
 }
 
-bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                            float maxDistance, LayerMask mask, QueryTriggerInteraction queryTriggers) {
     const Vector3 unit = math::Normalize(direction);
     if (unit == Vector3(0.0f) || !(maxDistance > 0.0f))
@@ -320,11 +320,11 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
                                        QueryHitsTriggers(queryTriggers));
 }
 
-bool PhysicsWorld::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, LayerMask mask) {
+bool PhysicsSystem::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, LayerMask mask) {
     return Raycast(start, end - start, hit, glm::length(end - start), mask, QueryTriggerInteraction::Ignore);
 }
 
-int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results,
+int PhysicsSystem::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results,
                                 LayerMask mask, QueryTriggerInteraction queryTriggers) {
     if (results.empty() || !(radius >= 0.0f))
         return 0;
@@ -339,7 +339,7 @@ int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::span<C
     return count;
 }
 
-void PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out,
+void PhysicsSystem::OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out,
                                  LayerMask mask, QueryTriggerInteraction queryTriggers) {
     if (!(radius >= 0.0f))
         return;
@@ -351,7 +351,7 @@ void PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::vecto
                                       });
 }
 
-bool PhysicsWorld::MeshClosestPoint(const Collider& collider, const Vector3& worldPoint, Vector3& out) {
+bool PhysicsSystem::MeshClosestPoint(const Collider& collider, const Vector3& worldPoint, Vector3& out) {
     return internals_->queries.MeshClosestPoint(collider, worldPoint, out);
 }
 

@@ -1,4 +1,4 @@
-#include "toolkit/testing/TeleportAnchorWithFade.h"
+#include "toolkit/teleport/TeleportAnchorWithFade.h"
 
 #include "TeleportFadeRig.h"
 

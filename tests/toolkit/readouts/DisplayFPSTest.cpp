@@ -1,4 +1,4 @@
-#include "toolkit/testing/DisplayFPS.h"
+#include "toolkit/readouts/DisplayFPS.h"
 
 #include "support/TestWorld.h"
 

@@ -1,4 +1,4 @@
-#include "toolkit/testing/TeleportAreaWithFade.h"
+#include "toolkit/teleport/TeleportAreaWithFade.h"
 
 #include "TeleportFadeRig.h"
 

@@ -1,4 +1,4 @@
-#include "toolkit/testing/DisplayFPS.h"
+#include "toolkit/readouts/DisplayFPS.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"

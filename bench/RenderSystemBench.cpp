@@ -13,7 +13,7 @@
 #include "engine/render/NoneRenderDevice.h"
 #include "engine/render/PrimitiveMeshes.h"
 #include "engine/render/RenderAssets.h"
-#include "engine/render/RenderWorld.h"
+#include "engine/render/RenderSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,11 +26,11 @@ constexpr float FrameTime = 1.0f / 72.0f;
 /// light, shown on a none device.
 struct RenderScene {
     World world;
-    RenderWorld& render;
+    RenderSystem& render;
     NoneRenderDevice* device = nullptr;
     Transform* moving = nullptr;
 
-    explicit RenderScene(int count) : render(world.System<RenderWorld>()) {
+    explicit RenderScene(int count) : render(world.System<RenderSystem>()) {
         world.Scenes().CreateScene("Bench");
         auto none = std::make_unique<NoneRenderDevice>();
         device = none.get();
@@ -56,8 +56,8 @@ struct RenderScene {
     void Move(long long frame) { moving->SetLocalPosition({0.0f, static_cast<float>(frame % 7), 0.0f}); }
 };
 
-/// RenderWorld::Present alone: the render phase of a frame.
-void BM_RenderWorldPresentOneMoving(benchmark::State& state) {
+/// RenderSystem::Present alone: the render phase of a frame.
+void BM_RenderSystemPresentOneMoving(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     RenderScene scene(count);
     long long frame = 0;
@@ -81,7 +81,7 @@ void BM_RenderWorldPresentOneMoving(benchmark::State& state) {
     if (allocations != 0)
         state.SkipWithError("a steady-state render frame allocated");
 }
-BENCHMARK(BM_RenderWorldPresentOneMoving)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderSystemPresentOneMoving)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 /// A whole world frame with the same scene, for the render share's context.
 void BM_WorldFrameWithRenderersOneMoving(benchmark::State& state) {

@@ -18,14 +18,14 @@ class Renderer;
 /// eye, items with their mesh, materials, transform and change versions, lights) and hands it to
 /// the device. Steady-state frames allocate nothing.
 ///
-/// Made from the world alone; reached through World::System<RenderWorld>(). It must outlive the
+/// Made from the world alone; reached through World::System<RenderSystem>(). It must outlive the
 /// components (the world destroys its objects before its systems).
-class RenderWorld final : public WorldSystem {
+class RenderSystem final : public WorldSystem {
 public:
     static constexpr SystemOrder Order = SystemOrder::Render;
     /// Starts with the none device.
-    explicit RenderWorld(World& world);
-    ~RenderWorld() override;
+    explicit RenderSystem(World& world);
+    ~RenderSystem() override;
 
     /// Adding what is already there, or removing what is not, does nothing.
     void AddCamera(Camera& camera);

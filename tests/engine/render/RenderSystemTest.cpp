@@ -1,4 +1,4 @@
-#include "engine/render/RenderWorld.h"
+#include "engine/render/RenderSystem.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -36,7 +36,7 @@ public:
     }
 
     TestWorld w;
-    RenderWorld& render() { return w.world().System<RenderWorld>(); }
+    RenderSystem& render() { return w.world().System<RenderSystem>(); }
     const RenderDeviceCounts& last() const { return device_->LastFrame(); }
     Mesh& mesh() { return *mesh_; }
     Material& material() { return *material_; }
@@ -61,9 +61,9 @@ template <class T> bool Holds(const std::vector<T*>& list, const T* item) {
 
 } // namespace
 
-TEST(RenderWorld, KeepsLiveComponentsAcrossEnableDisableAndDestroy) {
+TEST(RenderSystem, KeepsLiveComponentsAcrossEnableDisableAndDestroy) {
     RenderFixture f;
-    RenderWorld& render = f.render();
+    RenderSystem& render = f.render();
     MeshRenderer& first = f.AddRenderer("First");
     MeshRenderer& second = f.AddRenderer("Second");
     GameObject& head = f.w.Create("Head");
@@ -123,7 +123,7 @@ TEST(RenderWorld, KeepsLiveComponentsAcrossEnableDisableAndDestroy) {
     EXPECT_EQ(f.last().itemsDrawn, 5);
 }
 
-TEST(RenderWorld, FrameDescribesEveryEyeRendererAndLight) {
+TEST(RenderSystem, FrameDescribesEveryEyeRendererAndLight) {
     RenderFixture f;
     GameObject& rig = f.w.Create("Rig", {0, 1.6f, 0});
     auto& stereo = rig.AddComponent<Camera>();
@@ -199,7 +199,7 @@ TEST(RenderWorld, FrameDescribesEveryEyeRendererAndLight) {
     EXPECT_NEAR(glm::length(copy.lights[0].direction - Vector3(0, -1, 0)), 0.0f, 1e-5f);
 }
 
-TEST(RenderWorld, DeviceUploadsOnlyWhatChanged) {
+TEST(RenderSystem, DeviceUploadsOnlyWhatChanged) {
     RenderFixture f;
     std::vector<MeshRenderer*> renderers;
     for (int i = 0; i < 100; ++i)
@@ -253,7 +253,7 @@ TEST(RenderWorld, DeviceUploadsOnlyWhatChanged) {
     EXPECT_EQ(fresh.LastFrame().transformUploads, 100);
 }
 
-TEST(RenderWorld, AssetsAreReleasedWhenTheyNoLongerExist) {
+TEST(RenderSystem, AssetsAreReleasedWhenTheyNoLongerExist) {
     RenderFixture f;
     MeshRenderer& renderer = f.AddRenderer("Shown");
     f.w.Step();

@@ -3,7 +3,7 @@
 #include "engine/core/Sequence.h"
 #include "engine/xr/TeleportationAnchor.h"
 #include "toolkit/actions/FadeCanvas.h"
-#include "toolkit/testing/FadingTeleportTarget.h"
+#include "toolkit/teleport/FadingTeleportTarget.h"
 
 namespace bl {
 

@@ -1,4 +1,4 @@
-#include "engine/audio/AudioWorld.h"
+#include "engine/audio/AudioSystem.h"
 
 #include "engine/audio/AudioDecodeWorker.h"
 #include "engine/audio/AudioListener.h"
@@ -28,21 +28,21 @@ template <class T> void AddOnce(std::vector<T*>& list, T& item) {
 
 } // namespace
 
-AudioWorld::AudioWorld(World& world) : WorldSystem(world), device_(std::make_unique<NoneAudioDevice>()) {
+AudioSystem::AudioSystem(World& world) : WorldSystem(world), device_(std::make_unique<NoneAudioDevice>()) {
     sources_.reserve(ReservedSources);
     filters_.reserve(ReservedFilters);
     listeners_.reserve(ReservedListeners);
 }
 
-AudioWorld::~AudioWorld() = default;
+AudioSystem::~AudioSystem() = default;
 
-void AudioWorld::SetDevice(std::unique_ptr<AudioDevice> device) {
+void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
     // The old device finishes (a capture writes its file) before the new one opens its own.
     device_.reset();
     device_ = device ? std::move(device) : std::make_unique<NoneAudioDevice>();
 }
 
-bool AudioWorld::UseCaptureDevice(const std::string& path, std::string& error) {
+bool AudioSystem::UseCaptureDevice(const std::string& path, std::string& error) {
     std::unique_ptr<CaptureAudioDevice> capture = CaptureAudioDevice::Open({.path = path}, error);
     if (!capture)
         return false;
@@ -50,7 +50,7 @@ bool AudioWorld::UseCaptureDevice(const std::string& path, std::string& error) {
     return true;
 }
 
-bool AudioWorld::UseOutputDevice(const std::string& deviceName) {
+bool AudioSystem::UseOutputDevice(const std::string& deviceName) {
     std::string error;
     std::unique_ptr<OpenAlAudioDevice> output = OpenAlAudioDevice::Open(deviceName, error);
     if (!output) {
@@ -65,7 +65,7 @@ bool AudioWorld::UseOutputDevice(const std::string& deviceName) {
     return true;
 }
 
-AudioReverbPreset AudioWorld::ReverbPresetOf(const AudioSource& source) const {
+AudioReverbPreset AudioSystem::ReverbPresetOf(const AudioSource& source) const {
     const GameObject* object = &source.GetGameObject();
     for (const AudioReverbFilter* filter : filters_)
         if (&filter->GetGameObject() == object)
@@ -73,33 +73,33 @@ AudioReverbPreset AudioWorld::ReverbPresetOf(const AudioSource& source) const {
     return AudioReverbPreset::Off;
 }
 
-void AudioWorld::Add(AudioSource& source) {
+void AudioSystem::Add(AudioSource& source) {
     AddOnce(sources_, source);
 }
-void AudioWorld::Remove(AudioSource& source) {
+void AudioSystem::Remove(AudioSource& source) {
     std::erase(sources_, &source);
 }
-void AudioWorld::Add(AudioListener& listener) {
+void AudioSystem::Add(AudioListener& listener) {
     std::erase(listeners_, &listener);
     listeners_.push_back(&listener);
 }
-void AudioWorld::Remove(AudioListener& listener) {
+void AudioSystem::Remove(AudioListener& listener) {
     std::erase(listeners_, &listener);
 }
-void AudioWorld::Add(AudioReverbFilter& filter) {
+void AudioSystem::Add(AudioReverbFilter& filter) {
     AddOnce(filters_, filter);
 }
-void AudioWorld::Remove(AudioReverbFilter& filter) {
+void AudioSystem::Remove(AudioReverbFilter& filter) {
     std::erase(filters_, &filter);
 }
 
-void AudioWorld::Present() {
+void AudioSystem::Present() {
     const float deltaTime = world_.GetClock().deltaTime;
     device_->Render(*this, deltaTime);
     Advance(deltaTime);
 }
 
-void AudioWorld::Advance(float deltaTime) {
+void AudioSystem::Advance(float deltaTime) {
     // Advancing only changes play state; no source leaves the list meanwhile.
     for (AudioSource* source : sources_)
         source->Advance(deltaTime);

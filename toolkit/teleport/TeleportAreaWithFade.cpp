@@ -1,4 +1,4 @@
-#include "toolkit/testing/TeleportAreaWithFade.h"
+#include "toolkit/teleport/TeleportAreaWithFade.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"

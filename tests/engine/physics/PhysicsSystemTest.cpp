@@ -1,4 +1,4 @@
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsSystem.h"
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -85,7 +85,7 @@ using Lines = std::vector<std::string>;
 
 } // namespace
 
-TEST(PhysicsWorld, TriggerEnterStayExitOverSteps) {
+TEST(PhysicsSystem, TriggerEnterStayExitOverSteps) {
     ReportScene s;
     s.Zone();
     Rigidbody& probe = s.Probe("Probe", {-5, 0, 0});
@@ -99,7 +99,7 @@ TEST(PhysicsWorld, TriggerEnterStayExitOverSteps) {
     EXPECT_EQ(s.Step(), Lines{});
 }
 
-TEST(PhysicsWorld, TriggerOverlapMeansTouching) {
+TEST(PhysicsSystem, TriggerOverlapMeansTouching) {
     // The zone's face is at x = 1 and the probe's radius 0.25: gaps of a couple of centimetres.
     struct Case {
         float gap;
@@ -113,7 +113,7 @@ TEST(PhysicsWorld, TriggerOverlapMeansTouching) {
     }
 }
 
-TEST(PhysicsWorld, FallingBodyEntersOnceStaysThenLeavesOnce) {
+TEST(PhysicsSystem, FallingBodyEntersOnceStaysThenLeavesOnce) {
     ReportScene s;
     s.Zone().GetTransform().SetLocalScale({1, 0.25f, 1});
     GameObject& ball = s.t.Create("Ball", {0, 3, 0});
@@ -131,7 +131,7 @@ TEST(PhysicsWorld, FallingBodyEntersOnceStaysThenLeavesOnce) {
         EXPECT_EQ(sequence[i], "Zone stay Ball");
 }
 
-TEST(PhysicsWorld, PairsNeedABody) {
+TEST(PhysicsSystem, PairsNeedABody) {
     struct Case {
         const char* name;
         bool firstTrigger, firstBody, firstKinematic;
@@ -164,7 +164,7 @@ TEST(PhysicsWorld, PairsNeedABody) {
     }
 }
 
-TEST(PhysicsWorld, ReportsReachTheBodyObjectOfAChildCollider) {
+TEST(PhysicsSystem, ReportsReachTheBodyObjectOfAChildCollider) {
     ReportScene s;
     s.Zone();
     GameObject& body = s.t.Create("Body", {-5, 0, 0});
@@ -185,7 +185,7 @@ TEST(PhysicsWorld, ReportsReachTheBodyObjectOfAChildCollider) {
                                "Zone enter Whole"}));
 }
 
-TEST(PhysicsWorld, ExitWhenAColliderStopsTakingPart) {
+TEST(PhysicsSystem, ExitWhenAColliderStopsTakingPart) {
     struct Case {
         const char* name;
         std::function<void(TestWorld&, GameObject& probe)> stop;
@@ -229,7 +229,7 @@ TEST(PhysicsWorld, ExitWhenAColliderStopsTakingPart) {
     }
 }
 
-TEST(PhysicsWorld, RemovingTheBodyLeavesItsCollidersStatic) {
+TEST(PhysicsSystem, RemovingTheBodyLeavesItsCollidersStatic) {
     ReportScene s;
     s.Zone();
     Rigidbody& probe = s.Probe("Probe", {0, 0, 0});
@@ -238,11 +238,11 @@ TEST(PhysicsWorld, RemovingTheBodyLeavesItsCollidersStatic) {
     // Two static colliders have nothing to report: the pair ends at the next step.
     EXPECT_EQ(s.Step(), (Lines{"Probe exit Zone", "Zone exit Probe"}));
     EXPECT_EQ(s.Step(), Lines{});
-    EXPECT_EQ(s.t.world().System<PhysicsWorld>().ColliderCount(), 2);
-    EXPECT_EQ(s.t.world().System<PhysicsWorld>().BodyCount(), 0);
+    EXPECT_EQ(s.t.world().System<PhysicsSystem>().ColliderCount(), 2);
+    EXPECT_EQ(s.t.world().System<PhysicsSystem>().BodyCount(), 0);
 }
 
-TEST(PhysicsWorld, CollisionReportsCarryTheOtherSide) {
+TEST(PhysicsSystem, CollisionReportsCarryTheOtherSide) {
     ReportScene s;
     GameObject& floor = s.t.Create("Floor", {0, -0.5f, 0});
     floor.AddComponent<BoxCollider>().size = {10, 1, 10};
@@ -282,7 +282,7 @@ TEST(PhysicsWorld, CollisionReportsCarryTheOtherSide) {
     EXPECT_TRUE(ballLog.collisions.back().contacts.empty());
 }
 
-TEST(PhysicsWorld, ContactsNameThePartOfACompoundBodyThatTouched) {
+TEST(PhysicsSystem, ContactsNameThePartOfACompoundBodyThatTouched) {
     ReportScene s;
     GameObject& pedestal = s.t.Create("Pedestal", {-1, -0.5f, 0});
     pedestal.AddComponent<BoxCollider>();
@@ -312,7 +312,7 @@ struct Vandal : Component {
 
 } // namespace
 
-TEST(PhysicsWorld, HooksMayDestroyWhatTheyAreToldAbout) {
+TEST(PhysicsSystem, HooksMayDestroyWhatTheyAreToldAbout) {
     ReportScene s;
     BoxCollider& zone = s.Zone();
     zone.GetGameObject().AddComponent<Vandal>();
@@ -326,12 +326,12 @@ TEST(PhysicsWorld, HooksMayDestroyWhatTheyAreToldAbout) {
     EXPECT_EQ(std::count(first.begin(), first.end(), "Zone enter Second"), 1);
     EXPECT_EQ(std::count(first.begin(), first.end(), "Zone exit Second"), 1);
     EXPECT_EQ(s.Step(), Lines{});
-    EXPECT_EQ(s.t.world().System<PhysicsWorld>().ColliderCount(), 1);
+    EXPECT_EQ(s.t.world().System<PhysicsSystem>().ColliderCount(), 1);
 }
 
-TEST(PhysicsWorld, RegistersWhatIsEnabledOnActiveObjects) {
+TEST(PhysicsSystem, RegistersWhatIsEnabledOnActiveObjects) {
     TestWorld t;
-    PhysicsWorld& physics = t.world().System<PhysicsWorld>();
+    PhysicsSystem& physics = t.world().System<PhysicsSystem>();
     GameObject& object = t.Create("Object");
     object.SetActive(false);
     object.AddComponent<BoxCollider>();

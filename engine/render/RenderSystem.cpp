@@ -1,4 +1,4 @@
-#include "engine/render/RenderWorld.h"
+#include "engine/render/RenderSystem.h"
 
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -26,23 +26,23 @@ template <class T> void RemoveKeepingOrder(std::vector<T*>& list, T& item) {
 
 } // namespace
 
-RenderWorld::RenderWorld(World& world) : WorldSystem(world), device_(std::make_unique<NoneRenderDevice>()) {}
+RenderSystem::RenderSystem(World& world) : WorldSystem(world), device_(std::make_unique<NoneRenderDevice>()) {}
 
-RenderWorld::~RenderWorld() = default;
+RenderSystem::~RenderSystem() = default;
 
-void RenderWorld::AddCamera(Camera& camera) {
+void RenderSystem::AddCamera(Camera& camera) {
     AddOnce(cameras_, camera);
 }
-void RenderWorld::RemoveCamera(Camera& camera) {
+void RenderSystem::RemoveCamera(Camera& camera) {
     RemoveKeepingOrder(cameras_, camera);
 }
-void RenderWorld::AddRenderer(Renderer& renderer) {
+void RenderSystem::AddRenderer(Renderer& renderer) {
     if (IsListed(renderer))
         return;
     renderer.renderSlot_ = static_cast<int>(renderers_.size());
     renderers_.push_back(&renderer);
 }
-void RenderWorld::RemoveRenderer(Renderer& renderer) {
+void RenderSystem::RemoveRenderer(Renderer& renderer) {
     if (!IsListed(renderer))
         return;
     renderers_[static_cast<std::size_t>(renderer.renderSlot_)] = nullptr;
@@ -50,7 +50,7 @@ void RenderWorld::RemoveRenderer(Renderer& renderer) {
     rendererGaps_ = true;
 }
 
-bool RenderWorld::IsListed(const Renderer& renderer) const {
+bool RenderSystem::IsListed(const Renderer& renderer) const {
     // The slot is checked against the list, so a renderer listed by another world's render world
     // is never taken for one of this list.
     const int slot = renderer.renderSlot_;
@@ -58,12 +58,12 @@ bool RenderWorld::IsListed(const Renderer& renderer) const {
            renderers_[static_cast<std::size_t>(slot)] == &renderer;
 }
 
-const std::vector<Renderer*>& RenderWorld::Renderers() const {
+const std::vector<Renderer*>& RenderSystem::Renderers() const {
     CompactRenderers();
     return renderers_;
 }
 
-void RenderWorld::CompactRenderers() const {
+void RenderSystem::CompactRenderers() const {
     if (!rendererGaps_)
         return;
     std::erase(renderers_, nullptr);
@@ -71,23 +71,23 @@ void RenderWorld::CompactRenderers() const {
         renderers_[i]->renderSlot_ = static_cast<int>(i);
     rendererGaps_ = false;
 }
-void RenderWorld::AddLight(Light& light) {
+void RenderSystem::AddLight(Light& light) {
     AddOnce(lights_, light);
 }
-void RenderWorld::RemoveLight(Light& light) {
+void RenderSystem::RemoveLight(Light& light) {
     RemoveKeepingOrder(lights_, light);
 }
 
-void RenderWorld::SetDevice(std::unique_ptr<RenderDevice> device) {
+void RenderSystem::SetDevice(std::unique_ptr<RenderDevice> device) {
     device_ = device ? std::move(device) : std::make_unique<NoneRenderDevice>();
 }
 
-void RenderWorld::Present() {
+void RenderSystem::Present() {
     BuildFrame();
     device_->Render(frame_);
 }
 
-void RenderWorld::BuildFrame() {
+void RenderSystem::BuildFrame() {
     views_.clear();
     items_.clear();
     materials_.clear();

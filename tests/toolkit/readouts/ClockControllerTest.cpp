@@ -1,4 +1,4 @@
-#include "toolkit/ClockController.h"
+#include "toolkit/readouts/ClockController.h"
 
 #include "engine/device/LocalTime.h"
 #include "support/TestWorld.h"

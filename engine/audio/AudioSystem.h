@@ -16,16 +16,16 @@ class AudioSource;
 
 /// The world's audio: keeps the live listeners, sources and reverb filters (they add themselves
 /// when enabled and leave when disabled), advances play state by game time and hands the state
-/// to its device. Reach it through `world.System<AudioWorld>()`.
+/// to its device. Reach it through `world.System<AudioSystem>()`.
 ///
 /// Once per frame, in the presentation step (after late updates): the device renders the frame's
 /// `deltaTime` of game time from the current state, then every source advances by that time, so
 /// a sound started during a frame is heard from its start in that same frame.
-class AudioWorld final : public WorldSystem {
+class AudioSystem final : public WorldSystem {
 public:
     static constexpr SystemOrder Order = SystemOrder::Audio;
-    explicit AudioWorld(World& world);
-    ~AudioWorld() override;
+    explicit AudioSystem(World& world);
+    ~AudioSystem() override;
 
     /// Replaces the device (the old one is closed first). Null selects the none device.
     void SetDevice(std::unique_ptr<AudioDevice> device);

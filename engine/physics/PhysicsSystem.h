@@ -14,7 +14,7 @@ namespace physics {
 struct PhysicsInternals;
 }
 
-/// A world's physics simulation (reached through world.System<PhysicsWorld>()).
+/// A world's physics simulation (reached through world.System<PhysicsSystem>()).
 /// Colliders and bodies register themselves while enabled on active objects. Each fixed step it
 /// brings the simulation up to date with the objects, steps it, moves the dynamic bodies' objects,
 /// then delivers trigger and collision reports: to the components of each collider's object and,
@@ -29,11 +29,11 @@ struct PhysicsInternals;
 ///
 /// Reports go to enabled components only. They are collected after the step and delivered after,
 /// so hooks may destroy, disable or move anything.
-class PhysicsWorld : public WorldSystem {
+class PhysicsSystem : public WorldSystem {
 public:
     static constexpr SystemOrder Order = SystemOrder::Physics;
-    explicit PhysicsWorld(World& world);
-    ~PhysicsWorld() override;
+    explicit PhysicsSystem(World& world);
+    ~PhysicsSystem() override;
 
     /// Steps the simulation by `fixedDeltaTime` seconds and delivers the reports.
     void FixedStep(float fixedDeltaTime) override;
