@@ -281,7 +281,8 @@ TEST(FullStory, PlaysFromTheMenuThroughTheRoomBackToTheMenuAndQuits) {
     // and 5 s after that the menu loads again.
     ASSERT_GT(breathing, 1.0f);
     std::vector<int> ending;
-    for (int state = 1; state <= 5; ++state)
+    for (const char* state :
+         {"WaitingForVoiceline", "PlayingVoiceline", "DraggingAway", "ShowingEnding", "Finished"})
         ending.push_back(First(run, State("DoorUnlockStorySequence", "state", state)));
     EXPECT_EQ(ending[0], unlocked + 1);
     EXPECT_EQ(First(run, Sound("audio/suspense.ogg")), ending[0]);

@@ -121,13 +121,13 @@ TEST(MenuReplay, SettingsThenPlayRunsTheIntroAndLoadsTheRoomWithTheSettingsAppli
     EXPECT_EQ(prefs["vr_settings.head_clip_fade"], 1);
 
     // The pressed buttons show it: the Play button goes hovered, pressed, hovered on its way.
-    std::vector<int> playStates;
+    std::vector<std::string> playStates;
     for (const auto& event : run.States("Button", "State"))
         if (event["object"] == "Menu/Canvas/Main Panel/Play Button")
             playStates.push_back(event["value"]);
     // Normal, hovered, pressed; the click at the release hides the panel in that same frame, and a
     // hidden button writes no more states.
-    const std::vector<int> expectedStates = {0, 1, 2};
+    const std::vector<std::string> expectedStates = {"Normal", "Hovered", "Pressed"};
     EXPECT_EQ(playStates, expectedStates);
 
     // The intro: crawl shown, music and voice-over started in the frame of the press.

@@ -199,7 +199,7 @@ TEST(ScaresReplay, PlaysTheWholeChainInOrderWithEveryStepOnTime) {
         [](const Watch& w) { return w.ceilingMarkStrength >= UvThreshold && w.toCeilingMonster <= LookAngle; },
         markLit);
     ASSERT_EQ(ceilingLook, markLit) << "the look begins with the reveal";
-    const int spin = scares.First(State("CeilingMonsterJumpscare", "state", 1));
+    const int spin = scares.First(State("CeilingMonsterJumpscare", "state", "SpinningHead"));
     ASSERT_GT(spin, ceilingLook);
     for (int frame = ceilingLook; frame <= spin; ++frame) {
         ASSERT_LE(scares.At(frame).toCeilingMonster, LookAngle) << "the look is held, frame " << frame;
@@ -207,12 +207,12 @@ TEST(ScaresReplay, PlaysTheWholeChainInOrderWithEveryStepOnTime) {
     }
     EXPECT_WITHIN_A_FRAME(Seconds(ceilingLook, spin), CeilingLookHold);
     EXPECT_EQ(scares.First(Sound("oneShot", "audio/bone-crack.wav")), spin);
-    const int crawl = scares.First(State("CeilingMonsterJumpscare", "state", 2));
+    const int crawl = scares.First(State("CeilingMonsterJumpscare", "state", "CrawlingAway"));
     EXPECT_WITHIN_A_FRAME(Seconds(spin, crawl), HeadSpin);
     EXPECT_EQ(scares.First(AnimatorEvent(CeilingFigure, "trigger", "Crawl")), crawl);
     EXPECT_EQ(scares.First(AnimatorEvent(CeilingFigure, "state", "Crawl")), crawl);
     EXPECT_EQ(scares.First(Sound("play", "audio/footsteps-loop.ogg")), crawl);
-    const int ceilingDone = scares.First(State("CeilingMonsterJumpscare", "state", 3));
+    const int ceilingDone = scares.First(State("CeilingMonsterJumpscare", "state", "Finished"));
     ASSERT_GT(ceilingDone, crawl);
     EXPECT_GE(Seconds(crawl, ceilingDone) + 1e-9, MinimumCrawlBeforeVanishing);
     EXPECT_EQ(scares.First(State("CeilingMonsterJumpscare", "HasFinished", true)), ceilingDone);
@@ -225,23 +225,23 @@ TEST(ScaresReplay, PlaysTheWholeChainInOrderWithEveryStepOnTime) {
     const int noteLitEarly = scares.FirstWatched([](const Watch& w) { return w.noteMarkStrength >= UvThreshold; });
     ASSERT_GT(noteLitEarly, switchedOn);
     ASSERT_LT(noteLitEarly, markLit) << "the replay lights the note's mark before the first scare";
-    const int unlocked = scares.First(State("BehindYouMonsterJumpscare", "state", 1));
+    const int unlocked = scares.First(State("BehindYouMonsterJumpscare", "state", "WaitingForUvReveal"));
     ASSERT_GE(unlocked, ceilingDone);
     EXPECT_LE(unlocked, ceilingDone + 1);
     const int noteLit = scares.FirstWatched([](const Watch& w) { return w.noteMarkStrength >= UvThreshold; },
                                             unlocked + 1);
     ASSERT_GT(noteLit, unlocked);
-    EXPECT_EQ(scares.First(State("BehindYouMonsterJumpscare", "state", 2)), noteLit);
+    EXPECT_EQ(scares.First(State("BehindYouMonsterJumpscare", "state", "SlidingNote")), noteLit);
     EXPECT_EQ(scares.First(Activation("object_activated", "Behind You Encounter/Note")), noteLit);
     EXPECT_EQ(scares.First(Sound("oneShot", "audio/note-slide.wav")), noteLit);
-    const int noteOut = scares.First(State("BehindYouMonsterJumpscare", "state", 3));
+    const int noteOut = scares.First(State("BehindYouMonsterJumpscare", "state", "WaitingForTurnAround"));
     EXPECT_WITHIN_A_FRAME(Seconds(noteLit, noteOut), NoteSlide);
     EXPECT_LT(glm::length(scares.At(noteOut).note - scares.At(noteOut).noteRevealed), 1e-4f);
 
     // Turned 120 degrees or more away from the note for 0.08 s: the monster stands behind the
     // player and the note is gone.
     const int turned = scares.FirstWatched([](const Watch& w) { return w.toNote >= TurnAroundAngle; }, noteOut);
-    const int appeared = scares.First(State("BehindYouMonsterJumpscare", "state", 4));
+    const int appeared = scares.First(State("BehindYouMonsterJumpscare", "state", "WaitingForMonsterLook"));
     ASSERT_GT(turned, noteOut);
     ASSERT_GT(appeared, turned);
     for (int frame = turned; frame <= appeared; ++frame)
@@ -254,7 +254,7 @@ TEST(ScaresReplay, PlaysTheWholeChainInOrderWithEveryStepOnTime) {
     // Looked at for 0.06 s: the stinger and "Jumpscare", "Jump" 0.45 s later, the lunge 0.15 s
     // after that; it vanishes where the lunge ends.
     const int faced = scares.FirstWatched([](const Watch& w) { return w.toBehindMonster <= LookAngle; }, appeared);
-    const int attack = scares.First(State("BehindYouMonsterJumpscare", "state", 5));
+    const int attack = scares.First(State("BehindYouMonsterJumpscare", "state", "PlayingPreJumpAnimation"));
     ASSERT_GE(faced, appeared);
     ASSERT_GT(attack, faced);
     EXPECT_WITHIN_A_FRAME(Seconds(faced, attack), MonsterLookHold);
@@ -264,9 +264,9 @@ TEST(ScaresReplay, PlaysTheWholeChainInOrderWithEveryStepOnTime) {
     const int jump = scares.First(AnimatorEvent(BehindMonster, "trigger", "Jump"));
     EXPECT_WITHIN_A_FRAME(Seconds(attack, jump), PreJumpDelay);
     EXPECT_EQ(scares.First(AnimatorEvent(BehindMonster, "state", "Jump")), jump);
-    const int lunge = scares.First(State("BehindYouMonsterJumpscare", "state", 6));
+    const int lunge = scares.First(State("BehindYouMonsterJumpscare", "state", "Lunging"));
     EXPECT_WITHIN_A_FRAME(Seconds(jump, lunge), JumpMovementDelay);
-    const int behindDone = scares.First(State("BehindYouMonsterJumpscare", "state", 7));
+    const int behindDone = scares.First(State("BehindYouMonsterJumpscare", "state", "Finished"));
     ASSERT_GT(behindDone, lunge);
     EXPECT_EQ(scares.First(State("BehindYouMonsterJumpscare", "HasFinished", true)), behindDone);
     EXPECT_EQ(scares.First(Activation("object_deactivated", BehindMonster), appeared), behindDone);
