@@ -28,9 +28,13 @@ std::string AssetCache::Normalise(std::string_view name) {
 bool AssetCache::Resolve(std::string_view name, std::string& file, std::string& error) const {
     const std::string relative = Normalise(name);
     if (relative.empty()) {
-        error = name.empty() ? std::string("an empty name names no asset")
-                             : "'" + std::string(name) +
-                                   "' is not a path below the assets folder (absolute paths and '..' are refused)";
+        if (name.empty()) {
+            error = "an empty name names no asset";
+        } else {
+            error.assign(1, '\'');
+            error.append(name);
+            error.append("' is not a path below the assets folder (absolute paths and '..' are refused)");
+        }
         return false;
     }
     file = (fs::path(folder_) / relative).string();
