@@ -4,6 +4,7 @@
 #include "engine/audio/SoundDecoder.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace bl {
 namespace {
@@ -24,9 +25,18 @@ constexpr long long CheckedTail = 1 << 16;
 
 /// The header's length when the data really runs up to it (read over the last stretch before
 /// it), else -1.
-long long CheckedDeclaredLength(SoundDecoder& decoder) {
+long long CheckedDeclaredLength(SoundDecoder& decoder, const std::string& file) {
     const long long declared = decoder.DeclaredFrames();
-    if (declared <= 0 || !decoder.Seek(std::max(0LL, declared - CheckedTail)))
+    if (declared <= 0)
+        return -1;
+    if (decoder.IsOgg()) {
+        // libsndfile takes an Ogg stream's length from a last page that ends the stream (a cut
+        // file has none), as the probe does; reading up to it would decode the whole stream.
+        std::error_code unknown;
+        const auto bytes = static_cast<long long>(std::filesystem::file_size(file, unknown));
+        return !unknown && declared <= bytes * OggMaxFramesPerByte ? declared : -1;
+    }
+    if (!decoder.Seek(std::max(0LL, declared - CheckedTail)))
         return -1;
     std::vector<float> block(BlockFrames * static_cast<std::size_t>(decoder.Channels()));
     while (decoder.Read(block.data(), BlockFrames) > 0) {
@@ -124,7 +134,7 @@ std::shared_ptr<const AudioClip> AudioClip::Read(const std::string& name, const 
     std::unique_ptr<SoundDecoder> decoder = SoundDecoder::Open(name, file, error);
     if (!decoder)
         return nullptr;
-    const long long length = CheckedDeclaredLength(*decoder);
+    const long long length = CheckedDeclaredLength(*decoder, file);
     if (length <= 0)
         return ReadToTheEnd(name, file, *decoder, streamAboveSeconds, error);
     return std::make_shared<const AudioClip>(

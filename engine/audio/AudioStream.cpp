@@ -16,6 +16,8 @@ AudioStream::AudioStream(std::shared_ptr<const AudioClip> clip, long long startF
     blocks_.resize(BlockCount * BlockFrames * static_cast<std::size_t>(channels_));
     if (clip_->Channels() > 2)
         wide_.resize(BlockFrames * static_cast<std::size_t>(clip_->Channels()));
+    if (frames_ <= static_cast<long long>(BlockFrames))
+        period_.resize(static_cast<std::size_t>(frames_) * static_cast<std::size_t>(channels_));
 }
 
 AudioStream::~AudioStream() = default;
@@ -56,8 +58,14 @@ bool AudioStream::Fill() {
     if (!opened_) {
         opened_ = true;
         decoder_ = clip_->OpenDecoder(error_);
-        if (decoder_ && !decoder_->Seek(position_))
+        if (!period_.empty()) {
+            // A clip no longer than a block is decoded whole, once: a loop of it would otherwise
+            // seek the file many times a block.
+            Decode(period_.data(), period_.size() / static_cast<std::size_t>(channels_));
             decoder_.reset();
+        } else if (decoder_ && !decoder_->Seek(position_)) {
+            decoder_.reset();
+        }
     }
     float* block = BlockData(produced % BlockCount);
     std::size_t filled = 0;
@@ -66,14 +74,25 @@ bool AudioStream::Fill() {
             if (!loop_.load(std::memory_order_relaxed) || frames_ == 0)
                 break;
             // Start over: the block goes on with the clip's first frames, as a looping buffer
-            // reads them.
-            if (decoder_ && !decoder_->Seek(0))
-                decoder_.reset();
+            // reads them. A file that ended early plays what it has again, as the decoded
+            // clip's samples would.
+            if (period_.empty()) {
+                std::string ignored;
+                if (!decoder_)
+                    decoder_ = clip_->OpenDecoder(ignored);
+                else if (!decoder_->Seek(0))
+                    decoder_.reset();
+            }
             position_ = 0;
         }
         const auto count = static_cast<std::size_t>(
             std::min<long long>(static_cast<long long>(BlockFrames - filled), frames_ - position_));
-        Decode(block + filled * static_cast<std::size_t>(channels_), count);
+        float* out = block + filled * static_cast<std::size_t>(channels_);
+        if (period_.empty())
+            Decode(out, count);
+        else
+            std::copy_n(period_.data() + position_ * channels_, count * static_cast<std::size_t>(channels_),
+                        out);
         filled += count;
         position_ += static_cast<long long>(count);
     }

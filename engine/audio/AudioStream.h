@@ -79,7 +79,8 @@ private:
     std::unique_ptr<SoundDecoder> decoder_;
     bool opened_ = false;
     long long position_ = 0;
-    std::vector<float> wide_; // one block of a sound of more than two channels, before folding
+    std::vector<float> wide_;   // one block of a sound of more than two channels, before folding
+    std::vector<float> period_; // the whole of a clip no longer than a block
     std::string error_;
     // Shared.
     std::vector<float> blocks_;

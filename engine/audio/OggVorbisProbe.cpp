@@ -3,6 +3,7 @@
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -12,9 +13,6 @@ namespace {
 
 /// The most bytes one Ogg page takes (header, 255 lacing values, 255 segments of 255 bytes).
 constexpr long long MaxPageBytes = 27 + 255 + 255 * 255;
-/// More sample frames than Vorbis can pack into one byte of a file (a page of 255 one-byte
-/// packets of 4096 frames each): a last granule position beyond this many per byte is a lie.
-constexpr long long MaxFramesPerByte = 4096;
 /// Bytes read at a time while looking for the header packets.
 constexpr long ChunkBytes = 8192;
 
@@ -58,26 +56,50 @@ struct OggState {
     OggState& operator=(const OggState&) = delete;
 };
 
-/// Where the sound data starts: after any ID3v2 tags, which libsndfile skips before it looks at
-/// the format (a tagged Ogg file is still read as Ogg).
-long long SkipId3Tags(std::FILE* file, long long size) {
-    long long offset = 0;
-    for (int tag = 0; tag < 16; ++tag) {
-        unsigned char header[10] = {};
-        if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0 ||
-            std::fread(header, 1, sizeof header, file) != sizeof header)
-            break;
-        if (header[0] != 'I' || header[1] != 'D' || header[2] != '3' || header[3] < 2 || header[3] > 4)
-            break;
-        long long length = ((header[6] & 0x7f) << 21) | ((header[7] & 0x7f) << 14) |
-                           ((header[8] & 0x7f) << 7) | (header[9] & 0x7f);
-        if (header[5] & 0x10)
-            length += 10;
-        if (offset + length + 10 >= size)
-            break;
-        offset += length + 10;
+/// The offsets past the ID3v2 tag at `offset` (none when there is no tag): as the ID3 standard
+/// reads its footer flag, then the other way round, since tags before version 2.4 use that bit
+/// for something else and a reader may count a footer anyway.
+std::vector<long long> PastTag(std::FILE* file, long long offset, long long size) {
+    unsigned char header[10] = {};
+    if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0 ||
+        std::fread(header, 1, sizeof header, file) != sizeof header || std::memcmp(header, "ID3", 3) != 0)
+        return {};
+    const long long length = ((header[6] & 0x7f) << 21) | ((header[7] & 0x7f) << 14) |
+                             ((header[8] & 0x7f) << 7) | (header[9] & 0x7f);
+    const bool footer = (header[5] & 0x10) != 0;
+    std::vector<long long> past;
+    for (bool counted : {footer && header[3] == 4, footer && header[3] != 4}) {
+        const long long after = offset + 10 + length + (counted ? 10 : 0);
+        if (after < size && std::find(past.begin(), past.end(), after) == past.end())
+            past.push_back(after);
     }
-    return offset;
+    return past;
+}
+
+/// Where the sound data may start: after any ID3v2 tags, which libsndfile skips before it looks
+/// at the format (a tagged Ogg file is still read as Ogg). The start the ID3 standard gives comes
+/// first, then every other one a reader could arrive at.
+std::vector<long long> SoundStarts(std::FILE* file, long long size) {
+    constexpr std::size_t MaxStarts = 16;
+    std::vector<long long> starts;
+    long long standard = 0;
+    for (std::size_t tag = 0; tag < MaxStarts; ++tag) {
+        const std::vector<long long> past = PastTag(file, standard, size);
+        if (past.empty())
+            break;
+        standard = past.front();
+    }
+    starts.push_back(standard);
+    std::vector<long long> open{0};
+    for (std::size_t next = 0; next < open.size() && open.size() < MaxStarts; ++next) {
+        const std::vector<long long> past = PastTag(file, open[next], size);
+        if (past.empty() && std::find(starts.begin(), starts.end(), open[next]) == starts.end())
+            starts.push_back(open[next]);
+        for (long long after : past)
+            if (std::find(open.begin(), open.end(), after) == open.end())
+                open.push_back(after);
+    }
+    return starts;
 }
 
 /// Hands the next chunk of the file to the sync state; false at the end of the file.
@@ -122,9 +144,11 @@ long long FirstPageSamples(OggState& ogg, ogg_page& page) {
 }
 
 /// The length by the stream's last page, which must be whole, carry the end-of-stream flag and
-/// end the file: anything else (a cut file, a chained stream) leaves the length unknown.
+/// end the file: anything else (a cut file, a chained stream) leaves the length unknown. `start`
+/// is a page boundary at or before the last page.
 long long LengthByLastPage(std::FILE* file, long long start, long long size, int serial) {
-    const long long from = size - start > 2 * MaxPageBytes ? size - 2 * MaxPageBytes : start;
+    // The last page begins within one page's longest length of the end, and not before `start`.
+    const long long from = std::max(start, size - MaxPageBytes);
     if (std::fseek(file, static_cast<long>(from), SEEK_SET) != 0)
         return -1;
     ogg_sync_state sync;
@@ -158,17 +182,9 @@ long long LengthByLastPage(std::FILE* file, long long start, long long size, int
     return lastIsEnd && end == size && granule >= 0 ? granule : -1;
 }
 
-} // namespace
-
-bool ProbeOggVorbis(const std::string& path, OggVorbisProbe& probe, std::string& reason) {
+/// ProbeOggVorbis for the sound data that starts at `start`.
+bool ProbeAt(File& file, long long start, long long size, OggVorbisProbe& probe, std::string& reason) {
     probe = {};
-    File file(path);
-    if (!file.handle)
-        return true; // libsndfile says why it cannot open the file
-    const long long size = file.Size();
-    if (size <= 0)
-        return true;
-    const long long start = SkipId3Tags(file.handle, size);
     char magic[4] = {};
     if (std::fseek(file.handle, static_cast<long>(start), SEEK_SET) != 0 ||
         std::fread(magic, 1, sizeof magic, file.handle) != sizeof magic || std::memcmp(magic, "OggS", 4) != 0)
@@ -233,6 +249,7 @@ bool ProbeOggVorbis(const std::string& path, OggVorbisProbe& probe, std::string&
     // The length is the last granule position when the stream starts at sample 0, which the
     // first audio page shows: its granule position is what its packets decode to.
     long long startGranule = -1;
+    long long read = 0;
     while (NextPage(file.handle, ogg.sync, page)) {
         if (ogg_page_serialno(&page) != serial)
             continue;
@@ -243,12 +260,40 @@ bool ProbeOggVorbis(const std::string& path, OggVorbisProbe& probe, std::string&
         // is then below what the packets hold), so it starts at 0 unless it says more.
         if (granule >= 0 && samples >= 0)
             startGranule = last && granule <= samples ? 0 : granule - samples;
+        // The pages before this one are headers: the search for the last page starts at this
+        // one (which may be the last), where the file is read up to, less what the sync state
+        // holds but has not handed out yet, less the page.
+        read =
+            std::ftell(file.handle) - (ogg.sync.fill - ogg.sync.returned) - (page.header_len + page.body_len);
         break;
     }
     if (startGranule == 0)
-        probe.frames = LengthByLastPage(file.handle, start, size, serial);
-    if (probe.frames > (size - start) * MaxFramesPerByte)
+        probe.frames = LengthByLastPage(file.handle, std::max(start, read), size, serial);
+    if (probe.frames > (size - start) * OggMaxFramesPerByte)
         probe.frames = -1;
+    return true;
+}
+
+} // namespace
+
+bool ProbeOggVorbis(const std::string& path, OggVorbisProbe& probe, std::string& reason) {
+    probe = {};
+    File file(path);
+    if (!file.handle)
+        return true; // libsndfile says why it cannot open the file
+    const long long size = file.Size();
+    if (size <= 0)
+        return true;
+    // A file that could be read as broken Ogg Vorbis from any of its starts is refused; what it
+    // holds is read at the start the ID3 standard gives.
+    const std::vector<long long> starts = SoundStarts(file.handle, size);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        OggVorbisProbe candidate;
+        if (!ProbeAt(file, starts[i], size, candidate, reason))
+            return false;
+        if (i == 0)
+            probe = candidate;
+    }
     return true;
 }
 

@@ -3,6 +3,10 @@
 
 namespace bl {
 
+/// More sample frames than an Ogg file packs into one of its bytes (a page of 255 one-byte
+/// packets of 4096 frames each): a length past this many per byte is a lie.
+constexpr long long OggMaxFramesPerByte = 4096;
+
 /// What the pages of an Ogg Vorbis file say about its sound, read without setting up a decoder.
 struct OggVorbisProbe {
     /// Whether the file is an Ogg stream whose first logical stream is Vorbis.

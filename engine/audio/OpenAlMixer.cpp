@@ -236,7 +236,8 @@ OpenAlMixer::Slot* OpenAlMixer::FreeSlot() {
 unsigned int OpenAlMixer::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
     if (auto found = buffers_.find(clip.get()); found != buffers_.end())
         return found->second.buffer;
-    // First use of a clip: the one upload it gets.
+    // First use of a clip: the one upload it gets. A short clip that nobody has decoded yet
+    // decodes here (for the speakers the world's decode worker has done it after the load).
     const int channels = clip->Channels();
     const std::size_t frames = clip->FrameCount();
     std::vector<float> samples;

@@ -37,6 +37,12 @@ std::unique_ptr<SoundDecoder> SoundDecoder::Open(const std::string& name, const 
     decoder->sound_ = sound; // closed by the destructor on every path from here
     decoder->name_ = name;
     decoder->file_ = file;
+    // libsndfile takes any bytes for headerless µ-law or ADPCM when the file's extension is one
+    // of those formats' (".au", ".snd", ".vox", ...): noise, not a sound file.
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RAW) {
+        error = prefix + "it has no header that names its format";
+        return nullptr;
+    }
     if (info.channels < 1 || info.channels > MaxChannels) {
         error = prefix + "it has " + std::to_string(info.channels) + " channels (1 to " +
                 std::to_string(MaxChannels) + " are played)";

@@ -18,8 +18,8 @@ public:
     static constexpr long long UnknownFrames = -1;
     /// Most channels a sound may have.
     static constexpr int MaxChannels = 64;
-    /// Highest sample rate accepted, frames per second.
-    static constexpr int MaxFrequency = 768000;
+    /// Highest sample rate accepted, frames per second (libsndfile's own limit).
+    static constexpr int MaxFrequency = 655350;
 
     /// Opens `file` at its first frame; `name` names the sound in messages. Null with a reason
     /// that names it when libsndfile reads no sound from the file or its header is impossible.
@@ -36,6 +36,9 @@ public:
     long long DeclaredFrames() const { return declaredFrames_; }
     /// The frame the next Read starts at.
     long long Position() const { return position_; }
+    /// Whether the file is an Ogg stream (Vorbis, Opus), whose length libsndfile reads from its
+    /// last page.
+    bool IsOgg() const { return seeksByReading_; }
 
     /// Reads up to `frames` frames into `out` (room for frames × Channels() floats). Returns the
     /// frames read: fewer only at the end of the data (or where it stops decoding).

@@ -86,13 +86,17 @@ TEST(SoundDecoder, KnowsNoLengthWhereTheHeaderGivesNone) {
 TEST(SoundDecoder, RefusesWhatIsNoSoundNamingIt) {
     SoundFolder folder("no-sound");
     testing::WriteBytes(folder / "text.wav", {'R', 'I', 'F', 'F', ' ', 'n', 'o'});
+    // libsndfile would read any bytes as headerless µ-law for these extensions.
+    const std::vector<char> text(4000, '[');
+    testing::WriteBytes(folder / "notes.au", text);
+    testing::WriteBytes(folder / "notes.snd", text);
     // A Vorbis identification header (as its first page holds it) and then nothing.
     const char* assets = std::getenv("BLACKLIGHT_ASSETS");
     ASSERT_NE(assets, nullptr);
     const std::vector<char> thunder =
         testing::ReadBytes((fs::path(assets) / "audio" / "thunder.ogg").string());
     testing::WriteBytes(folder / "headers.ogg", std::vector<char>(thunder.begin(), thunder.begin() + 58));
-    for (const char* file : {"text.wav", "headers.ogg", "missing.flac"}) {
+    for (const char* file : {"text.wav", "notes.au", "notes.snd", "headers.ogg", "missing.flac"}) {
         SCOPED_TRACE(file);
         std::string error;
         EXPECT_EQ(SoundDecoder::Open(std::string("audio/") + file, folder / file, error), nullptr);

@@ -60,6 +60,15 @@ TEST(AudioClip, ReadsSoundsWhoseHeaderLiesToTheirRealEnd) {
     ASSERT_LT(decodable, 240000);
     cases.push_back({"the game's thunder.ogg cut to 90%", folder / "thunder-cut.ogg", decodable});
 
+    // The game's footstep loop with its last page claiming 2^40 frames.
+    fs::copy_file(ShippedSound("footsteps-loop.ogg"), folder / "footsteps-claim.ogg");
+    testing::SetLastOggGranule(folder / "footsteps-claim.ogg", std::int64_t{1} << 40);
+    const auto claimDecodes =
+        static_cast<long long>(testing::DecodeWhole(folder / "footsteps-claim.ogg", channels).size());
+    ASSERT_GE(claimDecodes, 96000);
+    cases.push_back(
+        {"an Ogg file whose last page claims 2^40 frames", folder / "footsteps-claim.ogg", claimDecodes});
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
@@ -108,12 +117,20 @@ TEST(AudioClip, RefusesOggFilesWhoseVorbisHeadersAreCutShort) {
     // the sanitizer build's leak checker fails this test if any of it is left.
     SoundFolder folder("cut-headers");
     const std::vector<char> whole = testing::ReadBytes(ShippedSound("thunder.ogg"));
+    // An ID3 tag in front does not hide the Ogg file from libsndfile (version 2.3 tags use the
+    // bit of 2.4's footer flag for something else; readers differ on it).
+    std::vector<char> tagged = {'I', 'D', '3', 3, 0, 0x10, 0, 0, 0, 20};
+    tagged.resize(tagged.size() + 20, 0);
     for (std::size_t size : {std::size_t{60}, std::size_t{100}, std::size_t{1000}, std::size_t{3000}}) {
-        SCOPED_TRACE(size);
-        testing::WriteBytes(folder / "cut.ogg", std::vector<char>(whole.begin(), whole.begin() + size));
-        std::string error;
-        EXPECT_EQ(AudioClip::Read("audio/cut.ogg", folder / "cut.ogg", error), nullptr);
-        EXPECT_NE(error.find("cannot decode audio clip 'audio/cut.ogg'"), std::string::npos) << error;
+        for (bool tag : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + (tag ? " bytes after an ID3 tag" : " bytes"));
+            std::vector<char> bytes = tag ? tagged : std::vector<char>();
+            bytes.insert(bytes.end(), whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+            testing::WriteBytes(folder / "cut.ogg", bytes);
+            std::string error;
+            EXPECT_EQ(AudioClip::Read("audio/cut.ogg", folder / "cut.ogg", error), nullptr);
+            EXPECT_NE(error.find("cannot decode audio clip 'audio/cut.ogg'"), std::string::npos) << error;
+        }
     }
 }
 

@@ -91,6 +91,31 @@ inline void SetFlacTotalSamples(const std::string& path, std::uint64_t total) {
     WriteBytes(path, bytes);
 }
 
+/// Sets the granule position (the stream's length) on the last page of an Ogg file, with the
+/// page's checksum made to match, as an encoder that miscounted would write it.
+inline void SetLastOggGranule(const std::string& path, std::int64_t granule) {
+    std::vector<char> bytes = ReadBytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t start = text.rfind("OggS");
+    if (start == std::string::npos || bytes.size() - start < 27)
+        throw std::runtime_error(path + " is no Ogg file");
+    auto* page = reinterpret_cast<unsigned char*>(bytes.data()) + start;
+    for (int i = 0; i < 8; ++i)
+        page[6 + i] = static_cast<unsigned char>(static_cast<std::uint64_t>(granule) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        page[22 + i] = 0;
+    // Ogg's CRC-32: polynomial 0x04c11db7, most significant bit first, no final inversion.
+    std::uint32_t crc = 0;
+    for (std::size_t i = start; i < bytes.size(); ++i) {
+        crc ^= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        page[22 + i] = static_cast<unsigned char>(crc >> (8 * i));
+    WriteBytes(path, bytes);
+}
+
 /// The process's resident memory, bytes.
 inline long long ResidentBytes() {
     std::ifstream statm("/proc/self/statm");

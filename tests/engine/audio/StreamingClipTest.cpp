@@ -226,6 +226,7 @@ TEST(CaptureAudioDevice, MixesAStreamedClipSampleForSampleAsItsDecodedCopy) {
     testing::WriteTones(folder / "stereo.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1.0, 2);
     testing::WriteTones(folder / "slow.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1.5, 1, 22050);
     testing::WriteTones(folder / "wide.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.8, 3);
+    testing::WriteTones(folder / "blip.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.05);
     struct Case {
         const char* name;
         std::string file;
@@ -287,6 +288,13 @@ TEST(CaptureAudioDevice, MixesAStreamedClipSampleForSampleAsItsDecodedCopy) {
          [](AudioSource& s, int f) {
              if (f == 0 || f == 9 || f == 40)
                  s.PlayOneShot(s.clip, 0.6f);
+         }},
+        {"a loop shorter than one streamed block", folder / "blip.wav", 40, 1.0f / 72.0f,
+         [](AudioSource& s, int f) {
+             if (f == 0) {
+                 s.loop = true;
+                 s.Play();
+             }
          }},
         {"three channels folded to mono", folder / "wide.wav", 70, 1.0f / 72.0f,
          [](AudioSource& s, int f) {
