@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake pkg-config make
   libglm-dev libbullet-dev nlohmann-json3-dev
-  libopenal-dev libsndfile1-dev
+  libopenal-dev libsndfile1-dev libogg-dev libvorbis-dev
   libglfw3-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libstb-dev xvfb xauth
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libopenxr-dev
