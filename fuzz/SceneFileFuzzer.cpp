@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A template is read once per world; each input is a new file under the same name.
     bl::ClearTemplateCache(*world);
-    bl::GameObject* root = bl::Instantiate("Fuzz");
+    bl::GameObject* root = bl::Instantiate(*world, "Fuzz");
     bl::fuzz::CheckRefused(root != nullptr, "the template file");
     if (root)
         world->DestroyImmediate(root);
