@@ -338,13 +338,17 @@ void OpenAlMixer::StopSlot(Slot& slot) {
     if (slot.stream) {
         slot.stream->Cancel();
         slot.stream.reset();
-        for (int i = 0; i < StreamBuffers; ++i)
-            slot.free[static_cast<std::size_t>(i)] = slot.buffers[static_cast<std::size_t>(i)];
-        slot.freeCount = StreamBuffers;
-        slot.queued = 0;
-        slot.queueHead = 0;
-        slot.primed = false;
+        ResetStreamQueue(slot);
     }
+}
+
+void OpenAlMixer::ResetStreamQueue(Slot& slot) {
+    for (int i = 0; i < StreamBuffers; ++i)
+        slot.free[static_cast<std::size_t>(i)] = slot.buffers[static_cast<std::size_t>(i)];
+    slot.freeCount = StreamBuffers;
+    slot.queued = 0;
+    slot.queueHead = 0;
+    slot.primed = false;
 }
 
 void OpenAlMixer::SyncVoice(const AudioSource& source, const AudioVoice& voice, float pitch, bool loop,
@@ -436,12 +440,7 @@ bool OpenAlMixer::StartStream(Slot& slot, const AudioVoice& voice, bool loop) {
             return false;
         }
     }
-    for (int i = 0; i < StreamBuffers; ++i)
-        slot.free[static_cast<std::size_t>(i)] = slot.buffers[static_cast<std::size_t>(i)];
-    slot.freeCount = StreamBuffers;
-    slot.queued = 0;
-    slot.queueHead = 0;
-    slot.primed = false;
+    ResetStreamQueue(slot);
     // The sample position a decoded clip would start at: OpenAL reads AL_SEC_OFFSET as a float
     // of seconds times the rate. The stream starts a frame early for a start inside the clip, so
     // that OpenAL, started at an offset that is not 0, fades the voice in as it does a decoded one.

@@ -119,6 +119,8 @@ private:
     Slot* FindSlot(std::uint64_t voiceId);
     Slot* FreeSlot();
     void StopSlot(Slot& slot);
+    /// Every stream buffer of the slot free again, nothing queued.
+    void ResetStreamQueue(Slot& slot);
     unsigned int BufferFor(const std::shared_ptr<const AudioClip>& clip);
     unsigned int EffectSlotFor(AudioReverbPreset preset);
     bool StartStream(Slot& slot, const AudioVoice& voice, bool loop);

@@ -101,17 +101,7 @@ std::string Describe(const Where& where) {
 }
 
 [[noreturn]] void Fail(const Where& where, const std::string& reason, bool dependsOnPlace = false) {
-    const std::string object = where.place ? JoinPlace(where.place) : where.object;
-    std::string message(where.file);
-    if (!object.empty())
-        message += ": object '" + object + "'";
-    if (!where.component.empty())
-        message += ", component '" + where.component + "'";
-    if (!where.field.empty())
-        message += object.empty() && where.component.empty() ? ": field '" : ", field '";
-    if (!where.field.empty())
-        message += where.field + "'";
-    throw LoadFailure{message + ": " + reason, dependsOnPlace};
+    throw LoadFailure{Describe(where) + ": " + reason, dependsOnPlace};
 }
 
 /// A value as written, shortened for messages.

@@ -5,36 +5,26 @@
 
 namespace bl {
 
-namespace {
-
-PhysicsSystem* CurrentPhysics(World& world) {
-    return &world.System<PhysicsSystem>();
-}
-
-} // namespace
+// Each query asks the world's physics; a bare world makes its physics on the first query.
 
 bool Physics::Linecast(World& world, const Vector3& start, const Vector3& end, RaycastHit& hit, LayerMask mask) {
-    PhysicsSystem* physics = CurrentPhysics(world);
-    return physics && physics->Linecast(start, end, hit, mask);
+    return world.System<PhysicsSystem>().Linecast(start, end, hit, mask);
 }
 
 bool Physics::Raycast(World& world, const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       LayerMask mask, QueryTriggerInteraction queryTriggers) {
-    PhysicsSystem* physics = CurrentPhysics(world);
-    return physics && physics->Raycast(origin, direction, hit, maxDistance, mask, queryTriggers);
+    return world.System<PhysicsSystem>().Raycast(origin, direction, hit, maxDistance, mask, queryTriggers);
 }
 
 int Physics::OverlapSphere(World& world, const Vector3& center, float radius, std::span<Collider*> results, LayerMask mask,
                            QueryTriggerInteraction queryTriggers) {
-    PhysicsSystem* physics = CurrentPhysics(world);
-    return physics ? physics->OverlapSphere(center, radius, results, mask, queryTriggers) : 0;
+    return world.System<PhysicsSystem>().OverlapSphere(center, radius, results, mask, queryTriggers);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(World& world, const Vector3& center, float radius, LayerMask mask,
                                               QueryTriggerInteraction queryTriggers) {
     std::vector<Collider*> results;
-    if (PhysicsSystem* physics = CurrentPhysics(world))
-        physics->OverlapSphere(center, radius, results, mask, queryTriggers);
+    world.System<PhysicsSystem>().OverlapSphere(center, radius, results, mask, queryTriggers);
     return results;
 }
 
@@ -43,23 +33,19 @@ Vector3 Physics::ClosestPoint(const Vector3& point, const Collider& collider) {
 }
 
 bool Physics::QueriesHitTriggers(World& world) {
-    PhysicsSystem* physics = CurrentPhysics(world);
-    return physics ? physics->QueriesHitTriggers() : true;
+    return world.System<PhysicsSystem>().QueriesHitTriggers();
 }
 
 void Physics::SetQueriesHitTriggers(World& world, bool value) {
-    if (PhysicsSystem* physics = CurrentPhysics(world))
-        physics->SetQueriesHitTriggers(value);
+    world.System<PhysicsSystem>().SetQueriesHitTriggers(value);
 }
 
 Vector3 Physics::Gravity(World& world) {
-    PhysicsSystem* physics = CurrentPhysics(world);
-    return physics ? physics->Gravity() : Vector3(0.0f, -9.81f, 0.0f);
+    return world.System<PhysicsSystem>().Gravity();
 }
 
 void Physics::SetGravity(World& world, const Vector3& gravity) {
-    if (PhysicsSystem* physics = CurrentPhysics(world))
-        physics->SetGravity(gravity);
+    world.System<PhysicsSystem>().SetGravity(gravity);
 }
 
 } // namespace bl
