@@ -19,7 +19,6 @@ namespace {
 
 constexpr float FrameTime = 1.0f / 72.0f;
 constexpr int Rigs = 20;
-constexpr int BonesPerRig = 20;
 
 /// A bone path per bone: a spine of 6 and two limbs of 7 below the first, like a crude body.
 std::vector<std::string> BonePaths() {

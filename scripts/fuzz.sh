@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in build/fuzz (only the libraries they need, -O1, ASan
-# and UBSan) and runs each on its seed corpus for a while.
+# The fuzz step: the libFuzzer targets on their seeds, then the program itself under the
+# sanitizers, playing the whole story, the workshop replay and a while of random input in every
+# scene. Everything runs from one clang build with ASan and UBSan whose libraries carry coverage
+# feedback (-DBLACKLIGHT_FUZZ=ON): scripts/test.sh hands over its own build folder, otherwise
+# build/fuzz is configured and only the fuzz targets and the program are built.
 #
-#   scripts/fuzz.sh [SECONDS]        run every target SECONDS (default 15), all at once
-#   scripts/fuzz.sh --build-only     build the targets and check the refusal inputs only
+#   scripts/fuzz.sh [SECONDS]        run every target SECONDS (default 15), then the program runs
+#   scripts/fuzz.sh --build-only     build, check the refusal inputs only
 #
-# Environment: FUZZ_JOBS (targets run at once, default 4), FUZZ_BUILD_JOBS (default nproc, at
-# most 4), FUZZ_CORPUS (where the grown corpora go, default build/fuzz/corpus).
-# Each run starts from the checked-in seeds (fuzz/seeds/TARGET plus the game's own files) and
-# fails on the first crash, leak, timeout or memory blow-up; the input is left in build/fuzz.
+# Environment: FUZZ_BUILD_DIR (the build folder, default build/fuzz), FUZZ_JOBS (runs at once,
+# default nproc), FUZZ_CORPUS (where the grown corpora go, default FOLDER/corpus),
+# PROGRAM_RANDOM_SECONDS (game time of each scene's random run, default 300).
+# Each target starts from the checked-in seeds (fuzz/seeds/TARGET plus the game's own files) and
+# fails on the first crash, leak, timeout or memory blow-up; the input is left in the build folder.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,22 +23,31 @@ case "${1:-}" in
   "") ;;
   *) seconds="$1" ;;
 esac
-build_jobs="${FUZZ_BUILD_JOBS:-$(nproc)}"
-[ "$build_jobs" -gt 4 ] && build_jobs=4
-run_jobs="${FUZZ_JOBS:-4}"
-folder=build/fuzz
+run_jobs="${FUZZ_JOBS:-$(nproc)}"
+folder="${FUZZ_BUILD_DIR:-build/fuzz}"
 corpus_root="${FUZZ_CORPUS:-$folder/corpus}"
+random_seconds="${PROGRAM_RANDOM_SECONDS:-300}"
 targets=(fuzz_scene fuzz_replay fuzz_settings fuzz_animation fuzz_video fuzz_sound)
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 mkdir -p "$folder"
-echo "=== $folder: configure and build the fuzz targets (clang, -O1, ASan + UBSan)"
-if ! cmake -S fuzz -B "$folder" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Fuzz \
-      -DCMAKE_CXX_FLAGS_FUZZ="-O1 -gline-tables-only" >"$folder/configure.log" 2>&1 ||
-   ! cmake --build "$folder" -j"$build_jobs" --target "${targets[@]}"; then
-  cat "$folder/configure.log" 2>/dev/null
+if ! grep -q '^BLACKLIGHT_FUZZ:BOOL=ON' "$folder/CMakeCache.txt" 2>/dev/null; then
+  echo "=== $folder: configure (clang, ASan + UBSan, coverage feedback)"
+  generator=()
+  command -v ninja >/dev/null && [ ! -f "$folder/CMakeCache.txt" ] && generator=(-G Ninja)
+  if ! cmake "${generator[@]}" -S . -B "$folder" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Sanitize \
+        -DBLACKLIGHT_FUZZ=ON -DBLACKLIGHT_TESTS=OFF -DBLACKLIGHT_BENCH=OFF >"$folder/configure.log" 2>&1; then
+    cat "$folder/configure.log"
+    echo "=== $folder: FUZZ CONFIGURE FAILED"
+    exit 1
+  fi
+fi
+echo "=== $folder: build the fuzz targets and the program"
+if ! cmake --build "$folder" -j"$(nproc)" --target "${targets[@]}" blacklight; then
   echo "=== $folder: FUZZ BUILD FAILED"
   exit 1
 fi
+program="$folder/app/blacklight"
 
 # The game's files each target reads, and the hand-made seeds beside the targets.
 seeds_of() {
@@ -51,14 +64,15 @@ seeds_of() {
 # Limits every run shares: inputs up to 64 KiB, 2 GB of memory, 10 s per input.
 common=(-max_len=65536 -rss_limit_mb=2048 -timeout=10 -malloc_limit_mb=2048 -print_final_stats=1)
 
-# Inputs past the loaders' bounds (10,000-deep nesting, a 50 MB string) must be refused at once,
-# not recursed into; each target runs them once as plain inputs. A scene file may hold a 50 MB
+# Inputs past the loaders' bounds (10,000-deep nesting, a 16 MB string) must be refused at once,
+# not recursed into; each target runs them once as plain inputs. A scene file may hold a 16 MB
 # name, so that one is followed by a fault, which the scene loader must name after one read of
-# the file (about 8 s for 50 MB with the sanitizers, twice per input: as a scene and a template).
+# the file (a few seconds in the unoptimised sanitizer build, twice per input: as a scene and a
+# template). Any step of the loader that were quadratic in the string's length would not end.
 hostile="$folder/hostile"
 mkdir -p "$hostile"
 repeat() { local i; for ((i = 0; i < $2; i++)); do printf '%s' "$1"; done; }
-big() { head -c $((50 << 20)) /dev/zero | tr '\0' x; }
+big() { head -c $((16 << 20)) /dev/zero | tr '\0' x; }
 { repeat '[' 10000; repeat ']' 10000; } >"$hostile/deep-list"
 { printf '{"objects":['; repeat '{"name":"a","children":[' 10000; repeat ']}' 10000; printf ']}'; } >"$hostile/deep-scene"
 { repeat '{"a":' 10000; printf 1; repeat '}' 10000; } >"$hostile/deep-object"
@@ -66,14 +80,23 @@ big() { head -c $((50 << 20)) /dev/zero | tr '\0' x; }
 { printf '{"'; big; printf '":1}'; } >"$hostile/long-key"
 { printf '{"t":0,"hand":"'; big; printf '"}\n'; } >"$hostile/long-line"
 status=0
-for target in "${targets[@]}"; do
-  echo "=== $target: hostile inputs"
-  if ! BLACKLIGHT_FUZZ_EXPECT_REFUSAL=1 "$folder/$target" -rss_limit_mb=2048 -timeout=60 -max_len=$((64 << 20)) "$hostile"/* \
+hostile_one() {
+  local target="$1"
+  if ! BLACKLIGHT_FUZZ_EXPECT_REFUSAL=1 "$folder/fuzz/$target" -rss_limit_mb=2048 -timeout=60 -max_len=$((64 << 20)) "$hostile"/* \
         >"$folder/$target.hostile.log" 2>&1; then
     tail -n 40 "$folder/$target.hostile.log"
     echo "=== $target: FAILED ON A HOSTILE INPUT"
-    status=1
+    return 1
   fi
+  echo "=== $target: hostile inputs refused"
+}
+pids=()
+for target in "${targets[@]}"; do
+  hostile_one "$target" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do
+  wait "$pid" || status=1
 done
 rm -rf "$hostile"
 [ "$build_only" -eq 1 ] && exit "$status"
@@ -84,7 +107,7 @@ run_one() {
   local corpus="$corpus_root/$target"
   mkdir -p "$corpus"
   # shellcheck disable=SC2046
-  "$folder/$target" "${common[@]}" -max_total_time="$seconds" -artifact_prefix="$folder/$target-" \
+  "$folder/fuzz/$target" "${common[@]}" -max_total_time="$seconds" -artifact_prefix="$folder/$target-" \
     "$corpus" $(seeds_of "$target") >"$folder/$target.log" 2>&1
   local rc=$?
   if [ $rc -ne 0 ]; then
@@ -111,5 +134,53 @@ done
 for pid in "${pids[@]}"; do
   wait "$pid" || status=1
 done
-[ $status -ne 0 ] && echo "=== fuzzing: FAILED"
+[ $status -ne 0 ] && echo "=== fuzzing: FAILED" && exit $status
+
+# The program itself under the sanitizers, headless, each run on a settings file of its own:
+# the whole story (it must reach its Quit), the workshop replay, and random input in every scene.
+# A sanitizer report ends the program with a non-zero exit; an error message in its log fails
+# the run too.
+runs="$folder/program-runs"
+rm -rf "$runs"
+mkdir -p "$runs"
+program_run() {
+  local name="$1"
+  shift
+  "$program" --headless --prefs "$runs/$name.prefs.json" --trace "$runs/$name.trace.jsonl" "$@" \
+    >"$runs/$name.out" 2>"$runs/$name.err"
+  local rc=$?
+  local verdict=""
+  [ $rc -ne 0 ] && verdict="exit $rc"
+  [ -z "$verdict" ] && grep -q '^\[error\]\|^blacklight:' "$runs/$name.err" && verdict="an error in its log"
+  [ -z "$verdict" ] && [ "$name" = story ] && ! grep -q 'Quit: the program ends' "$runs/$name.out" &&
+    verdict="the story did not reach its Quit"
+  if [ -n "$verdict" ]; then
+    tail -n 60 "$runs/$name.err"
+    echo "=== program $name: FAILED ($verdict; its output is in $runs)"
+    return 1
+  fi
+  echo "=== program $name: $(grep -o 'Run finished after .*' "$runs/$name.err" | tail -1), clean"
+}
+scenes=()
+for scene in assets/scenes/*.json; do
+  scenes+=("$(basename "$scene" .json)")
+done
+pids=()
+launch() {
+  program_run "$@" &
+  pids+=($!)
+  if [ ${#pids[@]} -ge "$run_jobs" ]; then
+    wait "${pids[0]}" || status=1
+    pids=("${pids[@]:1}")
+  fi
+}
+for scene in "${scenes[@]}"; do
+  launch "random-$scene" --scene "$scene" --random-input 1 --seconds "$random_seconds"
+done
+launch story --beats --replay assets/replays/full-story.jsonl --seconds 70
+launch workshop --scene Workshop --replay assets/replays/workshop.jsonl --seconds 78 --clock-time 10:09:30
+for pid in "${pids[@]}"; do
+  wait "$pid" || status=1
+done
+[ $status -ne 0 ] && echo "=== fuzz step: FAILED"
 exit $status

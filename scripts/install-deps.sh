@@ -3,14 +3,14 @@
 # install is a no-op for packages already present.
 set -euo pipefail
 packages=(
-  g++ cmake pkg-config make
+  g++ cmake pkg-config make ninja-build
   libglm-dev libbullet-dev nlohmann-json3-dev
   libopenal-dev libsndfile1-dev libogg-dev libvorbis-dev
   libglfw3-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libstb-dev xvfb xauth
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libopenxr-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -31,7 +31,6 @@ const int EmissionStrength = Shader::PropertyToId("_EmissionStrength");
 const int RevealProp = Shader::PropertyToId("_Reveal");
 const int VisibleOnlyUnderUv = Shader::PropertyToId("_VisibleOnlyUnderUv");
 
-constexpr float Frame = 1.0f / 72.0f;
 
 // A world with helpers for surfaces: quads with a mesh renderer and chosen materials.
 struct Room {

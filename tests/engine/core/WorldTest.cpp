@@ -241,11 +241,13 @@ TEST(World, DestroyImmediateRunsTheHooksNow) {
 
 TEST(World, TeardownFinishesEveryObjectOnceEvenWhenHooksDestroyOrCreate) {
     HookLog log;
+    // The hooks run while the world is torn down, so what they read must outlive it.
+    Ref<GameObject> secondRef;
     {
         testing::TestWorld t;
         GameObject& first = t.Create("First");
         GameObject& second = t.Create("Second");
-        Ref<GameObject> secondRef(&second);
+        secondRef = Ref<GameObject>(&second);
         first.AddComponent<Probe>(
             log, "First", ProbeActions{.onDestroy = [&](Probe&) { t.world().Destroy(secondRef.Get()); }});
         second.AddComponent<Probe>(log, "Second", ProbeActions{.onDestroy = [&](Probe&) {
@@ -266,16 +268,19 @@ TEST(World, TeardownTakesTheRootsInTurnEachStillSeeingTheOnesAfterIt) {
     HookLog log;
     std::vector<std::string> seen;
     std::size_t mark = 0;
+    // The hooks run while the world is torn down, so what they read must outlive it.
+    Ref<GameObject> firstRef, secondRef;
+    auto look = [&](const char* who) {
+        seen.push_back(std::string(who) + (firstRef ? " sees First" : " misses First") +
+                       (secondRef ? ", sees Second" : ", misses Second"));
+    };
     {
         testing::TestWorld t;
         GameObject& first = t.Create("First");
         GameObject& second = t.Create("Second");
         t.CreateChild(second, "Child").AddComponent<Probe>(log, "Child");
-        Ref<GameObject> firstRef(&first), secondRef(&second);
-        auto look = [&](const char* who) {
-            seen.push_back(std::string(who) + (firstRef ? " sees First" : " misses First") +
-                           (secondRef ? ", sees Second" : ", misses Second"));
-        };
+        firstRef = Ref<GameObject>(&first);
+        secondRef = Ref<GameObject>(&second);
         first.AddComponent<Probe>(log, "First", ProbeActions{.onDestroy = [&](Probe&) { look("First"); }});
         second.AddComponent<Probe>(log, "Second", ProbeActions{.onDestroy = [&](Probe&) { look("Second"); }});
         t.Step();
