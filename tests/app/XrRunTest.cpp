@@ -407,6 +407,67 @@ INSTANTIATE_TEST_SUITE_P(Bindings, XrRunWithBinding,
                                            Binding{"auto", "vulkan"}),
                          [](const ::testing::TestParamInfo<Binding>& info) { return std::string(info.param.requested); });
 
+TEST(XrRun, WithoutAUsableBindingSaysWhatIsMissingInOneLineAndFails) {
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no DISPLAY: the headset run needs a display for its window (run under xvfb-run)";
+    if (!TestRuntime().whyNot.empty())
+        GTEST_SKIP() << TestRuntime().whyNot;
+    // Mesa's OpenGL without memory import: the Vulkan binding cannot share its images, and the
+    // test runtime's OpenGL binding needs the same extension for its own.
+    struct Case {
+        const char* graphics;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"vulkan", "blacklight: the headset cannot be drawn through Vulkan: the window's OpenGL"},
+        {"auto", "blacklight: the headset can be drawn through neither Vulkan nor OpenGL (Vulkan: the window's "
+                 "OpenGL"},
+    };
+    const fs::path folder = FreshFolder("blacklight-xr-nobinding");
+    const fs::path trace = folder / "trace.jsonl";
+    // The runtime and the Vulkan driver are preloaded so that they stay loaded to the end and
+    // what they hold then is reported against their names, which the suppressions name.
+    std::ifstream in(TestRuntime().variables.at("XR_RUNTIME_JSON"));
+    const nlohmann::json manifest = nlohmann::json::parse(in, nullptr, false);
+    std::string preload = manifest.is_discarded() ? "" : manifest["runtime"].value("library_path", "");
+    if (auto icd = TestRuntime().variables.find("VK_ICD_FILENAMES"); icd != TestRuntime().variables.end()) {
+        std::ifstream icdIn(icd->second);
+        const nlohmann::json icdManifest = nlohmann::json::parse(icdIn, nullptr, false);
+        if (!icdManifest.is_discarded())
+            preload += " " + icdManifest["ICD"].value("library_path", "");
+    }
+    std::string environment;
+    for (const auto& [name, value] : TestRuntime().variables)
+        environment += name + "='" + value + "' ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.graphics);
+        const fs::path err = folder / "stderr.txt";
+        const std::string command =
+            "env " + environment + "MESA_EXTENSION_OVERRIDE=-GL_EXT_memory_object_fd XRT_LOG=error LD_PRELOAD='" +
+            preload + "' LSAN_OPTIONS=suppressions='" + BLACKLIGHT_SOURCE_DIR + "/tests/app/xr-runtime-leaks.supp' '" +
+            BLACKLIGHT_PROGRAM + "' --xr --xr-graphics " + c.graphics + " --frames 5 --scene EscapeRoom --prefs '" +
+            (folder / "prefs.json").string() + "' --trace '" + trace.string() + "' >/dev/null 2>'" + err.string() +
+            "' </dev/null";
+        const int status = std::system(command.c_str());
+        std::ifstream errIn(err);
+        std::vector<std::string> ours;
+        std::string output;
+        for (std::string line; std::getline(errIn, line);) {
+            output += line + "\n";
+            // The runtime prints lines of its own; the program's are its log and its error.
+            if (line.starts_with("blacklight:") || line.starts_with("["))
+                ours.push_back(line);
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+        ASSERT_EQ(ours.size(), 1u) << "one line, no fallback run: " << output;
+        EXPECT_TRUE(ours[0].starts_with(c.says)) << ours[0];
+        EXPECT_NE(ours[0].find("it lacks GL_EXT_memory_object_fd"), std::string::npos) << ours[0];
+        EXPECT_FALSE(fs::exists(trace)) << "no trace of a run that never began";
+    }
+    fs::remove_all(folder);
+}
+
 TEST(XrRun, HeadlessSessionTracksReadsActionsAndTakesHaptics) {
     if (!TestRuntime().whyNot.empty())
         GTEST_SKIP() << TestRuntime().whyNot;
