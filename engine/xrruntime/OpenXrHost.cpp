@@ -260,7 +260,7 @@ bool OpenXrHost::State::CreateSession(std::vector<std::unique_ptr<OpenXrGraphics
                                       std::string& error) {
     // The first binding that binds and whose session the runtime takes wins; a failed one frees
     // what it made before the next is tried.
-    std::string reasons;
+    std::string reasons, fallbacks;
     for (std::unique_ptr<OpenXrGraphicsBinding>& candidate : candidates) {
         const char* api = std::string_view(candidate->Name()) == "vulkan" ? "Vulkan" : "OpenGL";
         XrSessionCreateInfo sessionInfo{XR_TYPE_SESSION_CREATE_INFO};
@@ -270,6 +270,8 @@ bool OpenXrHost::State::CreateSession(std::vector<std::unique_ptr<OpenXrGraphics
             if (const XrResult result = xrCreateSession(instance, &sessionInfo, &session); XR_SUCCEEDED(result)) {
                 binding = std::move(candidate);
                 stats.graphics = binding->Name();
+                if (!fallbacks.empty())
+                    Log::Info(fallbacks);
                 Log::Info(std::string("OpenXR: the headset is drawn through ") + api + " (" + binding->Extension() +
                           ")");
                 return true;
@@ -279,8 +281,8 @@ bool OpenXrHost::State::CreateSession(std::vector<std::unique_ptr<OpenXrGraphics
             }
         }
         candidate.reset();
-        if (&candidate != &candidates.back())
-            Log::Info(std::string("OpenXR: not drawing through ") + api + ": " + reason);
+        // Said only when another binding works; otherwise the one-line error says it all.
+        fallbacks += (fallbacks.empty() ? "OpenXR: " : "; ") + std::string("not drawing through ") + api + ": " + reason;
         reasons += (reasons.empty() ? "" : "; ") + std::string(api) + ": " + reason;
     }
     if (candidates.size() == 1)
