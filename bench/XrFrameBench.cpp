@@ -89,8 +89,14 @@ void BM_XrFrame(benchmark::State& state, const char* graphics) {
     }
 }
 
-BENCHMARK_CAPTURE(BM_XrFrame, opengl, "opengl")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_XrFrame, vulkan, "vulkan")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_XrFrame, opengl, "opengl")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_XrFrame, vulkan, "vulkan")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 } // namespace
 } // namespace bl

@@ -29,7 +29,8 @@ public:
     virtual const char* Extension() const = 0;
     /// Makes what the session is bound to for `system` and chains its graphics binding to
     /// `session.next`; false with a one-line reason naming what is missing.
-    virtual bool Bind(XrInstance instance, XrSystemId system, XrSessionCreateInfo& session, std::string& error) = 0;
+    virtual bool Bind(XrInstance instance, XrSystemId system, XrSessionCreateInfo& session,
+                      std::string& error) = 0;
     /// The swapchain format to ask for among the runtime's, sRGB first; 0 for none of ours.
     virtual std::int64_t ChooseFormat(const std::vector<std::int64_t>& formats) const = 0;
     /// What the swapchain images are used for.

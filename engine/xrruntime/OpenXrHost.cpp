@@ -46,12 +46,12 @@ const char* StateName(XrSessionState state) {
     }
 }
 
-/// "A nor B": the name each binding gives through `name`.
+/// "A and B": the name each binding gives through `name`.
 std::string NamesOf(const std::vector<std::unique_ptr<OpenXrGraphicsBinding>>& bindings,
                     const char* (OpenXrGraphicsBinding::*name)() const) {
     std::string names;
     for (const auto& binding : bindings)
-        names += (names.empty() ? "" : " nor ") + std::string(((*binding).*name)());
+        names += (names.empty() ? "" : " and ") + std::string(((*binding).*name)());
     return names;
 }
 
@@ -141,11 +141,13 @@ bool OpenXrHost::State::CreateInstance(std::vector<std::unique_ptr<OpenXrGraphic
             xrEnumerateInstanceExtensionProperties(nullptr, count, &count, offered.data());
         }
         auto offers = [&offered](const char* name) {
-            return offered.empty() || std::any_of(offered.begin(), offered.end(), [name](const XrExtensionProperties& p) {
+            return offered.empty() ||
+                   std::any_of(offered.begin(), offered.end(), [name](const XrExtensionProperties& p) {
                        return std::strcmp(p.extensionName, name) == 0;
                    });
         };
-        if (std::none_of(candidates.begin(), candidates.end(), [&](const auto& c) { return offers(c->Extension()); })) {
+        if (std::none_of(candidates.begin(), candidates.end(),
+                         [&](const auto& c) { return offers(c->Extension()); })) {
             error = "the OpenXR runtime offers no graphics binding this game can draw with (it lacks " +
                     NamesOf(candidates, &OpenXrGraphicsBinding::Extension) + ")";
             return false;
@@ -164,10 +166,11 @@ bool OpenXrHost::State::CreateInstance(std::vector<std::unique_ptr<OpenXrGraphic
     XrResult result = xrCreateInstance(&create, &instance);
     if (result == XR_ERROR_EXTENSION_NOT_PRESENT) {
         instance = XR_NULL_HANDLE;
-        error = headless ? "the OpenXR runtime cannot run a session without graphics (it lacks XR_MND_headless "
-                           "or XR_KHR_convert_timespec_time)"
-                         : "the OpenXR runtime offers no graphics binding this game can draw with (it lacks " +
-                               NamesOf(candidates, &OpenXrGraphicsBinding::Extension) + ")";
+        error = headless
+                    ? "the OpenXR runtime cannot run a session without graphics (it lacks XR_MND_headless "
+                      "or XR_KHR_convert_timespec_time)"
+                    : "the OpenXR runtime offers no graphics binding this game can draw with (it lacks " +
+                          NamesOf(candidates, &OpenXrGraphicsBinding::Extension) + ")";
         return false;
     }
     if (XR_FAILED(result)) {
@@ -267,13 +270,14 @@ bool OpenXrHost::State::CreateSession(std::vector<std::unique_ptr<OpenXrGraphics
         sessionInfo.systemId = system;
         std::string reason;
         if (candidate->Bind(instance, system, sessionInfo, reason)) {
-            if (const XrResult result = xrCreateSession(instance, &sessionInfo, &session); XR_SUCCEEDED(result)) {
+            if (const XrResult result = xrCreateSession(instance, &sessionInfo, &session);
+                XR_SUCCEEDED(result)) {
                 binding = std::move(candidate);
                 stats.graphics = binding->Name();
                 if (!fallbacks.empty())
                     Log::Info(fallbacks);
-                Log::Info(std::string("OpenXR: the headset is drawn through ") + api + " (" + binding->Extension() +
-                          ")");
+                Log::Info(std::string("OpenXR: the headset is drawn through ") + api + " (" +
+                          binding->Extension() + ")");
                 return true;
             } else {
                 session = XR_NULL_HANDLE;
@@ -282,7 +286,8 @@ bool OpenXrHost::State::CreateSession(std::vector<std::unique_ptr<OpenXrGraphics
         }
         candidate.reset();
         // Said only when another binding works; otherwise the one-line error says it all.
-        fallbacks += (fallbacks.empty() ? "OpenXR: " : "; ") + std::string("not drawing through ") + api + ": " + reason;
+        fallbacks += (fallbacks.empty() ? "OpenXR: " : "; ") + std::string("not drawing through ") + api +
+                     ": " + reason;
         reasons += (reasons.empty() ? "" : "; ") + std::string(api) + ": " + reason;
     }
     if (candidates.size() == 1)
@@ -352,7 +357,8 @@ void OpenXrHost::State::ChangeState(XrSessionState next) {
     sessionState = next;
     Log::Info(std::string("OpenXR: the session is ") + StateName(next));
     if (world && world->GetTrace().Enabled())
-        world->GetTrace().Emit("xr_session_state", {{"state", StateName(next)}, {"graphics", stats.graphics}});
+        world->GetTrace().Emit("xr_session_state",
+                               {{"state", StateName(next)}, {"graphics", stats.graphics}});
     switch (next) {
     case XR_SESSION_STATE_READY: {
         XrSessionBeginInfo begin{XR_TYPE_SESSION_BEGIN_INFO};
@@ -626,9 +632,13 @@ std::string OpenXrHost::InteractionProfile(bool rightHand) const {
                          : std::string();
 }
 
-void OpenXrHost::SetEyeCapture(bool capture) { state_->capture = capture; }
+void OpenXrHost::SetEyeCapture(bool capture) {
+    state_->capture = capture;
+}
 
-const std::vector<std::uint8_t>& OpenXrHost::EyePixels(std::size_t eye) const { return state_->captured[eye].rgba; }
+const std::vector<std::uint8_t>& OpenXrHost::EyePixels(std::size_t eye) const {
+    return state_->captured[eye].rgba;
+}
 
 bool OpenXrHost::LastHapticAccepted() const {
     return !state_->input || XR_SUCCEEDED(state_->input->LastHapticResult());

@@ -73,9 +73,9 @@ bool OpenXrOpenGlBinding::AddEye(std::size_t index, XrSwapchain swapchain, std::
     std::uint32_t imageCount = 0;
     xrEnumerateSwapchainImages(swapchain, 0, &imageCount, nullptr);
     eye.images.assign(imageCount, XrSwapchainImageOpenGLKHR{XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR});
-    if (imageCount == 0 ||
-        XR_FAILED(xrEnumerateSwapchainImages(swapchain, imageCount, &imageCount,
-                                             reinterpret_cast<XrSwapchainImageBaseHeader*>(eye.images.data())))) {
+    if (imageCount == 0 || XR_FAILED(xrEnumerateSwapchainImages(
+                               swapchain, imageCount, &imageCount,
+                               reinterpret_cast<XrSwapchainImageBaseHeader*>(eye.images.data())))) {
         error = "the OpenXR runtime gave the swapchain no OpenGL images";
         return false;
     }

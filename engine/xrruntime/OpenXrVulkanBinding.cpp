@@ -12,24 +12,37 @@ namespace {
 
 /// The swapchain formats the device's colours fit, sRGB first (the device writes colours as the
 /// window shows them, and an sRGB image stores them so).
-constexpr VkFormat SwapchainFormats[] = {VK_FORMAT_R8G8B8A8_SRGB, VK_FORMAT_B8G8R8A8_SRGB, VK_FORMAT_R8G8B8A8_UNORM,
-                                         VK_FORMAT_B8G8R8A8_UNORM};
+constexpr VkFormat SwapchainFormats[] = {VK_FORMAT_R8G8B8A8_SRGB, VK_FORMAT_B8G8R8A8_SRGB,
+                                         VK_FORMAT_R8G8B8A8_UNORM, VK_FORMAT_B8G8R8A8_UNORM};
 
-bool IsSrgb(VkFormat format) { return format == VK_FORMAT_R8G8B8A8_SRGB || format == VK_FORMAT_B8G8R8A8_SRGB; }
+bool IsSrgb(VkFormat format) {
+    return format == VK_FORMAT_R8G8B8A8_SRGB || format == VK_FORMAT_B8G8R8A8_SRGB;
+}
 
 std::string VulkanResultText(VkResult result) {
     switch (result) {
-    case VK_ERROR_OUT_OF_HOST_MEMORY: return "VK_ERROR_OUT_OF_HOST_MEMORY";
-    case VK_ERROR_OUT_OF_DEVICE_MEMORY: return "VK_ERROR_OUT_OF_DEVICE_MEMORY";
-    case VK_ERROR_INITIALIZATION_FAILED: return "VK_ERROR_INITIALIZATION_FAILED";
-    case VK_ERROR_DEVICE_LOST: return "VK_ERROR_DEVICE_LOST";
-    case VK_ERROR_LAYER_NOT_PRESENT: return "VK_ERROR_LAYER_NOT_PRESENT";
-    case VK_ERROR_EXTENSION_NOT_PRESENT: return "VK_ERROR_EXTENSION_NOT_PRESENT";
-    case VK_ERROR_FEATURE_NOT_PRESENT: return "VK_ERROR_FEATURE_NOT_PRESENT";
-    case VK_ERROR_INCOMPATIBLE_DRIVER: return "VK_ERROR_INCOMPATIBLE_DRIVER";
-    case VK_ERROR_FORMAT_NOT_SUPPORTED: return "VK_ERROR_FORMAT_NOT_SUPPORTED";
-    case VK_ERROR_INVALID_EXTERNAL_HANDLE: return "VK_ERROR_INVALID_EXTERNAL_HANDLE";
-    default: return "VkResult " + std::to_string(static_cast<int>(result));
+    case VK_ERROR_OUT_OF_HOST_MEMORY:
+        return "VK_ERROR_OUT_OF_HOST_MEMORY";
+    case VK_ERROR_OUT_OF_DEVICE_MEMORY:
+        return "VK_ERROR_OUT_OF_DEVICE_MEMORY";
+    case VK_ERROR_INITIALIZATION_FAILED:
+        return "VK_ERROR_INITIALIZATION_FAILED";
+    case VK_ERROR_DEVICE_LOST:
+        return "VK_ERROR_DEVICE_LOST";
+    case VK_ERROR_LAYER_NOT_PRESENT:
+        return "VK_ERROR_LAYER_NOT_PRESENT";
+    case VK_ERROR_EXTENSION_NOT_PRESENT:
+        return "VK_ERROR_EXTENSION_NOT_PRESENT";
+    case VK_ERROR_FEATURE_NOT_PRESENT:
+        return "VK_ERROR_FEATURE_NOT_PRESENT";
+    case VK_ERROR_INCOMPATIBLE_DRIVER:
+        return "VK_ERROR_INCOMPATIBLE_DRIVER";
+    case VK_ERROR_FORMAT_NOT_SUPPORTED:
+        return "VK_ERROR_FORMAT_NOT_SUPPORTED";
+    case VK_ERROR_INVALID_EXTERNAL_HANDLE:
+        return "VK_ERROR_INVALID_EXTERNAL_HANDLE";
+    default:
+        return "VkResult " + std::to_string(static_cast<int>(result));
     }
 }
 
@@ -41,8 +54,9 @@ template <class Function> bool InstanceFunction(XrInstance instance, const char*
 
 /// A barrier on the whole colour image, from `from` to `to`, passing it between queue families
 /// (VK_QUEUE_FAMILY_IGNORED on both for none).
-VkImageMemoryBarrier ImageBarrier(VkImage image, VkImageLayout from, VkImageLayout to, VkAccessFlags sourceAccess,
-                                  VkAccessFlags targetAccess, std::uint32_t sourceFamily = VK_QUEUE_FAMILY_IGNORED,
+VkImageMemoryBarrier ImageBarrier(VkImage image, VkImageLayout from, VkImageLayout to,
+                                  VkAccessFlags sourceAccess, VkAccessFlags targetAccess,
+                                  std::uint32_t sourceFamily = VK_QUEUE_FAMILY_IGNORED,
                                   std::uint32_t targetFamily = VK_QUEUE_FAMILY_IGNORED) {
     VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
     barrier.srcAccessMask = sourceAccess;
@@ -135,7 +149,8 @@ OpenXrVulkanBinding::State::~State() {
         vkDestroyInstance(instance, nullptr);
 }
 
-bool OpenXrVulkanBinding::State::CreateInstance(XrInstance xrInstance, XrSystemId system, std::string& error) {
+bool OpenXrVulkanBinding::State::CreateInstance(XrInstance xrInstance, XrSystemId system,
+                                                std::string& error) {
     PFN_xrGetVulkanGraphicsRequirements2KHR getRequirements = nullptr;
     PFN_xrCreateVulkanInstanceKHR createInstance = nullptr;
     PFN_xrGetVulkanGraphicsDevice2KHR getDevice = nullptr;
@@ -147,7 +162,8 @@ bool OpenXrVulkanBinding::State::CreateInstance(XrInstance xrInstance, XrSystemI
     }
     XrGraphicsRequirementsVulkan2KHR requirements{XR_TYPE_GRAPHICS_REQUIREMENTS_VULKAN2_KHR};
     if (const XrResult result = getRequirements(xrInstance, system, &requirements); XR_FAILED(result)) {
-        error = "the OpenXR runtime gives no Vulkan requirements (" + xr::ResultText(xrInstance, result) + ")";
+        error =
+            "the OpenXR runtime gives no Vulkan requirements (" + xr::ResultText(xrInstance, result) + ")";
         return false;
     }
     // Vulkan 1.1 has external memory, dedicated allocations and the queries below in its core.
@@ -170,7 +186,8 @@ bool OpenXrVulkanBinding::State::CreateInstance(XrInstance xrInstance, XrSystemI
     if (XR_FAILED(result) || vulkanResult != VK_SUCCESS) {
         instance = VK_NULL_HANDLE;
         error = "no Vulkan driver: the Vulkan instance could not be made (" +
-                (vulkanResult != VK_SUCCESS ? VulkanResultText(vulkanResult) : xr::ResultText(xrInstance, result)) +
+                (vulkanResult != VK_SUCCESS ? VulkanResultText(vulkanResult)
+                                            : xr::ResultText(xrInstance, result)) +
                 ")";
         return false;
     }
@@ -179,7 +196,8 @@ bool OpenXrVulkanBinding::State::CreateInstance(XrInstance xrInstance, XrSystemI
     deviceInfo.vulkanInstance = instance;
     if (const XrResult found = getDevice(xrInstance, &deviceInfo, &physicalDevice);
         XR_FAILED(found) || !physicalDevice) {
-        error = "the OpenXR runtime names no Vulkan device for the headset (" + xr::ResultText(xrInstance, found) + ")";
+        error = "the OpenXR runtime names no Vulkan device for the headset (" +
+                xr::ResultText(xrInstance, found) + ")";
         return false;
     }
     return true;
@@ -220,9 +238,10 @@ bool OpenXrVulkanBinding::State::CheckDevice(std::string& error) {
         sameDevice = std::memcmp(uuid, ids.deviceUUID, VK_UUID_SIZE) == 0;
     }
     if (!sameDevice || std::memcmp(driver, ids.driverUUID, VK_UUID_SIZE) != 0) {
-        error = std::string("the window's OpenGL (") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
-                ") runs on another device or driver than the headset's Vulkan device " + properties.deviceName +
-                ", so they cannot share images";
+        error = std::string("the window's OpenGL (") +
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
+                ") runs on another device or driver than the headset's Vulkan device " +
+                properties.deviceName + ", so they cannot share images";
         return false;
     }
     vkGetPhysicalDeviceMemoryProperties(physicalDevice, &memoryTypes);
@@ -240,9 +259,10 @@ bool OpenXrVulkanBinding::State::CreateDevice(XrInstance xrInstance, XrSystemId 
     vkGetPhysicalDeviceQueueFamilyProperties(physicalDevice, &familyCount, nullptr);
     std::vector<VkQueueFamilyProperties> families(familyCount);
     vkGetPhysicalDeviceQueueFamilyProperties(physicalDevice, &familyCount, families.data());
-    const auto graphics = std::find_if(families.begin(), families.end(), [](const VkQueueFamilyProperties& family) {
-        return (family.queueFlags & VK_QUEUE_GRAPHICS_BIT) && family.queueCount > 0;
-    });
+    const auto graphics =
+        std::find_if(families.begin(), families.end(), [](const VkQueueFamilyProperties& family) {
+            return (family.queueFlags & VK_QUEUE_GRAPHICS_BIT) && family.queueCount > 0;
+        });
     if (graphics == families.end()) {
         error = "the headset's Vulkan device has no graphics queue";
         return false;
@@ -269,7 +289,8 @@ bool OpenXrVulkanBinding::State::CreateDevice(XrInstance xrInstance, XrSystemId 
     if (XR_FAILED(result) || vulkanResult != VK_SUCCESS) {
         device = VK_NULL_HANDLE;
         error = "the headset's Vulkan device could not be opened (" +
-                (vulkanResult != VK_SUCCESS ? VulkanResultText(vulkanResult) : xr::ResultText(xrInstance, result)) +
+                (vulkanResult != VK_SUCCESS ? VulkanResultText(vulkanResult)
+                                            : xr::ResultText(xrInstance, result)) +
                 ")";
         return false;
     }
@@ -301,7 +322,8 @@ int OpenXrVulkanBinding::State::MemoryType(std::uint32_t allowed, VkMemoryProper
 bool OpenXrVulkanBinding::State::MakeImage(Eye& eye, VkFormat format, std::string& error) {
     const VkImageUsageFlags usage =
         VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    VkPhysicalDeviceExternalImageFormatInfo externalInfo{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_EXTERNAL_IMAGE_FORMAT_INFO};
+    VkPhysicalDeviceExternalImageFormatInfo externalInfo{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_EXTERNAL_IMAGE_FORMAT_INFO};
     externalInfo.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_OPAQUE_FD_BIT;
     VkPhysicalDeviceImageFormatInfo2 formatInfo{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_IMAGE_FORMAT_INFO_2};
     formatInfo.pNext = &externalInfo;
@@ -312,8 +334,10 @@ bool OpenXrVulkanBinding::State::MakeImage(Eye& eye, VkFormat format, std::strin
     VkExternalImageFormatProperties external{VK_STRUCTURE_TYPE_EXTERNAL_IMAGE_FORMAT_PROPERTIES};
     VkImageFormatProperties2 formatProperties{VK_STRUCTURE_TYPE_IMAGE_FORMAT_PROPERTIES_2};
     formatProperties.pNext = &external;
-    if (vkGetPhysicalDeviceImageFormatProperties2(physicalDevice, &formatInfo, &formatProperties) != VK_SUCCESS ||
-        !(external.externalMemoryProperties.externalMemoryFeatures & VK_EXTERNAL_MEMORY_FEATURE_EXPORTABLE_BIT)) {
+    if (vkGetPhysicalDeviceImageFormatProperties2(physicalDevice, &formatInfo, &formatProperties) !=
+            VK_SUCCESS ||
+        !(external.externalMemoryProperties.externalMemoryFeatures &
+          VK_EXTERNAL_MEMORY_FEATURE_EXPORTABLE_BIT)) {
         error = "the headset's Vulkan device cannot export an eye image's memory to OpenGL";
         return false;
     }
@@ -331,7 +355,8 @@ bool OpenXrVulkanBinding::State::MakeImage(Eye& eye, VkFormat format, std::strin
     imageInfo.tiling = VK_IMAGE_TILING_OPTIMAL;
     imageInfo.usage = usage;
     imageInfo.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    if (const VkResult result = vkCreateImage(device, &imageInfo, nullptr, &eye.image); result != VK_SUCCESS) {
+    if (const VkResult result = vkCreateImage(device, &imageInfo, nullptr, &eye.image);
+        result != VK_SUCCESS) {
         eye.image = VK_NULL_HANDLE;
         error = "the headset's Vulkan device refused an eye image (" + VulkanResultText(result) + ")";
         return false;
@@ -361,7 +386,8 @@ bool OpenXrVulkanBinding::State::MakeImage(Eye& eye, VkFormat format, std::strin
     fdInfo.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_OPAQUE_FD_BIT;
     int fd = -1;
     if (const VkResult result = getMemoryFd(device, &fdInfo, &fd); result != VK_SUCCESS || fd < 0) {
-        error = "the headset's Vulkan device did not export an eye image's memory (" + VulkanResultText(result) + ")";
+        error = "the headset's Vulkan device did not export an eye image's memory (" +
+                VulkanResultText(result) + ")";
         return false;
     }
     return ImportImage(eye, format, requirements.size, fd, error);
@@ -440,17 +466,19 @@ bool OpenXrVulkanBinding::State::RecordCommands(Eye& eye, std::string& error) {
         error = "the headset's Vulkan device refused the eyes' command buffers";
         return false;
     }
-    eye.blits.assign(buffers.begin(), buffers.begin() + static_cast<std::ptrdiff_t>(eye.swapchainImages.size()));
+    eye.blits.assign(buffers.begin(),
+                     buffers.begin() + static_cast<std::ptrdiff_t>(eye.swapchainImages.size()));
     eye.readbackCommands = buffers[buffers.size() - 2];
     const VkCommandBuffer setup = buffers.back();
 
     // OpenGL writes the image outside Vulkan: every use takes it over from the external queue
     // family and hands it back, in the general layout OpenGL leaves it in.
-    const VkImageMemoryBarrier acquire = ImageBarrier(eye.image, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_GENERAL, 0,
-                                                      VK_ACCESS_TRANSFER_READ_BIT, VK_QUEUE_FAMILY_EXTERNAL, queueFamily);
+    const VkImageMemoryBarrier acquire =
+        ImageBarrier(eye.image, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_GENERAL, 0,
+                     VK_ACCESS_TRANSFER_READ_BIT, VK_QUEUE_FAMILY_EXTERNAL, queueFamily);
     const VkImageMemoryBarrier release =
-        ImageBarrier(eye.image, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_GENERAL, VK_ACCESS_TRANSFER_READ_BIT, 0,
-                     queueFamily, VK_QUEUE_FAMILY_EXTERNAL);
+        ImageBarrier(eye.image, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_GENERAL, VK_ACCESS_TRANSFER_READ_BIT,
+                     0, queueFamily, VK_QUEUE_FAMILY_EXTERNAL);
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     const std::int32_t width = eye.width, height = eye.height;
     bool recorded = true;
@@ -460,10 +488,12 @@ bool OpenXrVulkanBinding::State::RecordCommands(Eye& eye, std::string& error) {
         recorded &= vkBeginCommandBuffer(commands, &begin) == VK_SUCCESS;
         // The runtime hands its images over in the colour-attachment layout and takes them back so.
         const VkImageMemoryBarrier before[] = {
-            acquire, ImageBarrier(target, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                                  VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_ACCESS_TRANSFER_WRITE_BIT)};
-        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT | VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                             VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 2, before);
+            acquire, ImageBarrier(target, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                                  VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+                                  VK_ACCESS_TRANSFER_WRITE_BIT)};
+        vkCmdPipelineBarrier(
+            commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT | VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+            VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 2, before);
         // OpenGL's first row is the picture's bottom, Vulkan's its top: the blit turns it over.
         VkImageBlit region{};
         region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
@@ -472,21 +502,23 @@ bool OpenXrVulkanBinding::State::RecordCommands(Eye& eye, std::string& error) {
         region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
         region.dstOffsets[0] = {0, 0, 0};
         region.dstOffsets[1] = {width, height, 1};
-        vkCmdBlitImage(commands, eye.image, VK_IMAGE_LAYOUT_GENERAL, target, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
-                       &region, VK_FILTER_NEAREST);
+        vkCmdBlitImage(commands, eye.image, VK_IMAGE_LAYOUT_GENERAL, target,
+                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region, VK_FILTER_NEAREST);
         const VkImageMemoryBarrier after[] = {
-            release, ImageBarrier(target, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
-                                  VK_ACCESS_TRANSFER_WRITE_BIT,
-                                  VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT)};
+            release,
+            ImageBarrier(target, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                         VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT,
+                         VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT)};
         vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                             VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0,
-                             nullptr, 0, nullptr, 2, after);
+                             VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT |
+                                 VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT,
+                             0, 0, nullptr, 0, nullptr, 2, after);
         recorded &= vkEndCommandBuffer(commands) == VK_SUCCESS;
     }
 
     recorded &= vkBeginCommandBuffer(eye.readbackCommands, &begin) == VK_SUCCESS;
-    vkCmdPipelineBarrier(eye.readbackCommands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0,
-                         nullptr, 0, nullptr, 1, &acquire);
+    vkCmdPipelineBarrier(eye.readbackCommands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+                         VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &acquire);
     VkBufferImageCopy copy{};
     copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     copy.imageExtent = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1};
@@ -498,16 +530,17 @@ bool OpenXrVulkanBinding::State::RecordCommands(Eye& eye, std::string& error) {
     toHost.buffer = eye.readback;
     toHost.size = VK_WHOLE_SIZE;
     vkCmdPipelineBarrier(eye.readbackCommands, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                         VK_PIPELINE_STAGE_HOST_BIT | VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr, 1, &toHost,
-                         1, &release);
+                         VK_PIPELINE_STAGE_HOST_BIT | VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr, 1,
+                         &toHost, 1, &release);
     recorded &= vkEndCommandBuffer(eye.readbackCommands) == VK_SUCCESS;
 
     // The new image goes to the general layout once and is handed to OpenGL.
     recorded &= vkBeginCommandBuffer(setup, &begin) == VK_SUCCESS;
-    const VkImageMemoryBarrier initial = ImageBarrier(eye.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_GENERAL, 0,
-                                                      0, queueFamily, VK_QUEUE_FAMILY_EXTERNAL);
-    vkCmdPipelineBarrier(setup, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr,
-                         0, nullptr, 1, &initial);
+    const VkImageMemoryBarrier initial =
+        ImageBarrier(eye.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_GENERAL, 0, 0, queueFamily,
+                     VK_QUEUE_FAMILY_EXTERNAL);
+    vkCmdPipelineBarrier(setup, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0,
+                         nullptr, 0, nullptr, 1, &initial);
     recorded &= vkEndCommandBuffer(setup) == VK_SUCCESS;
     VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
     submit.commandBufferCount = 1;
@@ -526,7 +559,8 @@ bool OpenXrVulkanBinding::State::WaitForBlits(std::string& error) {
     if (!blitsPending)
         return true;
     blitsPending = false;
-    if (const VkResult result = vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX); result != VK_SUCCESS) {
+    if (const VkResult result = vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX);
+        result != VK_SUCCESS) {
         error = "Vulkan: the eyes' copies never finished (" + VulkanResultText(result) + ")";
         return false;
     }
@@ -537,18 +571,23 @@ bool OpenXrVulkanBinding::State::WaitForBlits(std::string& error) {
 OpenXrVulkanBinding::OpenXrVulkanBinding() : state_(std::make_unique<State>()) {}
 OpenXrVulkanBinding::~OpenXrVulkanBinding() = default;
 
-const char* OpenXrVulkanBinding::Extension() const { return XR_KHR_VULKAN_ENABLE2_EXTENSION_NAME; }
+const char* OpenXrVulkanBinding::Extension() const {
+    return XR_KHR_VULKAN_ENABLE2_EXTENSION_NAME;
+}
 
 bool OpenXrVulkanBinding::Bind(XrInstance instance, XrSystemId system, XrSessionCreateInfo& session,
                                std::string& error) {
     // OpenGL must be able to draw into Vulkan's memory, else there is nothing to show.
-    if (!epoxy_has_gl_extension("GL_EXT_memory_object") || !epoxy_has_gl_extension("GL_EXT_memory_object_fd")) {
-        error = std::string("the window's OpenGL (") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
+    if (!epoxy_has_gl_extension("GL_EXT_memory_object") ||
+        !epoxy_has_gl_extension("GL_EXT_memory_object_fd")) {
+        error = std::string("the window's OpenGL (") +
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
                 ") cannot draw into Vulkan images (it lacks GL_EXT_memory_object_fd)";
         return false;
     }
     State& s = *state_;
-    if (!s.CreateInstance(instance, system, error) || !s.CheckDevice(error) || !s.CreateDevice(instance, system, error))
+    if (!s.CreateInstance(instance, system, error) || !s.CheckDevice(error) ||
+        !s.CreateDevice(instance, system, error))
         return false;
     session.next = &s.binding;
     return true;
@@ -565,8 +604,8 @@ XrSwapchainUsageFlags OpenXrVulkanBinding::SwapchainUsage() const {
     return XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_TRANSFER_DST_BIT;
 }
 
-bool OpenXrVulkanBinding::AddEye(std::size_t index, XrSwapchain swapchain, std::int64_t format, int width, int height,
-                                 std::string& error) {
+bool OpenXrVulkanBinding::AddEye(std::size_t index, XrSwapchain swapchain, std::int64_t format, int width,
+                                 int height, std::string& error) {
     State& s = *state_;
     State::Eye& eye = s.eyes[index];
     eye.width = width;
@@ -604,8 +643,8 @@ OpenGlRenderDevice::EyeTarget OpenXrVulkanBinding::Target(std::size_t index, std
     return {eye.framebuffer, eye.width, eye.height};
 }
 
-bool OpenXrVulkanBinding::Present(const std::array<std::uint32_t, 2>& images, std::array<OpenXrEyePixels, 2>* capture,
-                                  std::string& error) {
+bool OpenXrVulkanBinding::Present(const std::array<std::uint32_t, 2>& images,
+                                  std::array<OpenXrEyePixels, 2>* capture, std::string& error) {
     State& s = *state_;
     // Without a shared semaphore, OpenGL's drawing is complete only once it has finished.
     glFinish();

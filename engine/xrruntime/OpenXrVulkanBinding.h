@@ -21,7 +21,8 @@ public:
 
     const char* Name() const override { return "vulkan"; }
     const char* Extension() const override;
-    bool Bind(XrInstance instance, XrSystemId system, XrSessionCreateInfo& session, std::string& error) override;
+    bool Bind(XrInstance instance, XrSystemId system, XrSessionCreateInfo& session,
+              std::string& error) override;
     std::int64_t ChooseFormat(const std::vector<std::int64_t>& formats) const override;
     XrSwapchainUsageFlags SwapchainUsage() const override;
     bool AddEye(std::size_t eye, XrSwapchain swapchain, std::int64_t format, int width, int height,

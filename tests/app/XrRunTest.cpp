@@ -274,8 +274,7 @@ SessionRun RunSession(bool headless, int frames, const std::string& graphics = "
         if (event["event"] == "xr_session_state") {
             run.states.push_back(event["state"]);
             run.graphics.insert(event.value("graphics", ""));
-        }
-        else if (event["event"] == "xr_interaction_profile")
+        } else if (event["event"] == "xr_interaction_profile")
             run.profiles[event["hand"]] = event["profile"];
         else if (event["event"] == "log" && event.value("text", "").starts_with("OpenXR: ") &&
                  event.value("text", "").find("space") != std::string::npos)
@@ -365,7 +364,8 @@ TEST_P(XrRunWithBinding, SessionFocusesTracksTheRigSubmitsBothEyesAndEndsCleanly
     const SessionRun run = RunSession(false, 40, GetParam().requested);
     ExpectTrackedSession(run, 40);
     EXPECT_EQ(run.graphics, std::set<std::string>{GetParam().used}) << "every state event names the binding";
-    EXPECT_NE(run.summary.find(std::string("drawn through ") + GetParam().used), std::string::npos) << run.summary;
+    EXPECT_NE(run.summary.find(std::string("drawn through ") + GetParam().used), std::string::npos)
+        << run.summary;
 
     // Both eyes of (nearly) every frame went to the runtime, and it took all of them.
     unsigned long long sent = 0, accepted = 0;
@@ -392,7 +392,8 @@ TEST_P(XrRunWithBinding, SessionFocusesTracksTheRigSubmitsBothEyesAndEndsCleanly
         ASSERT_EQ(pixels.size(), size);
         if (const char* shots = std::getenv("BLACKLIGHT_TEST_SHOTS"); shots && *shots) {
             std::string error;
-            bl::WritePng(std::string(shots) + "/xr-" + GetParam().requested + (eye == 0 ? "-left" : "-right") + ".png",
+            bl::WritePng(std::string(shots) + "/xr-" + GetParam().requested +
+                             (eye == 0 ? "-left" : "-right") + ".png",
                          run.eyeWidth, run.eyeHeight, pixels, error);
         }
         EXPECT_GT(ShareOffTheCommonColour(pixels), 0.3);
@@ -405,7 +406,9 @@ TEST_P(XrRunWithBinding, SessionFocusesTracksTheRigSubmitsBothEyesAndEndsCleanly
 INSTANTIATE_TEST_SUITE_P(Bindings, XrRunWithBinding,
                          ::testing::Values(Binding{"opengl", "opengl"}, Binding{"vulkan", "vulkan"},
                                            Binding{"auto", "vulkan"}),
-                         [](const ::testing::TestParamInfo<Binding>& info) { return std::string(info.param.requested); });
+                         [](const ::testing::TestParamInfo<Binding>& info) {
+                             return std::string(info.param.requested);
+                         });
 
 TEST(XrRun, WithoutAUsableBindingSaysWhatIsMissingInOneLineAndFails) {
     if (!HaveDisplay())
@@ -420,8 +423,9 @@ TEST(XrRun, WithoutAUsableBindingSaysWhatIsMissingInOneLineAndFails) {
     };
     const Case cases[] = {
         {"vulkan", "blacklight: the headset cannot be drawn through Vulkan: the window's OpenGL"},
-        {"auto", "blacklight: the headset can be drawn through neither Vulkan nor OpenGL (Vulkan: the window's "
-                 "OpenGL"},
+        {"auto",
+         "blacklight: the headset can be drawn through neither Vulkan nor OpenGL (Vulkan: the window's "
+         "OpenGL"},
     };
     const fs::path folder = FreshFolder("blacklight-xr-nobinding");
     const fs::path trace = folder / "trace.jsonl";
@@ -443,11 +447,12 @@ TEST(XrRun, WithoutAUsableBindingSaysWhatIsMissingInOneLineAndFails) {
         SCOPED_TRACE(c.graphics);
         const fs::path err = folder / "stderr.txt";
         const std::string command =
-            "env " + environment + "MESA_EXTENSION_OVERRIDE=-GL_EXT_memory_object_fd XRT_LOG=error LD_PRELOAD='" +
-            preload + "' LSAN_OPTIONS=suppressions='" + BLACKLIGHT_SOURCE_DIR + "/tests/app/xr-runtime-leaks.supp' '" +
-            BLACKLIGHT_PROGRAM + "' --xr --xr-graphics " + c.graphics + " --frames 5 --scene EscapeRoom --prefs '" +
-            (folder / "prefs.json").string() + "' --trace '" + trace.string() + "' >/dev/null 2>'" + err.string() +
-            "' </dev/null";
+            "env " + environment +
+            "MESA_EXTENSION_OVERRIDE=-GL_EXT_memory_object_fd XRT_LOG=error LD_PRELOAD='" + preload +
+            "' LSAN_OPTIONS=suppressions='" + BLACKLIGHT_SOURCE_DIR + "/tests/app/xr-runtime-leaks.supp' '" +
+            BLACKLIGHT_PROGRAM + "' --xr --xr-graphics " + c.graphics +
+            " --frames 5 --scene EscapeRoom --prefs '" + (folder / "prefs.json").string() + "' --trace '" +
+            trace.string() + "' >/dev/null 2>'" + err.string() + "' </dev/null";
         const int status = std::system(command.c_str());
         std::ifstream errIn(err);
         std::vector<std::string> ours;
