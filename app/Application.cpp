@@ -151,6 +151,9 @@ int Application::RunWorld() {
         if (options_.frames)
             settings.frames = static_cast<std::uint64_t>(*options_.frames);
         settings.seconds = options_.seconds;
+        settings.graphics = options_.xrGraphics == "vulkan"   ? XrGraphicsApi::Vulkan
+                            : options_.xrGraphics == "opengl" ? XrGraphicsApi::OpenGl
+                                                              : XrGraphicsApi::Auto;
         xrHost = OpenXrHost::Create(*window, deviceRef, world, settings, error);
     } else if (options_.xr) {
         OpenXrHostSettings settings;
@@ -194,21 +197,24 @@ int Application::RunWorld() {
     auto quitRequested = [&world] { return world.QuitRequested(); };
     if (xrHost) {
         OpenXrHost* host = xrHost.get();
+        headset_ = host;
         // The story's beats are told for a headset run too.
         host->afterFrame = afterFrame;
         host->shouldStop = quitRequested;
         frames = host->Run(world);
+        headset_ = nullptr;
         const OpenXrHostStats& stats = host->Stats();
-        char summary[160];
+        char summary[200];
         if (options_.headless)
             std::snprintf(summary, sizeof summary, "OpenXR: a session without graphics, tracked in the %s space",
                           stats.baseSpace.c_str());
         else
             std::snprintf(summary, sizeof summary,
-                          "OpenXR: %llu frames submitted, %llu accepted, %d x %d per eye, tracked in the %s space",
+                          "OpenXR: %llu frames submitted, %llu accepted, %d x %d per eye, tracked in the %s space, "
+                          "drawn through %s",
                           static_cast<unsigned long long>(stats.framesSubmitted),
                           static_cast<unsigned long long>(stats.framesAccepted), stats.eyeWidth, stats.eyeHeight,
-                          stats.baseSpace.c_str());
+                          stats.baseSpace.c_str(), stats.graphics.c_str());
         Log::Info(summary);
         if (!host->Error().empty()) {
             ReportFatal(trace_, host->Error());

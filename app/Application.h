@@ -6,6 +6,7 @@
 #include <utility>
 
 namespace bl {
+class OpenXrHost;
 class World;
 }
 
@@ -28,6 +29,8 @@ public:
 
     /// Called after every frame with the running world, for tools and tests that watch the game.
     void SetFrameObserver(std::function<void(World&)> observer) { frameObserver_ = std::move(observer); }
+    /// The headset host of a running --xr run, for the frame observer; null otherwise.
+    OpenXrHost* Headset() const { return headset_; }
 
 private:
     int RunWorld();
@@ -39,6 +42,7 @@ private:
     /// it holds the world's last messages.
     Trace trace_;
     std::function<void(World&)> frameObserver_;
+    OpenXrHost* headset_ = nullptr;
 };
 
 } // namespace bl::app

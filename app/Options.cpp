@@ -51,6 +51,9 @@ std::string Usage() {
            "  --xr                play in a headset through the OpenXR runtime; the window\n"
            "                      mirrors the left eye (with --headless: a session without\n"
            "                      graphics, tracking and input only, at the --fixed-dt step)\n"
+           "  --xr-graphics API   how the headset is drawn: auto (default: Vulkan where the\n"
+           "                      runtime and the drivers offer it, else OpenGL), vulkan or\n"
+           "                      opengl\n"
            "  --fixed-dt S        frame time of a headless run in seconds (default 1/72); in\n"
            "                      the window, step at this fixed time instead of real time\n"
            "  --seconds S         run for S seconds of game time (headless default 5; the\n"
@@ -86,6 +89,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         error = reason;
         return false;
     };
+    bool xrGraphicsGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::optional<std::string> inlineValue;
@@ -110,7 +114,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         static const char* const valued[] = {"--fixed-dt",      "--seconds",    "--frames",     "--scene",
                                              "--seed",          "--prefs",      "--trace",      "--replay",
                                              "--assets",        "--audio-capture", "--screenshot", "--clock-time",
-                                             "--random-input"};
+                                             "--random-input",  "--xr-graphics"};
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
             return fail("unknown option '" + arguments[i] + "'");
         std::string value;
@@ -155,6 +159,11 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             if (!ParseInteger(value, seed))
                 return fail("--random-input takes a seed from 0 to 4294967295, not '" + value + "'");
             options.randomInput = seed;
+        } else if (name == "--xr-graphics") {
+            if (value != "auto" && value != "vulkan" && value != "opengl")
+                return fail("--xr-graphics takes auto, vulkan or opengl, not '" + value + "'");
+            options.xrGraphics = value;
+            xrGraphicsGiven = true;
         } else if (name == "--scene") {
             options.scene = value;
         } else if (name == "--prefs") {
@@ -180,6 +189,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         return fail("give --seconds or --frames, not both");
     if (options.xr && !options.headless && options.fixedDeltaTimeGiven)
         return fail("--xr steps at the headset's display times: leave out --fixed-dt (or add --headless)");
+    if (xrGraphicsGiven && !options.xr)
+        return fail("--xr-graphics is for a headset run: add --xr");
+    if (xrGraphicsGiven && options.headless)
+        return fail("a session without graphics draws nothing: leave out --xr-graphics (or --headless)");
     if (options.xr && options.headless && !options.screenshot.empty())
         return fail("--screenshot needs the window: leave out --headless");
     if (options.headless && !options.screenshot.empty())

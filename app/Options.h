@@ -21,6 +21,9 @@ struct Options {
     /// `headless`, a session without graphics where the runtime offers one: tracking and input
     /// only, stepped at `fixedDeltaTime` in real time.
     bool xr = false;
+    /// = "auto". The graphics API of a headset session with a window: "vulkan", "opengl", or
+    /// "auto" for Vulkan where the runtime and the drivers offer it, else OpenGL.
+    std::string xrGraphics = "auto";
     /// = 1/72 s. Frame time of a headless run, seconds.
     float fixedDeltaTime = 1.0f / 72.0f;
     /// Whether --fixed-dt was given: a window run then steps at that fixed time, not real time.

@@ -8,7 +8,7 @@ packages=(
   libopenal-dev libsndfile1-dev libogg-dev libvorbis-dev
   libglfw3-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libstb-dev xvfb xauth
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libopenxr-dev
+  libopenxr-dev libvulkan-dev mesa-vulkan-drivers
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev lld
 )

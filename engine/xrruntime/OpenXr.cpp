@@ -1,5 +1,7 @@
 #include "engine/xrruntime/OpenXr.h"
 
+#include <algorithm>
+
 namespace bl::xr {
 
 std::string ResultText(XrInstance instance, XrResult result) {
@@ -30,6 +32,14 @@ XrPath Path(XrInstance instance, const char* text) {
     if (XR_FAILED(xrStringToPath(instance, text, &path)))
         return XR_NULL_PATH;
     return path;
+}
+
+void FlipRows(std::vector<std::uint8_t>& rgba, int width, int height) {
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(y * row),
+                         rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                         rgba.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * row));
 }
 
 } // namespace bl::xr

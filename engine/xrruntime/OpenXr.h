@@ -14,7 +14,9 @@
 
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace bl::xr {
 
@@ -24,5 +26,7 @@ std::string ResultText(XrInstance instance, XrResult result);
 void ToEngine(const XrPosef& pose, Vector3& position, Quaternion& rotation);
 /// The path of `text`; XR_NULL_PATH when the runtime refuses it.
 XrPath Path(XrInstance instance, const char* text);
+/// Turns RGBA rows of `width` x `height` pixels upside down (OpenGL's bottom-up rows to an image's top-down ones).
+void FlipRows(std::vector<std::uint8_t>& rgba, int width, int height);
 
 } // namespace bl::xr

@@ -11,6 +11,8 @@
 #include "engine/core/Transform.h"
 #include "engine/xrruntime/OpenXr.h"
 #include "engine/xrruntime/OpenXrInputSource.h"
+#include "engine/xrruntime/OpenXrOpenGlBinding.h"
+#include "engine/xrruntime/OpenXrVulkanBinding.h"
 
 #include <algorithm>
 #include <array>
@@ -44,6 +46,15 @@ const char* StateName(XrSessionState state) {
     }
 }
 
+/// "A and B": the name each binding gives through `name`.
+std::string NamesOf(const std::vector<std::unique_ptr<OpenXrGraphicsBinding>>& bindings,
+                    const char* (OpenXrGraphicsBinding::*name)() const) {
+    std::string names;
+    for (const auto& binding : bindings)
+        names += (names.empty() ? "" : " and ") + std::string(((*binding).*name)());
+    return names;
+}
+
 double Now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -54,8 +65,6 @@ double Now() {
 struct OpenXrHost::State {
     struct EyeSwapchain {
         XrSwapchain swapchain = XR_NULL_HANDLE;
-        std::vector<XrSwapchainImageOpenGLKHR> images;
-        unsigned framebuffer = 0, depth = 0;
         int width = 0, height = 0;
     };
 
@@ -82,6 +91,10 @@ struct OpenXrHost::State {
     bool headless = false;
     PFN_xrConvertTimespecTimeToTimeKHR convertTime = nullptr;
     double nextFrameAt = 0.0;
+    /// How the eyes reach the runtime's images; none without graphics.
+    std::unique_ptr<OpenXrGraphicsBinding> binding;
+    bool capture = false;
+    std::array<OpenXrEyePixels, 2> captured{};
 
     ~State();
     bool Init(World& world, std::string& error);
@@ -90,8 +103,8 @@ struct OpenXrHost::State {
     void ChangeState(XrSessionState next);
     bool Frame(World& world, std::string& error);
     bool HeadlessFrame(World& world, std::string& error);
-    bool CreateInstance(std::string& error);
-    bool BindWindowContext(XrSessionCreateInfo& info, XrGraphicsBindingOpenGLXlibKHR& binding, std::string& error);
+    bool CreateInstance(std::vector<std::unique_ptr<OpenXrGraphicsBinding>>& candidates, std::string& error);
+    bool CreateSession(std::vector<std::unique_ptr<OpenXrGraphicsBinding>>& candidates, std::string& error);
     void ApplyViews(World& world, const XrView (&located)[2]);
     void RequestExit();
 };
@@ -99,38 +112,65 @@ struct OpenXrHost::State {
 OpenXrHost::State::~State() {
     if (input)
         input->Detach();
-    for (EyeSwapchain& eye : eyes) {
-        if (eye.framebuffer)
-            glDeleteFramebuffers(1, &eye.framebuffer);
-        if (eye.depth)
-            glDeleteRenderbuffers(1, &eye.depth);
-    }
     if (device)
         device->SetEyeTargets(nullptr, nullptr);
-    // Destroying the instance frees the session and everything made from it.
+    // The session goes before the graphics it was bound to; destroying the instance frees
+    // everything else made from it.
+    if (session != XR_NULL_HANDLE)
+        xrDestroySession(session);
+    binding.reset();
     if (instance != XR_NULL_HANDLE)
         xrDestroyInstance(instance);
 }
 
-bool OpenXrHost::State::CreateInstance(std::string& error) {
+bool OpenXrHost::State::CreateInstance(std::vector<std::unique_ptr<OpenXrGraphicsBinding>>& candidates,
+                                       std::string& error) {
     // The loader writes its own lines to stderr unless told not to; the one-line reason below
     // says what went wrong. XR_LOADER_DEBUG set by the user still wins.
     setenv("XR_LOADER_DEBUG", "none", 0);
+    std::vector<const char*> extensions;
+    if (headless) {
+        extensions = {XR_MND_HEADLESS_EXTENSION_NAME, XR_KHR_CONVERT_TIMESPEC_TIME_EXTENSION_NAME};
+    } else {
+        // Only the bindings whose extension the runtime offers stay candidates; the instance
+        // enables all of them, and the session is bound with the first that works.
+        std::uint32_t count = 0;
+        std::vector<XrExtensionProperties> offered;
+        if (XR_SUCCEEDED(xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr))) {
+            offered.assign(count, XrExtensionProperties{XR_TYPE_EXTENSION_PROPERTIES});
+            xrEnumerateInstanceExtensionProperties(nullptr, count, &count, offered.data());
+        }
+        auto offers = [&offered](const char* name) {
+            return offered.empty() ||
+                   std::any_of(offered.begin(), offered.end(), [name](const XrExtensionProperties& p) {
+                       return std::strcmp(p.extensionName, name) == 0;
+                   });
+        };
+        if (std::none_of(candidates.begin(), candidates.end(),
+                         [&](const auto& c) { return offers(c->Extension()); })) {
+            error = "the OpenXR runtime offers no graphics binding this game can draw with (it lacks " +
+                    NamesOf(candidates, &OpenXrGraphicsBinding::Extension) + ")";
+            return false;
+        }
+        std::erase_if(candidates, [&](const auto& c) { return !offers(c->Extension()); });
+        for (const auto& candidate : candidates)
+            extensions.push_back(candidate->Extension());
+    }
     XrInstanceCreateInfo create{XR_TYPE_INSTANCE_CREATE_INFO};
     std::strcpy(create.applicationInfo.applicationName, "Blacklight");
     std::strcpy(create.applicationInfo.engineName, "Blacklight");
     create.applicationInfo.applicationVersion = 1;
     create.applicationInfo.apiVersion = XR_MAKE_VERSION(1, 0, 0);
-    const char* windowed[] = {XR_KHR_OPENGL_ENABLE_EXTENSION_NAME};
-    const char* headlessExtensions[] = {XR_MND_HEADLESS_EXTENSION_NAME, XR_KHR_CONVERT_TIMESPEC_TIME_EXTENSION_NAME};
-    create.enabledExtensionCount = headless ? 2 : 1;
-    create.enabledExtensionNames = headless ? headlessExtensions : windowed;
+    create.enabledExtensionCount = static_cast<std::uint32_t>(extensions.size());
+    create.enabledExtensionNames = extensions.data();
     XrResult result = xrCreateInstance(&create, &instance);
     if (result == XR_ERROR_EXTENSION_NOT_PRESENT) {
         instance = XR_NULL_HANDLE;
-        error = headless ? "the OpenXR runtime cannot run a session without graphics (it lacks XR_MND_headless "
-                           "or XR_KHR_convert_timespec_time)"
-                         : "the OpenXR runtime cannot show OpenGL (it lacks XR_KHR_opengl_enable)";
+        error = headless
+                    ? "the OpenXR runtime cannot run a session without graphics (it lacks XR_MND_headless "
+                      "or XR_KHR_convert_timespec_time)"
+                    : "the OpenXR runtime offers no graphics binding this game can draw with (it lacks " +
+                          NamesOf(candidates, &OpenXrGraphicsBinding::Extension) + ")";
         return false;
     }
     if (XR_FAILED(result)) {
@@ -152,7 +192,14 @@ bool OpenXrHost::State::CreateInstance(std::string& error) {
 
 bool OpenXrHost::State::Init(World& world, std::string& error) {
     this->world = &world;
-    if (!CreateInstance(error))
+    std::vector<std::unique_ptr<OpenXrGraphicsBinding>> candidates;
+    if (!headless) {
+        if (settings.graphics != XrGraphicsApi::OpenGl)
+            candidates.push_back(std::make_unique<OpenXrVulkanBinding>());
+        if (settings.graphics != XrGraphicsApi::Vulkan)
+            candidates.push_back(std::make_unique<OpenXrOpenGlBinding>());
+    }
+    if (!CreateInstance(candidates, error))
         return false;
     XrResult result = XR_SUCCESS;
     XrSystemGetInfo systemInfo{XR_TYPE_SYSTEM_GET_INFO};
@@ -163,9 +210,6 @@ bool OpenXrHost::State::Init(World& world, std::string& error) {
                 "); connect and switch on the headset";
         return false;
     }
-    XrSessionCreateInfo sessionInfo{XR_TYPE_SESSION_CREATE_INFO};
-    sessionInfo.systemId = system;
-    XrGraphicsBindingOpenGLXlibKHR binding{XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR};
     if (headless) {
         xrGetInstanceProcAddr(instance, "xrConvertTimespecTimeToTimeKHR",
                               reinterpret_cast<PFN_xrVoidFunction*>(&convertTime));
@@ -173,13 +217,16 @@ bool OpenXrHost::State::Init(World& world, std::string& error) {
             error = "the OpenXR runtime refused the session: it cannot convert times (XR_KHR_convert_timespec_time)";
             return false;
         }
-    } else if (!BindWindowContext(sessionInfo, binding, error)) {
-        return false;
-    }
-    result = xrCreateSession(instance, &sessionInfo, &session);
-    if (XR_FAILED(result)) {
-        session = XR_NULL_HANDLE;
-        error = "the OpenXR runtime refused the session: " + xr::ResultText(instance, result);
+        XrSessionCreateInfo sessionInfo{XR_TYPE_SESSION_CREATE_INFO};
+        sessionInfo.systemId = system;
+        result = xrCreateSession(instance, &sessionInfo, &session);
+        if (XR_FAILED(result)) {
+            session = XR_NULL_HANDLE;
+            error = "the OpenXR runtime refused the session: " + xr::ResultText(instance, result);
+            return false;
+        }
+        stats.graphics = "none";
+    } else if (!CreateSession(candidates, error)) {
         return false;
     }
 
@@ -212,43 +259,42 @@ bool OpenXrHost::State::Init(World& world, std::string& error) {
     return true;
 }
 
-bool OpenXrHost::State::BindWindowContext(XrSessionCreateInfo& sessionInfo, XrGraphicsBindingOpenGLXlibKHR& binding,
-                                           std::string& error) {
-    PFN_xrGetOpenGLGraphicsRequirementsKHR getRequirements = nullptr;
-    xrGetInstanceProcAddr(instance, "xrGetOpenGLGraphicsRequirementsKHR",
-                          reinterpret_cast<PFN_xrVoidFunction*>(&getRequirements));
-    XrGraphicsRequirementsOpenGLKHR requirements{XR_TYPE_GRAPHICS_REQUIREMENTS_OPENGL_KHR};
-    if (!getRequirements || XR_FAILED(getRequirements(instance, system, &requirements))) {
-        error = "the OpenXR runtime refused the session: it gives no OpenGL requirements";
-        return false;
-    }
-
-    // The window's context is current: bind the session to it, with the frame-buffer
-    // configuration and visual it was made with.
-    binding.xDisplay = glXGetCurrentDisplay();
-    binding.glxContext = glXGetCurrentContext();
-    binding.glxDrawable = glXGetCurrentDrawable();
-    if (!binding.xDisplay || !binding.glxContext) {
-        error = "the OpenXR session needs an OpenGL context on an X display (GLX), and the window has none";
-        return false;
-    }
-    int configId = 0;
-    glXQueryContext(binding.xDisplay, binding.glxContext, GLX_FBCONFIG_ID, &configId);
-    const int attributes[] = {GLX_FBCONFIG_ID, configId, None};
-    int count = 0;
-    GLXFBConfig* configs =
-        glXChooseFBConfig(binding.xDisplay, DefaultScreen(binding.xDisplay), attributes, &count);
-    if (configs && count > 0) {
-        binding.glxFBConfig = configs[0];
-        if (XVisualInfo* visual = glXGetVisualFromFBConfig(binding.xDisplay, configs[0])) {
-            binding.visualid = static_cast<std::uint32_t>(visual->visualid);
-            XFree(visual);
+bool OpenXrHost::State::CreateSession(std::vector<std::unique_ptr<OpenXrGraphicsBinding>>& candidates,
+                                      std::string& error) {
+    // The first binding that binds and whose session the runtime takes wins; a failed one frees
+    // what it made before the next is tried.
+    std::string reasons, fallbacks;
+    for (std::unique_ptr<OpenXrGraphicsBinding>& candidate : candidates) {
+        const char* api = std::string_view(candidate->Name()) == "vulkan" ? "Vulkan" : "OpenGL";
+        XrSessionCreateInfo sessionInfo{XR_TYPE_SESSION_CREATE_INFO};
+        sessionInfo.systemId = system;
+        std::string reason;
+        if (candidate->Bind(instance, system, sessionInfo, reason)) {
+            if (const XrResult result = xrCreateSession(instance, &sessionInfo, &session);
+                XR_SUCCEEDED(result)) {
+                binding = std::move(candidate);
+                stats.graphics = binding->Name();
+                if (!fallbacks.empty())
+                    Log::Info(fallbacks);
+                Log::Info(std::string("OpenXR: the headset is drawn through ") + api + " (" +
+                          binding->Extension() + ")");
+                return true;
+            } else {
+                session = XR_NULL_HANDLE;
+                reason = "the OpenXR runtime refused the session: " + xr::ResultText(instance, result);
+            }
         }
+        candidate.reset();
+        // Said only when another binding works; otherwise the one-line error says it all.
+        fallbacks += (fallbacks.empty() ? "OpenXR: " : "; ") + std::string("not drawing through ") + api +
+                     ": " + reason;
+        reasons += (reasons.empty() ? "" : "; ") + std::string(api) + ": " + reason;
     }
-    if (configs)
-        XFree(configs);
-    sessionInfo.next = &binding;
-    return true;
+    if (candidates.size() == 1)
+        error = "the headset cannot be drawn through " + reasons;
+    else
+        error = "the headset can be drawn through neither Vulkan nor OpenGL (" + reasons + ")";
+    return false;
 }
 
 bool OpenXrHost::State::MakeSwapchains(std::string& error) {
@@ -269,12 +315,7 @@ bool OpenXrHost::State::MakeSwapchains(std::string& error) {
     xrEnumerateSwapchainFormats(session, 0, &formatCount, nullptr);
     std::vector<std::int64_t> formats(formatCount);
     xrEnumerateSwapchainFormats(session, formatCount, &formatCount, formats.data());
-    // The device writes colours as the window shows them; an sRGB image stores them that way
-    // too (GL_FRAMEBUFFER_SRGB stays off), so the headset shows what the window does.
-    std::int64_t format = 0;
-    for (std::int64_t wanted : {std::int64_t(GL_SRGB8_ALPHA8), std::int64_t(GL_RGBA8)})
-        if (!format && std::find(formats.begin(), formats.end(), wanted) != formats.end())
-            format = wanted;
+    const std::int64_t format = binding->ChooseFormat(formats);
     if (!format) {
         error = "the OpenXR runtime refused the session: it offers no 8-bit colour swapchain format";
         return false;
@@ -282,7 +323,7 @@ bool OpenXrHost::State::MakeSwapchains(std::string& error) {
     for (std::size_t index = 0; index < eyes.size(); ++index) {
         EyeSwapchain& eye = eyes[index];
         XrSwapchainCreateInfo info{XR_TYPE_SWAPCHAIN_CREATE_INFO};
-        info.usageFlags = XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_SAMPLED_BIT;
+        info.usageFlags = binding->SwapchainUsage();
         info.format = format;
         info.sampleCount = 1;
         info.width = configs[index].recommendedImageRectWidth;
@@ -296,19 +337,8 @@ bool OpenXrHost::State::MakeSwapchains(std::string& error) {
         }
         eye.width = static_cast<int>(info.width);
         eye.height = static_cast<int>(info.height);
-        std::uint32_t imageCount = 0;
-        xrEnumerateSwapchainImages(eye.swapchain, 0, &imageCount, nullptr);
-        eye.images.assign(imageCount, XrSwapchainImageOpenGLKHR{XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR});
-        xrEnumerateSwapchainImages(eye.swapchain, imageCount, &imageCount,
-                                   reinterpret_cast<XrSwapchainImageBaseHeader*>(eye.images.data()));
-        glGenFramebuffers(1, &eye.framebuffer);
-        glGenRenderbuffers(1, &eye.depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, eye.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, eye.width, eye.height);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, eye.framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, eye.depth);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!binding->AddEye(index, eye.swapchain, format, eye.width, eye.height, error))
+            return false;
 
         XrCompositionLayerProjectionView& view = layerViews[index];
         view = {XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW};
@@ -327,7 +357,8 @@ void OpenXrHost::State::ChangeState(XrSessionState next) {
     sessionState = next;
     Log::Info(std::string("OpenXR: the session is ") + StateName(next));
     if (world && world->GetTrace().Enabled())
-        world->GetTrace().Emit("xr_session_state", {{"state", StateName(next)}});
+        world->GetTrace().Emit("xr_session_state",
+                               {{"state", StateName(next)}, {"graphics", stats.graphics}});
     switch (next) {
     case XR_SESSION_STATE_READY: {
         XrSessionBeginInfo begin{XR_TYPE_SESSION_BEGIN_INFO};
@@ -427,6 +458,7 @@ bool OpenXrHost::State::Frame(World& world, std::string& error) {
         error = "OpenXR: waiting for the frame failed: " + xr::ResultText(instance, result);
         return false;
     }
+    const double workStart = Now();
     result = xrBeginFrame(session, nullptr);
     if (XR_FAILED(result)) {
         error = "OpenXR: beginning the frame failed: " + xr::ResultText(instance, result);
@@ -457,22 +489,19 @@ bool OpenXrHost::State::Frame(World& world, std::string& error) {
         ApplyViews(world, located);
     }
     std::array<OpenGlRenderDevice::EyeTarget, 2> targets{};
+    std::array<std::uint32_t, 2> images{};
     if (render) {
         for (std::size_t index = 0; index < eyes.size(); ++index) {
             EyeSwapchain& eye = eyes[index];
-            std::uint32_t image = 0;
             XrSwapchainImageAcquireInfo acquire{XR_TYPE_SWAPCHAIN_IMAGE_ACQUIRE_INFO};
             XrSwapchainImageWaitInfo wait{XR_TYPE_SWAPCHAIN_IMAGE_WAIT_INFO};
             wait.timeout = XR_INFINITE_DURATION;
-            if (XR_FAILED(xrAcquireSwapchainImage(eye.swapchain, &acquire, &image)) ||
+            if (XR_FAILED(xrAcquireSwapchainImage(eye.swapchain, &acquire, &images[index])) ||
                 XR_FAILED(xrWaitSwapchainImage(eye.swapchain, &wait))) {
                 error = "OpenXR: the runtime gave no swapchain image to draw into";
                 return false;
             }
-            glBindFramebuffer(GL_FRAMEBUFFER, eye.framebuffer);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, eye.images[image].image, 0);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            targets[index] = {eye.framebuffer, eye.width, eye.height};
+            targets[index] = binding->Target(index, images[index]);
         }
         device->SetEyeTargets(&targets[0], &targets[1]);
     } else {
@@ -491,6 +520,8 @@ bool OpenXrHost::State::Frame(World& world, std::string& error) {
     XrCompositionLayerProjection layer{XR_TYPE_COMPOSITION_LAYER_PROJECTION};
     const XrCompositionLayerBaseHeader* layers[1] = {reinterpret_cast<XrCompositionLayerBaseHeader*>(&layer)};
     if (render) {
+        if (!binding->Present(images, capture ? &captured : nullptr, error))
+            return false;
         for (std::size_t index = 0; index < eyes.size(); ++index) {
             XrSwapchainImageReleaseInfo release{XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO};
             xrReleaseSwapchainImage(eyes[index].swapchain, &release);
@@ -507,6 +538,7 @@ bool OpenXrHost::State::Frame(World& world, std::string& error) {
     end.layerCount = render ? 1 : 0;
     end.layers = render ? layers : nullptr;
     result = xrEndFrame(session, &end);
+    stats.frameWorkSeconds += Now() - workStart;
     if (render) {
         ++stats.framesSubmitted;
         if (XR_SUCCEEDED(result))
@@ -600,6 +632,14 @@ std::string OpenXrHost::InteractionProfile(bool rightHand) const {
                          : std::string();
 }
 
+void OpenXrHost::SetEyeCapture(bool capture) {
+    state_->capture = capture;
+}
+
+const std::vector<std::uint8_t>& OpenXrHost::EyePixels(std::size_t eye) const {
+    return state_->captured[eye].rgba;
+}
+
 bool OpenXrHost::LastHapticAccepted() const {
     return !state_->input || XR_SUCCEEDED(state_->input->LastHapticResult());
 }
@@ -632,8 +672,11 @@ std::uint64_t OpenXrHost::Run(World& world) {
         if (!(s.headless ? s.HeadlessFrame(world, error_) : s.Frame(world, error_)))
             break;
         // The window mirrors the left eye (the device blits it in its end of frame).
-        if (s.window)
+        if (s.window) {
+            const double swapStart = Now();
             s.window->SwapBuffers();
+            s.stats.frameWorkSeconds += Now() - swapStart;
+        }
         ++frame;
         if (afterFrame)
             afterFrame(world);

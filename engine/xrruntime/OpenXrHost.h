@@ -5,11 +5,24 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace bl {
 
 class OpenGlRenderDevice;
 class OpenGlWindow;
+
+/// The graphics API a headset session is bound with.
+enum class XrGraphicsApi {
+    /// Vulkan where the runtime offers it and a Vulkan device opens that can share images with
+    /// the window's OpenGL, else OpenGL.
+    Auto,
+    /// XR_KHR_vulkan_enable2: the OpenGL device draws into Vulkan images of the program's own,
+    /// which are blitted into the runtime's.
+    Vulkan,
+    /// XR_KHR_opengl_enable: the OpenGL device draws into the runtime's images.
+    OpenGl,
+};
 
 /// How an OpenXR host ends its run.
 struct OpenXrHostSettings {
@@ -22,6 +35,8 @@ struct OpenXrHostSettings {
     /// = 1/72, seconds. Frame time of a headless session, which has no frames of the runtime's
     /// to wait for: the host paces itself at this step in real time.
     float headlessFrameTime = 1.0f / 72.0f;
+    /// = Auto. The graphics API of a session with a window.
+    XrGraphicsApi graphics = XrGraphicsApi::Auto;
 };
 
 /// What the host has done so far, for tests and the end-of-run summary.
@@ -40,11 +55,17 @@ struct OpenXrHostStats {
     std::string baseSpace;
     /// Pixels of one eye's image.
     int eyeWidth = 0, eyeHeight = 0;
+    /// The session's graphics binding: "vulkan", "opengl", or "none" without graphics.
+    std::string graphics;
+    /// Wall time of the frames' own work (input, the world's step with the eyes drawn, the copy
+    /// into the runtime's images, the frame's end), without the waits for the runtime's frame
+    /// timing, seconds in all.
+    double frameWorkSeconds = 0.0;
 };
 
-/// Runs a world in a headset through an OpenXR runtime: an instance with the OpenGL extension, a
-/// session bound to the window's OpenGL context, one swapchain per eye, and the runtime's frame
-/// loop. Each frame waits for the runtime, steps the world at the predicted display time (the
+/// Runs a world in a headset through an OpenXR runtime: an instance with the graphics extensions,
+/// a session bound to a Vulkan device or to the window's OpenGL context (XrGraphicsApi), one
+/// swapchain per eye, and the runtime's frame loop. Each frame waits for the runtime, steps the world at the predicted display time (the
 /// input step reads the head and hands located for it, and the render step draws each eye's
 /// located view into that eye's swapchain image; the window mirrors the left eye) and ends the
 /// frame with a projection layer. The session's states are followed as the runtime reports them:
@@ -52,13 +73,15 @@ struct OpenXrHostStats {
 /// are drawn only while it is visible; the runtime stopping the session ends the run cleanly, a
 /// lost session or instance ends it with an error. The main camera is made stereo, its eyes set
 /// from the located views each frame. Each state change is traced as
-/// "xr_session_state", each hand's interaction profile as "xr_interaction_profile".
+/// "xr_session_state" with the graphics binding in use, each hand's interaction profile as
+/// "xr_interaction_profile".
 class OpenXrHost final : public Host {
 public:
-    /// Connects to the runtime, finds the headset and makes the session and swapchains on the
-    /// context of `window` (current on this thread), and installs the runtime's input source in
-    /// `world`. Null with a one-line reason in `error` when there is no runtime, no headset, or
-    /// the runtime refused the session. `window` and `device` must outlive the host; the host
+    /// Connects to the runtime, finds the headset and makes the session and swapchains with the
+    /// settings' graphics API, drawing on the context of `window` (current on this thread), and
+    /// installs the runtime's input source in `world`. Null with a one-line reason in `error`
+    /// when there is no runtime, no headset, neither graphics binding (naming what is missing),
+    /// or the runtime refused the session. `window` and `device` must outlive the host; the host
     /// must go before `world`.
     static std::unique_ptr<OpenXrHost> Create(OpenGlWindow& window, OpenGlRenderDevice& device, World& world,
                                               OpenXrHostSettings settings, std::string& error);
@@ -80,6 +103,12 @@ public:
     std::string InteractionProfile(bool rightHand) const;
     /// Whether the runtime accepted the last haptic impulse (true before any was sent).
     bool LastHapticAccepted() const;
+    /// While on, each submitted frame reads both eyes' pictures back as they went to the runtime
+    /// (from the binding's own image, before any copy), for EyePixels.
+    void SetEyeCapture(bool capture);
+    /// The last captured picture of eye 0 (left) or 1 (right): RGBA, top row first; empty
+    /// before one was captured.
+    const std::vector<std::uint8_t>& EyePixels(std::size_t eye) const;
 
 private:
     struct State;

@@ -57,6 +57,9 @@ TEST(Options, ParsesEveryOptionInBothForms) {
              EXPECT_TRUE(o.xr);
              EXPECT_FALSE(o.headless);
          }},
+        {{"--xr"}, [](const Options& o) { EXPECT_EQ(o.xrGraphics, "auto"); }},
+        {{"--xr", "--xr-graphics", "vulkan"}, [](const Options& o) { EXPECT_EQ(o.xrGraphics, "vulkan"); }},
+        {{"--xr", "--xr-graphics=opengl"}, [](const Options& o) { EXPECT_EQ(o.xrGraphics, "opengl"); }},
         {{"--xr", "--headless", "--fixed-dt", "0.05"},
          [](const Options& o) {
              EXPECT_TRUE(o.xr && o.headless);
@@ -95,6 +98,10 @@ TEST(Options, RejectsBadArgumentsWithAReason) {
         {{"--xr=1"}, "--xr takes no value"},
         {{"--xr", "--fixed-dt", "0.1"}, "leave out --fixed-dt"},
         {{"--xr", "--headless", "--screenshot", "s.png"}, "--screenshot needs the window"},
+        {{"--xr", "--xr-graphics", "metal"}, "--xr-graphics takes auto, vulkan or opengl, not 'metal'"},
+        {{"--xr", "--xr-graphics"}, "--xr-graphics needs a value"},
+        {{"--xr-graphics", "vulkan"}, "--xr-graphics is for a headset run: add --xr"},
+        {{"--xr", "--headless", "--xr-graphics", "opengl"}, "leave out --xr-graphics"},
         {{"--beats=1"}, "--beats takes no value"},
         {{"--seconds", "five"}, "--seconds takes"},
         {{"--seconds", "-1"}, "--seconds takes"},

@@ -5,6 +5,8 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/TrackedPoseDriver.h"
 #include "engine/render/Camera.h"
+#include "engine/render/gl/PngFile.h"
+#include "engine/xrruntime/OpenXrHost.h"
 #include "engine/xrruntime/OpenXrInputSource.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -195,12 +198,21 @@ struct SessionRun {
     bl::Vector3 leftEye{0.0f}, rightEye{0.0f};
     std::vector<std::string> states;
     std::map<std::string, std::string> profiles;
+    /// The graphics binding each session state event names.
+    std::set<std::string> graphics;
     std::string summary;
+    /// Both eyes' pictures of one frame as they went to the runtime, RGBA top row first.
+    std::array<std::vector<std::uint8_t>, 2> eyePixels;
+    int eyeWidth = 0, eyeHeight = 0;
 };
 
-/// Runs `frames` frames of the escape room in a session of the test runtime, sending a haptic
-/// impulse to the right hand at frame 20.
-SessionRun RunSession(bool headless, int frames) {
+/// Frame whose eyes a windowed session reads back.
+constexpr std::size_t CapturedFrame = 30;
+
+/// Runs `frames` frames of the escape room in a session of the test runtime with the graphics
+/// binding `graphics` ("auto", "vulkan", "opengl"), sending a haptic impulse to the right hand at
+/// frame 20 and reading both eyes back at CapturedFrame.
+SessionRun RunSession(bool headless, int frames, const std::string& graphics = "auto") {
     for (const auto& [name, value] : TestRuntime().variables)
         setenv(name.c_str(), value.c_str(), 1);
     KeepRuntimeLoaded(TestRuntime().variables);
@@ -213,6 +225,7 @@ SessionRun RunSession(bool headless, int frames) {
     options.scene = "EscapeRoom";
     options.trace = (folder / "trace.jsonl").string();
     options.prefs = (folder / "prefs.json").string();
+    options.xrGraphics = graphics;
     bl::app::Application application(options);
     SessionRun run;
     application.SetFrameObserver([&](bl::World& world) {
@@ -235,6 +248,17 @@ SessionRun RunSession(bool headless, int frames) {
         seen.step = world.GetClock().unscaledDeltaTime;
         seen.synced = source->SyncedFrames();
         run.frames.push_back(seen);
+        if (bl::OpenXrHost* headset = application.Headset(); headset && !headless) {
+            if (run.frames.size() == CapturedFrame - 1)
+                headset->SetEyeCapture(true);
+            if (run.frames.size() == CapturedFrame) {
+                headset->SetEyeCapture(false);
+                for (std::size_t eye = 0; eye < 2; ++eye)
+                    run.eyePixels[eye] = headset->EyePixels(eye);
+                run.eyeWidth = headset->Stats().eyeWidth;
+                run.eyeHeight = headset->Stats().eyeHeight;
+            }
+        }
         if (run.frames.size() == 20) {
             // The interaction framework's way out: the input system hands it to the source.
             input.SendHapticImpulse(bl::InputDevice::RightHand, 0.5f, 0.1f);
@@ -247,9 +271,10 @@ SessionRun RunSession(bool headless, int frames) {
     });
     run.exitCode = application.Run();
     for (const nlohmann::json& event : ReadTrace(options.trace)) {
-        if (event["event"] == "xr_session_state")
+        if (event["event"] == "xr_session_state") {
             run.states.push_back(event["state"]);
-        else if (event["event"] == "xr_interaction_profile")
+            run.graphics.insert(event.value("graphics", ""));
+        } else if (event["event"] == "xr_interaction_profile")
             run.profiles[event["hand"]] = event["profile"];
         else if (event["event"] == "log" && event.value("text", "").starts_with("OpenXR: ") &&
                  event.value("text", "").find("space") != std::string::npos)
@@ -297,13 +322,50 @@ void ExpectTrackedSession(const SessionRun& run, std::size_t frames) {
 
 } // namespace
 
-TEST(XrRun, SessionFocusesTracksTheRigSubmitsBothEyesAndEndsCleanly) {
+namespace {
+
+/// The share of a picture's pixels that differ from its most common colour: 0 for an image
+/// that was only cleared.
+double ShareOffTheCommonColour(const std::vector<std::uint8_t>& rgba) {
+    std::map<std::uint32_t, std::size_t> counts;
+    for (std::size_t at = 0; at + 3 < rgba.size(); at += 4)
+        ++counts[rgba[at] | rgba[at + 1] << 8 | rgba[at + 2] << 16];
+    std::size_t most = 0;
+    for (const auto& [colour, count] : counts)
+        most = std::max(most, count);
+    return 1.0 - static_cast<double>(most) / static_cast<double>(rgba.size() / 4);
+}
+
+/// The mean brightness (0..255) of rows [from, to) of a picture `width` pixels wide.
+double RowsBrightness(const std::vector<std::uint8_t>& rgba, int width, int from, int to) {
+    double sum = 0;
+    for (int y = from; y < to; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* pixel = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            sum += (pixel[0] + pixel[1] + pixel[2]) / 3.0;
+        }
+    return sum / (static_cast<double>(to - from) * width);
+}
+
+struct Binding {
+    const char* requested;
+    const char* used;
+};
+
+class XrRunWithBinding : public ::testing::TestWithParam<Binding> {};
+
+} // namespace
+
+TEST_P(XrRunWithBinding, SessionFocusesTracksTheRigSubmitsBothEyesAndEndsCleanly) {
     if (!HaveDisplay())
         GTEST_SKIP() << "no DISPLAY: the headset session binds a window's OpenGL context (run under xvfb-run)";
     if (!TestRuntime().whyNot.empty())
         GTEST_SKIP() << TestRuntime().whyNot;
-    const SessionRun run = RunSession(false, 40);
+    const SessionRun run = RunSession(false, 40, GetParam().requested);
     ExpectTrackedSession(run, 40);
+    EXPECT_EQ(run.graphics, std::set<std::string>{GetParam().used}) << "every state event names the binding";
+    EXPECT_NE(run.summary.find(std::string("drawn through ") + GetParam().used), std::string::npos)
+        << run.summary;
 
     // Both eyes of (nearly) every frame went to the runtime, and it took all of them.
     unsigned long long sent = 0, accepted = 0;
@@ -319,6 +381,96 @@ TEST(XrRun, SessionFocusesTracksTheRigSubmitsBothEyesAndEndsCleanly) {
         const double between = run.frames[index].displayTime - run.frames[index - 1].displayTime;
         EXPECT_NEAR(run.frames[index].step, std::clamp(between, 1e-4, 0.1), 1e-5) << "frame " << index;
     }
+
+    // Each eye's picture holds the lit room, upright, from its own eye: not a cleared colour,
+    // the bulb-lit upper half brighter than the floor, and the two eyes not the same picture.
+    const std::size_t size = static_cast<std::size_t>(run.eyeWidth) * run.eyeHeight * 4;
+    ASSERT_GT(size, 0u);
+    for (std::size_t eye = 0; eye < 2; ++eye) {
+        SCOPED_TRACE(eye == 0 ? "left eye" : "right eye");
+        const std::vector<std::uint8_t>& pixels = run.eyePixels[eye];
+        ASSERT_EQ(pixels.size(), size);
+        if (const char* shots = std::getenv("BLACKLIGHT_TEST_SHOTS"); shots && *shots) {
+            std::string error;
+            bl::WritePng(std::string(shots) + "/xr-" + GetParam().requested +
+                             (eye == 0 ? "-left" : "-right") + ".png",
+                         run.eyeWidth, run.eyeHeight, pixels, error);
+        }
+        EXPECT_GT(ShareOffTheCommonColour(pixels), 0.3);
+        EXPECT_GT(RowsBrightness(pixels, run.eyeWidth, 0, run.eyeHeight / 2),
+                  RowsBrightness(pixels, run.eyeWidth, run.eyeHeight / 2, run.eyeHeight));
+    }
+    EXPECT_NE(run.eyePixels[0], run.eyePixels[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bindings, XrRunWithBinding,
+                         ::testing::Values(Binding{"opengl", "opengl"}, Binding{"vulkan", "vulkan"},
+                                           Binding{"auto", "vulkan"}),
+                         [](const ::testing::TestParamInfo<Binding>& info) {
+                             return std::string(info.param.requested);
+                         });
+
+TEST(XrRun, WithoutAUsableBindingSaysWhatIsMissingInOneLineAndFails) {
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no DISPLAY: the headset run needs a display for its window (run under xvfb-run)";
+    if (!TestRuntime().whyNot.empty())
+        GTEST_SKIP() << TestRuntime().whyNot;
+    // Mesa's OpenGL without memory import: the Vulkan binding cannot share its images, and the
+    // test runtime's OpenGL binding needs the same extension for its own.
+    struct Case {
+        const char* graphics;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"vulkan", "blacklight: the headset cannot be drawn through Vulkan: the window's OpenGL"},
+        {"auto",
+         "blacklight: the headset can be drawn through neither Vulkan nor OpenGL (Vulkan: the window's "
+         "OpenGL"},
+    };
+    const fs::path folder = FreshFolder("blacklight-xr-nobinding");
+    const fs::path trace = folder / "trace.jsonl";
+    // The runtime and the Vulkan driver are preloaded so that they stay loaded to the end and
+    // what they hold then is reported against their names, which the suppressions name.
+    std::ifstream in(TestRuntime().variables.at("XR_RUNTIME_JSON"));
+    const nlohmann::json manifest = nlohmann::json::parse(in, nullptr, false);
+    std::string preload = manifest.is_discarded() ? "" : manifest["runtime"].value("library_path", "");
+    if (auto icd = TestRuntime().variables.find("VK_ICD_FILENAMES"); icd != TestRuntime().variables.end()) {
+        std::ifstream icdIn(icd->second);
+        const nlohmann::json icdManifest = nlohmann::json::parse(icdIn, nullptr, false);
+        if (!icdManifest.is_discarded())
+            preload += " " + icdManifest["ICD"].value("library_path", "");
+    }
+    std::string environment;
+    for (const auto& [name, value] : TestRuntime().variables)
+        environment += name + "='" + value + "' ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.graphics);
+        const fs::path err = folder / "stderr.txt";
+        const std::string command =
+            "env " + environment +
+            "MESA_EXTENSION_OVERRIDE=-GL_EXT_memory_object_fd XRT_LOG=error LD_PRELOAD='" + preload +
+            "' LSAN_OPTIONS=suppressions='" + BLACKLIGHT_SOURCE_DIR + "/tests/app/xr-runtime-leaks.supp' '" +
+            BLACKLIGHT_PROGRAM + "' --xr --xr-graphics " + c.graphics +
+            " --frames 5 --scene EscapeRoom --prefs '" + (folder / "prefs.json").string() + "' --trace '" +
+            trace.string() + "' >/dev/null 2>'" + err.string() + "' </dev/null";
+        const int status = std::system(command.c_str());
+        std::ifstream errIn(err);
+        std::vector<std::string> ours;
+        std::string output;
+        for (std::string line; std::getline(errIn, line);) {
+            output += line + "\n";
+            // The runtime prints lines of its own; the program's are its log and its error.
+            if (line.starts_with("blacklight:") || line.starts_with("["))
+                ours.push_back(line);
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+        ASSERT_EQ(ours.size(), 1u) << "one line, no fallback run: " << output;
+        EXPECT_TRUE(ours[0].starts_with(c.says)) << ours[0];
+        EXPECT_NE(ours[0].find("it lacks GL_EXT_memory_object_fd"), std::string::npos) << ours[0];
+        EXPECT_FALSE(fs::exists(trace)) << "no trace of a run that never began";
+    }
+    fs::remove_all(folder);
 }
 
 TEST(XrRun, HeadlessSessionTracksReadsActionsAndTakesHaptics) {
