@@ -178,6 +178,7 @@ void PlaytestReport::Track(World& world, Scare& scare, GameObject* creature, boo
         if (scare.actStart < 0.0)
             scare.actStart = clock.time;
         scare.actEnd = clock.time;
+        scare.actSeconds += clock.deltaTime;
         if (visible > 0.0)
             scare.inViewSeconds += clock.deltaTime;
         scare.bestVisible = std::max(scare.bestVisible, visible);
@@ -426,8 +427,8 @@ std::string PlaytestReport::Html(std::uint64_t frames) const {
                            scare.peakVisible * 100.0);
         }
         if (scare.actStart >= 0.0)
-            html += Format("<td>%.2f s of %.2f s</td><td>%.0f %%</td></tr>\n", scare.inViewSeconds,
-                           scare.actEnd - scare.actStart, scare.bestVisible * 100.0);
+            html += Format("<td>%.2f s of %.2f s</td><td>%.0f %%</td></tr>\n",  scare.inViewSeconds,
+                           scare.actSeconds, scare.bestVisible * 100.0);
         else
             html += "<td>—</td><td>—</td></tr>\n";
     }

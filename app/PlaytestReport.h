@@ -68,6 +68,8 @@ public:
         Vector3 peakForward{0.0f, 0.0f, 1.0f};
         /// Game time of the act during which some of the creature was inside the view, seconds.
         double inViewSeconds = 0.0;
+        /// Game time of the act, seconds (its frames' times added up, as inViewSeconds is).
+        double actSeconds = 0.0;
         /// The best view of it during the act (largest share inside the view).
         double bestVisible = 0.0;
         /// "seen" (half of it or more in view at its peak), "glimpsed" (less), "missed" (none),
