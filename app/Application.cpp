@@ -51,6 +51,15 @@ void ReportFatal(Trace& trace, const std::string& text) {
         trace.Emit("log", {{"level", "error"}, {"text", text}, {"context", ""}});
 }
 
+/// Removes an output file the run made but has nothing for; a device (/dev/null) stays.
+void RemoveOwnFile(const std::string& path) {
+    struct stat file {};
+    if (::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode)) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, std::string>> Application::RunSettings(World& world, const std::string& assets) const {
@@ -84,26 +93,30 @@ int Application::Run() {
         ReportFatal(trace_, error);
         return 2;
     }
+    // Opened first, before the run can begin: a report that cannot be written fails at once.
+    if (!options_.report.empty()) {
+        reportFile_ = std::fopen(options_.report.c_str(), "w");
+        if (!reportFile_) {
+            ReportFatal(trace_, "cannot write the report file '" + options_.report + "': " + std::strerror(errno));
+            return 1;
+        }
+    }
     StderrLogSink stderrSink;
     Log::AddSink(&stderrSink);
     bool tracing = false;
     if (!options_.trace.empty()) {
         if (!trace_.OpenFile(options_.trace)) {
             Log::RemoveSink(&stderrSink);
+            if (reportFile_) {
+                // Nothing ran: no empty report is left behind.
+                std::fclose(reportFile_);
+                reportFile_ = nullptr;
+                RemoveOwnFile(options_.report);
+            }
             ReportFatal(trace_, "cannot write the trace file '" + options_.trace + "': " + std::strerror(errno));
             return 1;
         }
         tracing = true;
-    }
-    if (!options_.report.empty()) {
-        reportFile_ = std::fopen(options_.report.c_str(), "w");
-        if (!reportFile_) {
-            ReportFatal(trace_, "cannot write the report file '" + options_.report + "': " + std::strerror(errno));
-            if (tracing)
-                trace_.Close();
-            Log::RemoveSink(&stderrSink);
-            return 1;
-        }
     }
     int exitCode = 1;
     runBegun_ = false;
@@ -143,11 +156,7 @@ int Application::Run() {
         reportFile_ = nullptr;
         if (!reportMade_) {
             // The run ended before there was anything to tell: no empty page is left behind.
-            struct stat file {};
-            if (::stat(options_.report.c_str(), &file) == 0 && S_ISREG(file.st_mode)) {
-                std::error_code ignored;
-                std::filesystem::remove(options_.report, ignored);
-            }
+            RemoveOwnFile(options_.report);
         } else if (!written || !closed) {
             ReportFatal(trace_, "cannot write the report file '" + options_.report +
                                     "': " + std::strerror(writeError ? writeError : errno ? errno : EIO));
