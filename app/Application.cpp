@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/PlaytestReport.h"
 #include "app/StoryBeats.h"
 
 #include "engine/audio/AudioSystem.h"
@@ -50,7 +51,41 @@ void ReportFatal(Trace& trace, const std::string& text) {
         trace.Emit("log", {{"level", "error"}, {"text", text}, {"context", ""}});
 }
 
+/// Removes an output file the run made but has nothing for; a device (/dev/null) stays.
+void RemoveOwnFile(const std::string& path) {
+    struct stat file {};
+    if (::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode)) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+}
+
 } // namespace
+
+std::vector<std::pair<std::string, std::string>> Application::RunSettings(World& world, const std::string& assets) const {
+    std::string input = "the scripted player standing still";
+    if (!options_.replay.empty())
+        input = "replay " + options_.replay;
+    else if (options_.randomInput)
+        input = "random input, seed " + std::to_string(*options_.randomInput);
+    else if (options_.xr)
+        input = "the headset (OpenXR)";
+    else if (!options_.headless)
+        input = "keyboard and mouse (the desktop simulator)";
+    char frameTime[64];
+    if (options_.headless || options_.fixedDeltaTimeGiven)
+        std::snprintf(frameTime, sizeof frameTime, "fixed, %.6g s", options_.fixedDeltaTime);
+    else
+        std::snprintf(frameTime, sizeof frameTime, "real time");
+    return {{"input", input},
+            {"first scene", options_.scene},
+            {"played", options_.xr ? "in a headset" : options_.headless ? "headless" : "in the window"},
+            {"frame time", frameTime},
+            {"random seed", std::to_string(options_.seed)},
+            {"clock time", options_.clockTime.empty() ? "the device's clock" : options_.clockTime},
+            {"settings file", world.Store().FilePath()},
+            {"assets folder", assets}};
+}
 
 int Application::Run() {
     // Before anything is opened: a trace over the replay would empty it before it is read.
@@ -58,12 +93,26 @@ int Application::Run() {
         ReportFatal(trace_, error);
         return 2;
     }
+    // Opened first, before the run can begin: a report that cannot be written fails at once.
+    if (!options_.report.empty()) {
+        reportFile_ = std::fopen(options_.report.c_str(), "w");
+        if (!reportFile_) {
+            ReportFatal(trace_, "cannot write the report file '" + options_.report + "': " + std::strerror(errno));
+            return 1;
+        }
+    }
     StderrLogSink stderrSink;
     Log::AddSink(&stderrSink);
     bool tracing = false;
     if (!options_.trace.empty()) {
         if (!trace_.OpenFile(options_.trace)) {
             Log::RemoveSink(&stderrSink);
+            if (reportFile_) {
+                // Nothing ran: no empty report is left behind.
+                std::fclose(reportFile_);
+                reportFile_ = nullptr;
+                RemoveOwnFile(options_.report);
+            }
             ReportFatal(trace_, "cannot write the trace file '" + options_.trace + "': " + std::strerror(errno));
             return 1;
         }
@@ -96,6 +145,25 @@ int Application::Run() {
             }
         }
     }
+    if (reportFile_) {
+        // Every write checked, and the close, which flushes: a report cut short is a failure.
+        errno = 0;
+        const bool written = reportMade_ &&
+                             std::fwrite(reportHtml_.data(), 1, reportHtml_.size(), reportFile_) == reportHtml_.size() &&
+                             std::fflush(reportFile_) == 0;
+        const int writeError = errno;
+        const bool closed = std::fclose(reportFile_) == 0;
+        reportFile_ = nullptr;
+        if (!reportMade_) {
+            // The run ended before there was anything to tell: no empty page is left behind.
+            RemoveOwnFile(options_.report);
+        } else if (!written || !closed) {
+            ReportFatal(trace_, "cannot write the report file '" + options_.report +
+                                    "': " + std::strerror(writeError ? writeError : errno ? errno : EIO));
+            if (exitCode == 0)
+                exitCode = 1;
+        }
+    }
     // The story's beats are the run's output too: a full disk under them is a failed run.
     if (options_.beats && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
         ReportFatal(trace_, "cannot write the story's beats to standard output");
@@ -124,12 +192,20 @@ int Application::RunWorld() {
         world.Store().SetFilePath(options_.prefs);
     const std::string assets = ResolveAssetsFolder(options_.assets);
     InstallSceneFiles(world, assets);
-    // Made before the first scene loads, so that its load is the first beat.
-    std::unique_ptr<StoryBeats> beats = options_.beats ? std::make_unique<StoryBeats>(world) : nullptr;
+    // Made before the first scene loads, so that its load is the first beat. The report hears
+    // the beats too, printed or not.
+    std::unique_ptr<PlaytestReport> report =
+        reportFile_ ? std::make_unique<PlaytestReport>(world, RunSettings(world, assets)) : nullptr;
+    std::unique_ptr<StoryBeats> beats =
+        options_.beats || report ? std::make_unique<StoryBeats>(world, options_.beats ? stdout : nullptr) : nullptr;
+    if (report)
+        beats->onBeat = [&report](double time, const std::string& text) { report->Beat(time, text); };
     std::function<void(World&)> afterFrame = frameObserver_;
     if (beats)
         afterFrame = [&](World& w) {
             beats->AfterFrame(w);
+            if (report)
+                report->AfterFrame(w);
             if (frameObserver_)
                 frameObserver_(w);
         };
@@ -261,6 +337,10 @@ int Application::RunWorld() {
     }
     if (beats)
         beats->Finish(frames, world.QuitRequested());
+    if (report) {
+        reportHtml_ = report->Html(frames);
+        reportMade_ = true;
+    }
     char summary[128];
     std::snprintf(summary, sizeof summary, "Run finished after %llu frames, %.2f s of game time",
                   static_cast<unsigned long long>(frames), world.GetClock().time);

@@ -2,8 +2,11 @@
 #include "engine/core/Trace.h"
 #include "app/Options.h"
 
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace bl {
 class OpenXrHost;
@@ -34,6 +37,8 @@ public:
 
 private:
     int RunWorld();
+    /// How the run is set up, for the report's settings table.
+    std::vector<std::pair<std::string, std::string>> RunSettings(World& world, const std::string& assets) const;
 
     Options options_;
     /// Whether the run got past its window and headset, so that its trace holds something.
@@ -43,6 +48,11 @@ private:
     Trace trace_;
     std::function<void(World&)> frameObserver_;
     OpenXrHost* headset_ = nullptr;
+    /// The report file, opened before the run so that a report that cannot be written fails at
+    /// once, not after a long playtest; the page is written into it when the run ends.
+    std::FILE* reportFile_ = nullptr;
+    std::string reportHtml_;
+    bool reportMade_ = false;
 };
 
 } // namespace bl::app

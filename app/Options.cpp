@@ -79,6 +79,13 @@ std::string Usage() {
            "                      source tree's assets folder, else ./assets)\n"
            "  --beats             print the story's beats with their game times as it plays,\n"
            "                      then the game time against the wall time\n"
+           "  --report FILE.html  write a playtest report of the run: its beats and scares,\n"
+           "                      whether each scare's creature was in view, a map of the\n"
+           "                      player's path and gaze, the settings in force\n"
+           "  --scene-schema      write the JSON Schema of scene files to standard output\n"
+           "                      and exit\n"
+           "  --check SCENE.json  check a scene file and its templates without running it,\n"
+           "                      printing every fault found, and exit (1 when any)\n"
            "  -h, --help          print this text and exit\n"
            "\n"
            "Values may also be written --option=value.\n";
@@ -101,20 +108,22 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         // -h is the short form everyone tries first.
         if (name == "-h")
             name = "--help";
-        if (name == "--headless" || name == "--help" || name == "--xr" || name == "--beats") {
+        if (name == "--headless" || name == "--help" || name == "--xr" || name == "--beats" ||
+            name == "--scene-schema") {
             if (inlineValue)
                 return fail("option " + name + " takes no value");
-            (name == "--headless" ? options.headless
-             : name == "--xr"     ? options.xr
-             : name == "--beats"  ? options.beats
-                                  : options.help) = true;
+            (name == "--headless"       ? options.headless
+             : name == "--xr"           ? options.xr
+             : name == "--beats"        ? options.beats
+             : name == "--scene-schema" ? options.sceneSchema
+                                        : options.help) = true;
             continue;
         }
 
         static const char* const valued[] = {"--fixed-dt",      "--seconds",    "--frames",     "--scene",
                                              "--seed",          "--prefs",      "--trace",      "--replay",
                                              "--assets",        "--audio-capture", "--screenshot", "--clock-time",
-                                             "--random-input",  "--xr-graphics"};
+                                             "--random-input",  "--xr-graphics", "--report",     "--check"};
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
             return fail("unknown option '" + arguments[i] + "'");
         std::string value;
@@ -176,6 +185,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.audioCapture = value;
         } else if (name == "--screenshot") {
             options.screenshot = value;
+        } else if (name == "--report") {
+            options.report = value;
+        } else if (name == "--check") {
+            options.check = value;
         } else if (name == "--clock-time") {
             LocalDateTime parsed;
             if (!LocalTime::ParseTimeOfDay(value, parsed))
@@ -199,6 +212,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         return fail("--screenshot needs the window: leave out --headless (use xvfb-run without a display)");
     if (options.randomInput && !options.replay.empty())
         return fail("give --replay or --random-input, not both");
+    if (options.sceneSchema && !options.check.empty())
+        return fail("give --scene-schema or --check, not both");
     return true;
 }
 
@@ -211,6 +226,7 @@ bool CheckFilesApart(const Options& options, std::string& error) {
     for (const auto& [what, path] : {std::pair<const char*, const std::string*>{"--trace", &options.trace},
                                      {"--audio-capture", &options.audioCapture},
                                      {"--screenshot", &options.screenshot},
+                                     {"--report", &options.report},
                                      {"--replay", &options.replay}})
         if (!path->empty())
             files.push_back({what, *path});

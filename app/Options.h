@@ -61,6 +61,12 @@ struct Options {
     bool beats = false;
     /// Print the usage and exit.
     bool help = false;
+    /// Write the JSON Schema of scene files for the registered types to standard output and exit.
+    bool sceneSchema = false;
+    /// A scene file to check (with its templates) without running it; empty for none.
+    std::string check;
+    /// An HTML file that receives the playtest report of the run; empty for none.
+    std::string report;
 
     /// Frames to run: `frames`, else `seconds` (default 5) at the fixed frame time, rounded up.
     std::int64_t FrameCount() const;
@@ -74,7 +80,7 @@ std::string Usage();
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);
 
 /// Checks that no two of the run's files (the trace, the audio capture, the screenshot, the
-/// replay and the settings file, given or default) are one file, so that writing one cannot
+/// report, the replay and the settings file, given or default) are one file, so that writing one cannot
 /// destroy another. Compares the files themselves where they exist (device and inode, through
 /// links), else their canonical paths; devices and pipes are never refused. False with a
 /// one-line reason naming both options and files.

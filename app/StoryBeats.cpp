@@ -43,7 +43,11 @@ StoryBeats::StoryBeats(World& world, std::FILE* out)
 
 StoryBeats::~StoryBeats() { world_.Scenes().sceneLoaded.Remove(subscription_); }
 
-void StoryBeats::Say(double time, const char* text) {
+void StoryBeats::Say(double time, const char* text, bool beat) {
+    if (beat && onBeat)
+        onBeat(time, text);
+    if (!out_)
+        return;
     std::fprintf(out_, "[%7.2f s] %s\n", time, text);
     std::fflush(out_);
 }
@@ -133,7 +137,7 @@ void StoryBeats::Finish(std::uint64_t frames, bool quitRequested) {
                   "the most expensive frame: %llu, %.2f ms",
                   time, wall, wall > 0.0 ? time / wall : 0.0, static_cast<unsigned long long>(frames),
                   static_cast<unsigned long long>(longestFrameNumber_), longestFrame_ * 1000.0);
-    Say(time, line);
+    Say(time, line, /*beat=*/false);
 }
 
 } // namespace bl::app

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
 
 namespace bl {
 class World;
@@ -28,7 +30,7 @@ namespace bl::app {
 class StoryBeats {
 public:
     /// Listens to `world`'s scene loads from now on, so make it before the first scene loads.
-    /// The wall clock starts here. Lines go to `out`, flushed one by one.
+    /// The wall clock starts here. Lines go to `out`, flushed one by one; none for null.
     explicit StoryBeats(World& world, std::FILE* out = stdout);
     ~StoryBeats();
     StoryBeats(const StoryBeats&) = delete;
@@ -39,13 +41,16 @@ public:
     /// Prints the quit (when `quitRequested`) and the summary line of a run of `frames` frames.
     void Finish(std::uint64_t frames, bool quitRequested);
 
+    /// Called with each beat's game time and text as it is told (the summary line is no beat).
+    std::function<void(double, const std::string&)> onBeat;
+
     /// Wall time of the most expensive frame so far, seconds, and its frame number (0: none yet).
     double LongestFrameSeconds() const { return longestFrame_; }
     std::uint64_t LongestFrameNumber() const { return longestFrameNumber_; }
 
 private:
     void OnSceneLoaded(Scene scene, LoadSceneMode mode);
-    void Say(double time, const char* text);
+    void Say(double time, const char* text, bool beat = true);
 
     using Clock = std::chrono::steady_clock;
 

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/Options.h"
+#include "app/SceneTools.h"
 
 #include <csignal>
 #include <iostream>
@@ -21,5 +22,9 @@ int main(int argc, char** argv) {
         std::cout << bl::app::Usage();
         return 0;
     }
+    if (options.sceneSchema)
+        return bl::app::WriteSceneSchema(stdout);
+    if (!options.check.empty())
+        return bl::app::CheckScene(options, stdout);
     return bl::app::Application(std::move(options)).Run();
 }

@@ -11,6 +11,7 @@ packages=(
   libopenxr-dev libvulkan-dev mesa-vulkan-drivers
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev lld
+  python3-jsonschema chromium
 )
 missing=()
 for p in "${packages[@]}"; do

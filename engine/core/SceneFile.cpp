@@ -451,6 +451,10 @@ public:
     void BuildFile(Scope& scope);
     /// Builds a template file, which holds exactly one root object.
     GameObject& BuildTemplateFile(const std::string& file);
+    /// Checks instead of building: each fault found goes to `faults` and the build goes on past
+    /// it (the field, component, object, reference or binding that failed is left out), so that
+    /// one pass finds every fault. What it builds then is only good for throwing away.
+    void CollectFaults(std::vector<std::string>* faults) { faults_ = faults; }
 
 private:
     /// Where a new object goes: below `transform` (none for a root), at `place` in its file's tree
@@ -537,6 +541,18 @@ private:
     void RefuseBindingCycles(std::size_t firstOwn);
 
     static void RegisterTree(Scope& scope, std::uint32_t parentPath, GameObject& root);
+    /// Runs one step of the build. While faults are collected, a step that fails is recorded and
+    /// skipped; otherwise its failure ends the load.
+    template <class F> void Step(F&& step) {
+        if (!faults_)
+            return step();
+        try {
+            step();
+        } catch (const LoadFailure& failure) {
+            faults_->push_back(failure.message);
+        }
+    }
+    std::vector<std::string>* faults_ = nullptr;
 
     std::map<std::string, Json> documents_;
     std::vector<std::string> templateStack_;
@@ -820,16 +836,16 @@ void Loader::BuildFile(Scope& scope) {
     Where where{scope.heldFile, "", "", ""};
     if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array())
         Fail(where, "expected { \"objects\": [ ... ] } at the top");
-    CheckKeys(document, {"objects"}, where, "the file");
+    Step([&] { CheckKeys(document, {"objects"}, where, "the file"); });
     std::size_t index = 0;
     const std::size_t firstBuilt = built_.size();
     ++fileDepth_;
     for (const Json& entry : document["objects"])
-        scope.roots.push_back(&BuildObject(scope, entry, Parent{}, index++));
+        Step([&] { scope.roots.push_back(&BuildObject(scope, entry, Parent{}, index++)); });
     const std::size_t firstOwnBinding = bindings_.size();
     for (const PendingField& pending : scope.pending)
-        Resolve(scope, pending);
-    RefuseBindingCycles(firstOwnBinding);
+        Step([&] { Resolve(scope, pending); });
+    Step([&] { RefuseBindingCycles(firstOwnBinding); });
     --fileDepth_;
     // Once, by the outermost file, for everything it built (its templates' components too).
     if (fileDepth_ == 0)
@@ -1041,8 +1057,10 @@ GameObject& Loader::BuildObject(Scope& scope, const Json& entry, const Parent& p
         Fail(where, "expected an object { \"name\": ... } (got " + Shown(entry) + ")");
     if (instance)
         return BuildInstance(scope, entry, parent, where);
-    CheckKeys(entry, {"name", "tag", "layer", "active", "transform", "components", "children"}, where,
-              "an object");
+    Step([&] {
+        CheckKeys(entry, {"name", "tag", "layer", "active", "transform", "components", "children"}, where,
+                  "an object");
+    });
 
     if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
         Fail(where, "expected a \"name\" string");
@@ -1067,45 +1085,45 @@ GameObject& Loader::BuildObject(Scope& scope, const Json& entry, const Parent& p
         object.GetTransform().SetParent(parent.transform, false);
     const std::uint32_t path = scope.paths.Add(parent.path, object.Name(), object);
 
-    if (entry.contains("tag")) {
+    if (entry.contains("tag")) Step([&] {
         Where at = where;
         at.field = "tag";
         if (!entry["tag"].is_string())
             Fail(at, "expected a string (got " + Shown(entry["tag"]) + ")");
         object.SetTag(entry["tag"].get<std::string>());
-    }
-    if (entry.contains("layer")) {
+    });
+    if (entry.contains("layer")) Step([&] {
         Where at = where;
         at.field = "layer";
         const FieldValue layer = ToFieldValue(entry["layer"], at);
         if (!layer.IsInteger() || layer.AsInteger() < 0 || layer.AsInteger() > 31)
             Fail(at, "expected a layer number 0 to 31 (got " + Shown(entry["layer"]) + ")");
         object.SetLayer(static_cast<int>(layer.AsInteger()));
-    }
-    if (entry.contains("active")) {
+    });
+    if (entry.contains("active")) Step([&] {
         Where at = where;
         at.field = "active";
         if (!entry["active"].is_boolean())
             Fail(at, "expected true or false (got " + Shown(entry["active"]) + ")");
         object.SetActive(entry["active"].get<bool>());
-    }
+    });
     if (entry.contains("transform"))
-        ApplyTransform(object.GetTransform(), entry["transform"], where);
-    if (entry.contains("components")) {
+        Step([&] { ApplyTransform(object.GetTransform(), entry["transform"], where); });
+    if (entry.contains("components")) Step([&] {
         if (!entry["components"].is_array())
             Fail(where, "\"components\" is a list [ { \"type\": ... }, ... ]");
         ComponentKinds kinds(object);
         for (const Json& component : entry["components"])
-            BuildComponent(scope, object, kinds, component, where);
+            Step([&] { BuildComponent(scope, object, kinds, component, where); });
         AddRequiredComponents(object, kinds, where);
-    }
+    });
     if (entry.contains("children")) {
         if (!entry["children"].is_array())
             Fail(where, "\"children\" is a list of objects");
         const Parent here{&object.GetTransform(), &place, path};
         std::size_t childIndex = 0;
         for (const Json& child : entry["children"])
-            BuildObject(scope, child, here, childIndex++);
+            Step([&] { BuildObject(scope, child, here, childIndex++); });
     }
     return object;
 }
@@ -1134,11 +1152,16 @@ GameObject& Loader::BuildInstance(Scope& scope, const Json& entry, const Parent&
     if (std::find(templateStack_.begin(), templateStack_.end(), Canonical(file)) != templateStack_.end())
         Fail(where, "template '" + templateName + "' contains itself");
     GameObject* root = nullptr;
+    const std::size_t faultsBefore = faults_ ? faults_->size() : 0;
     try {
         root = &BuildTemplateFile(file);
     } catch (const LoadFailure& failure) {
         Fail(where, "template '" + templateName + "': " + failure.message, failure.dependsOnPlace);
     }
+    // Faults found inside the template show through the instance, as a failed load tells them.
+    if (faults_)
+        for (std::size_t i = faultsBefore; i < faults_->size(); ++i)
+            (*faults_)[i] = Describe(where) + ": template '" + templateName + "': " + (*faults_)[i];
 
     if (parent.transform)
         root->GetTransform().SetParent(parent.transform, false);
@@ -1190,7 +1213,7 @@ void Loader::BuildComponent(Scope& scope, GameObject& object, ComponentKinds& ki
                         Shown(entry) + ")");
     const std::string typeName = entry["type"].get<std::string>();
     where.component = typeName;
-    CheckKeys(entry, {"type", "enabled", "fields"}, where, "a component");
+    Step([&] { CheckKeys(entry, {"type", "enabled", "fields"}, where, "a component"); });
     if (typeName == "Transform")
         Fail(where, "the transform is set with the object's \"transform\"");
     const TypeInfo* type = TypeRegistry::Get().Find(typeName);
@@ -1205,19 +1228,19 @@ void Loader::BuildComponent(Scope& scope, GameObject& object, ComponentKinds& ki
     fieldsOf_.emplace(&component, built_.back().second);
     kinds.Add(component);
 
-    if (entry.contains("enabled")) {
+    if (entry.contains("enabled")) Step([&] {
         Where at = where;
         at.field = "enabled";
         if (!entry["enabled"].is_boolean())
             Fail(at, "expected true or false (got " + Shown(entry["enabled"]) + ")");
         component.SetEnabled(entry["enabled"].get<bool>());
-    }
+    });
     if (!entry.contains("fields"))
         return;
     const Json& fields = entry["fields"];
     if (!fields.is_object())
         Fail(where, "\"fields\" is an object { \"fieldName\": value, ... }");
-    for (auto item = fields.begin(); item != fields.end(); ++item) {
+    for (auto item = fields.begin(); item != fields.end(); ++item) Step([&] {
         Where at = where;
         at.field = item.key();
         const FieldInfo* field = type->FindField(item.key());
@@ -1236,7 +1259,7 @@ void Loader::BuildComponent(Scope& scope, GameObject& object, ComponentKinds& ki
             SetValue(component, *field, item.value(), at);
             break;
         }
-    }
+    });
 }
 
 void Loader::SetValue(Component& component, const FieldInfo& field, const Json& value, const Where& where) {
@@ -1294,10 +1317,12 @@ void Loader::Resolve(const Scope& scope, const PendingField& pending) {
                                     Shown(value) + ")");
         field.clearReferences(component);
         for (std::size_t i = 0; i < value.size(); ++i)
-            field.setReference(component, value[i].is_null()
-                                              ? nullptr
-                                              : ResolveReference(scope, value[i], &field, pending.where,
-                                                                 "item " + std::to_string(i + 1) + ": "));
+            Step([&] {
+                field.setReference(component, value[i].is_null()
+                                                  ? nullptr
+                                                  : ResolveReference(scope, value[i], &field, pending.where,
+                                                                     "item " + std::to_string(i + 1) + ": "));
+            });
         break;
     case FieldKind::Hook:
         if (!value.is_array())
@@ -1305,7 +1330,7 @@ void Loader::Resolve(const Scope& scope, const PendingField& pending) {
                  "expected a list of bindings [ { \"target\": ..., \"operation\": ... }, ... ] (got " +
                      Shown(value) + ")");
         for (std::size_t i = 0; i < value.size(); ++i)
-            Bind(scope, pending, value[i], i + 1);
+            Step([&] { Bind(scope, pending, value[i], i + 1); });
         break;
     default:
         break;
@@ -1575,6 +1600,27 @@ bool BuildSceneFile(World& world, const std::string& path, std::vector<std::uniq
     for (auto& object : loader.objects)
         out.push_back(std::move(object));
     return true;
+}
+
+bool CheckSceneFile(World& world, const std::string& path, std::vector<std::string>& faults) {
+    const std::size_t before = faults.size();
+    Loader loader(world, world.FindSystem<TemplateFolder>());
+    std::vector<std::string> found;
+    loader.CollectFaults(&found);
+    try {
+        loader.CheckObjectCount(path, false);
+        Scope scope{path, TemplatesFolderOf(path), false, {}, {}, {}};
+        loader.BuildFile(scope);
+    } catch (const LoadFailure& failure) {
+        found.push_back(failure.message);
+    } catch (const nlohmann::json::exception& failure) {
+        found.push_back(path + ": " + failure.what());
+    }
+    // A template used twice at one place would tell its faults twice.
+    for (std::string& fault : found)
+        if (std::find(faults.begin() + static_cast<std::ptrdiff_t>(before), faults.end(), fault) == faults.end())
+            faults.push_back(std::move(fault));
+    return faults.size() == before;
 }
 
 void InstallSceneFiles(World& world, const std::string& assetsFolder) {

@@ -22,6 +22,13 @@ class World;
 bool BuildSceneFile(World& world, const std::string& path, std::vector<std::unique_ptr<GameObject>>& out,
                     std::string& error);
 
+/// Checks the scene file at `path` and the templates it uses without building anything into
+/// the world: every fault found is appended to `faults`, each one line naming the file, object,
+/// component and field as a failed load would (a fault inside a template through its
+/// instance). True when there is none. A fault that leaves nothing to check below it (bad JSON,
+/// an object without a name, an unknown component type) hides the faults of what it stops.
+bool CheckSceneFile(World& world, const std::string& path, std::vector<std::string>& faults);
+
 /// Registers every `assetsFolder`/scenes/*.json as a built-in scene of `world` (named after the
 /// file), makes BuildSceneFile its scene builder and `assetsFolder`/templates the folder that
 /// Instantiate reads. Template files are parsed and checked once per world, on first use by a

@@ -71,6 +71,14 @@ TEST(Options, ParsesEveryOptionInBothForms) {
              EXPECT_FALSE(o.help);
          }},
         {{"--headless"}, [](const Options& o) { EXPECT_FALSE(o.beats); }},
+        {{"--report", "r.html", "--replay=x.jsonl"},
+         [](const Options& o) {
+             EXPECT_EQ(o.report, "r.html");
+             EXPECT_EQ(o.replay, "x.jsonl");
+         }},
+        {{"--scene-schema"}, [](const Options& o) { EXPECT_TRUE(o.sceneSchema && o.check.empty()); }},
+        {{"--check=assets/scenes/EscapeRoom.json"},
+         [](const Options& o) { EXPECT_EQ(o.check, "assets/scenes/EscapeRoom.json"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -121,6 +129,10 @@ TEST(Options, RejectsBadArgumentsWithAReason) {
         {{"--seed", "-1"}, "--seed takes"},
         {{"--seed", "4294967296"}, "--seed takes"},
         {{"--seconds", "1", "--frames", "2"}, "not both"},
+        {{"--report"}, "--report needs a value"},
+        {{"--check", "--headless"}, "--check needs a value"},
+        {{"--scene-schema=yes"}, "--scene-schema takes no value"},
+        {{"--scene-schema", "--check", "s.json"}, "not both"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
