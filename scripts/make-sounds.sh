@@ -48,7 +48,8 @@ captions_() {
 # Torch switch: two tiny clicks of a plastic switch, 60 ms.
 sox_ -n -r 48000 -c 1 "$work/click-a.wav" synth 0.012 square 2600 highpass 1200 fade 0 0.012 0.010 gain -6
 sox_ -n -r 48000 -c 1 "$work/click-b.wav" synth 0.020 noise highpass 3000 fade 0 0.020 0.018 gain -10
-sox_ "$work/click-a.wav" -p pad 0 0.028 | sox_ - "$work/click-b.wav" "$out/torch-click.wav" pad 0 0.01
+# Full level: the click has to be heard over the room's rain and wind.
+sox_ "$work/click-a.wav" -p pad 0 0.028 | sox_ - "$work/click-b.wav" "$out/torch-click.wav" pad 0 0.01 norm -1
 
 # Ceiling monster's bone crack: a run of sharp noise snaps over a low knock, 0.7 s.
 parts=()
@@ -100,7 +101,7 @@ captions_ behind-you-stinger.ogg "0.9|1.8|(whispering) Behind you."
 
 # Note slide: paper drawn over wood, 0.75 s.
 sox_ -n -r 48000 -c 1 "$out/note-slide.wav" synth 0.75 pinknoise bandpass 3200 2400 tremolo 23 30 \
-  fade q 0.08 0.75 0.3 norm -8
+  fade q 0.03 0.75 0.3 compand 0.002,0.08 -70,-70,-40,-9,-20,-4,0,-1 0 -90 0.002 norm -1
 
 # Thunder: a crack and a long rolling rumble, 5 s.
 sox_ -n -r 48000 -c 1 "$work/rumble.wav" synth 5 brownnoise lowpass 180 tremolo 1.3 60 fade q 0.05 5 3.5 norm -2
