@@ -6,6 +6,8 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/TrackedPoseDriver.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/OpenGlRenderDevice.h"
 #include "engine/render/gl/OpenGlWindow.h"
@@ -104,7 +106,7 @@ TEST(WindowHost, WritesAnOpaqueScreenshotMidFade) {
     // Half-way through a fade to white: blending leaves a partial alpha in the framebuffer.
     ViewFadeOverlay fade;
     ASSERT_TRUE(fade.Ensure(w.world(), head.GetTransform(), "Fade", "Fade", Color(1, 1, 1, 0), error)) << error;
-    fade.Place(&camera, 0.1f, 0.2f);
+    fade.Place(&camera, 1.0f, 0.2f);
     fade.Apply(Color(1, 1, 1, 1), 0.5f);
     const std::filesystem::path shot = std::filesystem::temp_directory_path() /
                                        ("blacklight-fade-" + std::to_string(::getpid()) + ".png");
