@@ -24,7 +24,7 @@ build_jobs="${FUZZ_BUILD_JOBS:-$(nproc)}"
 run_jobs="${FUZZ_JOBS:-4}"
 folder=build/fuzz
 corpus_root="${FUZZ_CORPUS:-$folder/corpus}"
-targets=(fuzz_scene fuzz_replay fuzz_settings fuzz_animation fuzz_video fuzz_sound)
+targets=(fuzz_scene fuzz_replay fuzz_settings fuzz_animation fuzz_video fuzz_sound fuzz_captions)
 
 mkdir -p "$folder"
 echo "=== $folder: configure and build the fuzz targets (clang, -O1, ASan + UBSan)"
@@ -45,6 +45,7 @@ seeds_of() {
     fuzz_animation) echo assets/animation fuzz/seeds/animation ;;
     fuzz_video) echo assets/video fuzz/seeds/video ;;
     fuzz_sound) echo assets/audio fuzz/seeds/sound ;;
+    fuzz_captions) echo fuzz/seeds/captions ;;
   esac
 }
 
