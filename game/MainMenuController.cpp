@@ -85,10 +85,15 @@ void MainMenuController::ToggleHeadClipFade() {
     VRGameSettings::Of(GetWorld()).SetHeadClipFadeEnabled(!VRGameSettings::Of(GetWorld()).HeadClipFadeEnabled());
 }
 
+void MainMenuController::ToggleCaptions() {
+    VRGameSettings::Of(GetWorld()).SetCaptionsEnabled(!VRGameSettings::Of(GetWorld()).CaptionsEnabled());
+}
+
 void MainMenuController::RefreshLabels() {
     SetText(snapTurningLabel.Get(), FormatToggleState(VRGameSettings::Of(GetWorld()).SnapTurningEnabled()));
     SetText(distanceGrabLabel.Get(), FormatToggleState(VRGameSettings::Of(GetWorld()).DistanceGrabEnabled()));
     SetText(headClipFadeLabel.Get(), FormatToggleState(VRGameSettings::Of(GetWorld()).HeadClipFadeEnabled()));
+    SetText(captionsLabel.Get(), FormatToggleState(VRGameSettings::Of(GetWorld()).CaptionsEnabled()));
 }
 
 std::string MainMenuController::FormatToggleState(bool enabled) {
@@ -128,6 +133,7 @@ void MainMenuController::Reflect(TypeBuilder<MainMenuController>& type) {
                {.group = "Optional Setting Labels"})
         .Field("headClipFadeLabel", &MainMenuController::headClipFadeLabel,
                {.group = "Optional Setting Labels"})
+        .Field("captionsLabel", &MainMenuController::captionsLabel, {.group = "Optional Setting Labels"})
         .Operation("ShowMainButtons", &MainMenuController::ShowMainButtons)
         .Operation("ShowSettings", &MainMenuController::ShowSettings)
         .Operation("Play", &MainMenuController::Play)
@@ -135,6 +141,7 @@ void MainMenuController::Reflect(TypeBuilder<MainMenuController>& type) {
         .Operation("ToggleSnapTurning", &MainMenuController::ToggleSnapTurning)
         .Operation("ToggleDistanceGrab", &MainMenuController::ToggleDistanceGrab)
         .Operation("ToggleHeadClipFade", &MainMenuController::ToggleHeadClipFade)
+        .Operation("ToggleCaptions", &MainMenuController::ToggleCaptions)
         .Operation("RefreshLabels", &MainMenuController::RefreshLabels)
         .SinglePerObject();
 }

@@ -29,6 +29,7 @@ public:
     Ref<Component> snapTurningLabel;
     Ref<Component> distanceGrabLabel;
     Ref<Component> headClipFadeLabel;
+    Ref<Component> captionsLabel;
 
     /// Shows the main panel and hides the settings panel.
     void ShowMainButtons();
@@ -43,7 +44,8 @@ public:
     void ToggleSnapTurning();
     void ToggleDistanceGrab();
     void ToggleHeadClipFade();
-    /// Writes the three states to the three labels, in that order.
+    void ToggleCaptions();
+    /// Writes each setting's state to its label, in the order above.
     void RefreshLabels();
 
     /// "Enabled" or "Disabled".

@@ -26,10 +26,16 @@ bool VRGameSettings::HeadClipFadeEnabled() {
     return headClipFadeEnabled_;
 }
 
+bool VRGameSettings::CaptionsEnabled() {
+    EnsureLoaded();
+    return captionsEnabled_;
+}
+
 void VRGameSettings::Load() {
     snapTurningEnabled_ = store_.GetInt(SnapTurningKey, 0) != 0;
     distanceGrabEnabled_ = store_.GetInt(DistanceGrabKey, 0) != 0;
     headClipFadeEnabled_ = store_.GetInt(HeadClipFadeKey, 1) != 0;
+    captionsEnabled_ = store_.GetInt(CaptionsKey, 1) != 0;
     loaded_ = true;
 }
 
@@ -45,6 +51,10 @@ void VRGameSettings::SetHeadClipFadeEnabled(bool enabled) {
     Set(headClipFadeEnabled_, enabled);
 }
 
+void VRGameSettings::SetCaptionsEnabled(bool enabled) {
+    Set(captionsEnabled_, enabled);
+}
+
 void VRGameSettings::EnsureLoaded() {
     if (!loaded_)
         Load();
@@ -54,6 +64,7 @@ void VRGameSettings::SaveInternal() {
     store_.SetInt(SnapTurningKey, snapTurningEnabled_ ? 1 : 0);
     store_.SetInt(DistanceGrabKey, distanceGrabEnabled_ ? 1 : 0);
     store_.SetInt(HeadClipFadeKey, headClipFadeEnabled_ ? 1 : 0);
+    store_.SetInt(CaptionsKey, captionsEnabled_ ? 1 : 0);
     store_.Save();
 }
 

@@ -6,9 +6,9 @@ namespace bl {
 class KeyValueStore;
 class World;
 
-/// The player's three comfort settings, kept in the world's persistent key-value store as
+/// The player's three comfort settings and the caption setting beside them, kept in the world's persistent key-value store as
 /// integers (1 on, 0 off; any non-zero stored value reads as on). A fresh installation has snap
-/// turning off, distance grab off and the head-clip fade on, and writes nothing until the first
+/// turning off, distance grab off, the head-clip fade and captions on, and writes nothing until the first
 /// change. A world service: reach it with VRGameSettings::Of(world). Main thread only.
 class VRGameSettings {
 public:
@@ -20,6 +20,7 @@ public:
     static constexpr const char* SnapTurningKey = "vr_settings.snap_turning";
     static constexpr const char* DistanceGrabKey = "vr_settings.distance_grab";
     static constexpr const char* HeadClipFadeKey = "vr_settings.head_clip_fade";
+    static constexpr const char* CaptionsKey = "vr_settings.captions";
 
     /// Raised once after every effective change, after the values are on disk, inside the
     /// setter. Subscribe with Add and unsubscribe with Remove; a callback added twice runs twice.
@@ -32,15 +33,18 @@ public:
     bool DistanceGrabEnabled();
     /// Head-clip fade (default on); loads the store first if needed.
     bool HeadClipFadeEnabled();
+    /// Captions of what is said and heard (default on); loads the store first if needed.
+    bool CaptionsEnabled();
 
-    /// Reads the three settings from the store, every time it is called. Raises nothing.
+    /// Reads the settings from the store, every time it is called. Raises nothing.
     void Load();
 
-    /// Setters: a value equal to the current one does nothing; otherwise all three settings are
+    /// Setters: a value equal to the current one does nothing; otherwise all the settings are
     /// written and flushed, then SettingsChanged is raised.
     void SetSnapTurningEnabled(bool enabled);
     void SetDistanceGrabEnabled(bool enabled);
     void SetHeadClipFadeEnabled(bool enabled);
+    void SetCaptionsEnabled(bool enabled);
 
 private:
     void EnsureLoaded();
@@ -52,6 +56,7 @@ private:
     bool snapTurningEnabled_ = false;
     bool distanceGrabEnabled_ = false;
     bool headClipFadeEnabled_ = false;
+    bool captionsEnabled_ = false;
 };
 
 } // namespace bl

@@ -1,6 +1,7 @@
 #include "game/VRSceneSettingsApplier.h"
 
 #include "engine/core/World.h"
+#include "engine/ui/CaptionDisplay.h"
 #include "engine/xr/NearFarInteractor.h"
 #include "engine/xr/SnapTurnProvider.h"
 #include "game/VRGameSettings.h"
@@ -64,6 +65,8 @@ void VRSceneSettingsApplier::ApplySceneSettings(Scene scene) {
     });
     ForEachInScene<XRHeadClipFade>(world_, scene,
                                    [&](XRHeadClipFade& fade) { fade.SetEnabled(settings.HeadClipFadeEnabled()); });
+    ForEachInScene<CaptionDisplay>(world_, scene,
+                                   [&](CaptionDisplay& captions) { captions.SetEnabled(settings.CaptionsEnabled()); });
     if (gameplayScene)
         ForEachInScene<NearFarInteractor>(world_, scene, [&](NearFarInteractor& interactor) {
             interactor.SetEnableFarCasting(settings.DistanceGrabEnabled());

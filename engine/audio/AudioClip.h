@@ -7,6 +7,7 @@
 
 namespace bl {
 
+class CaptionTrack;
 class SoundDecoder;
 
 /// An immutable sound: its length, channels and sample rate, and either its decoded samples
@@ -66,6 +67,10 @@ public:
     /// A decoder of the clip's file at its first frame (each streamed voice reads its own);
     /// null with the reason when the file no longer opens, and for clips made from samples.
     std::unique_ptr<SoundDecoder> OpenDecoder(std::string& error) const;
+    /// What the clip says, line by line, when it has a caption file beside it; else null.
+    const CaptionTrack* Captions() const { return captions_.get(); }
+    /// Gives the clip its captions; only while it is being loaded, before anyone shares it.
+    void AttachCaptions(std::shared_ptr<const CaptionTrack> captions) { captions_ = std::move(captions); }
 
 private:
     std::string path_;
@@ -75,6 +80,7 @@ private:
     std::size_t frames_ = 0;
     float length_ = 0;
     bool streamed_ = false;
+    std::shared_ptr<const CaptionTrack> captions_;
     mutable std::mutex decoding_;
     mutable std::atomic<bool> resident_{false};
     mutable std::vector<float> samples_;

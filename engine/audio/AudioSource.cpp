@@ -70,6 +70,12 @@ void AudioSource::Stop() {
     const bool sounding = playing_ || !oneShots_.empty();
     if (sounding)
         TraceAudio("stop", *this, playing_ ? &main_ : nullptr);
+    if (sounding && stopFadeTime > 0.0f && audioSystem_) {
+        if (playing_)
+            audioSystem_->FadeOut(*this, main_, stopFadeTime);
+        for (const AudioVoice& voice : oneShots_)
+            audioSystem_->FadeOut(*this, voice, stopFadeTime);
+    }
     playing_ = false;
     paused_ = false;
     seeked_ = false;
@@ -165,6 +171,7 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& type) {
         .EnumField("rolloffMode", &AudioSource::rolloffMode, {{"Logarithmic", 0}, {"Linear", 1}},
                    {.group = "3D Sound Settings"})
         .Field("mute", &AudioSource::mute)
+        .Field("stopFadeTime", &AudioSource::stopFadeTime, {.limit = FieldLimit::Min(0)})
         .Operation("Play", &AudioSource::Play)
         .Operation("Pause", &AudioSource::Pause)
         .Operation("UnPause", &AudioSource::UnPause)

@@ -52,6 +52,10 @@ public:
     AudioRolloffMode rolloffMode = AudioRolloffMode::Logarithmic;
     /// = false. Keeps playing but silent.
     bool mute = false;
+    /// = 0, seconds, at least 0. How long what the source plays takes to fade out when it stops
+    /// (Stop, or the source leaving the scene, as music does at a scene load) instead of ending
+    /// at once; 0 cuts it off. A paused source always ends at once.
+    float stopFadeTime = 0.0f;
 
     AudioSource();
 
@@ -62,7 +66,8 @@ public:
     void Pause();
     /// Continues after Pause.
     void UnPause();
-    /// Ends the main clip and every one-shot; the position returns to 0.
+    /// Ends the main clip and every one-shot (letting them fade out over `stopFadeTime`); the
+    /// position returns to 0.
     void Stop();
     /// Whether the main clip is playing (started, neither paused nor stopped nor ended).
     bool IsPlaying() const { return playing_ && !paused_; }

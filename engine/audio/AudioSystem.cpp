@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bl {
 namespace {
@@ -20,6 +21,8 @@ namespace {
 constexpr std::size_t ReservedSources = 128;
 constexpr std::size_t ReservedFilters = 64;
 constexpr std::size_t ReservedListeners = 4;
+/// A scene change fades out a handful of sounds at once (music, ambience).
+constexpr std::size_t ReservedFadingVoices = 16;
 
 template <class T> void AddOnce(std::vector<T*>& list, T& item) {
     if (std::find(list.begin(), list.end(), &item) == list.end())
@@ -32,6 +35,7 @@ AudioSystem::AudioSystem(World& world) : WorldSystem(world), device_(std::make_u
     sources_.reserve(ReservedSources);
     filters_.reserve(ReservedFilters);
     listeners_.reserve(ReservedListeners);
+    fading_.reserve(ReservedFadingVoices);
 }
 
 AudioSystem::~AudioSystem() = default;
@@ -93,6 +97,24 @@ void AudioSystem::Remove(AudioReverbFilter& filter) {
     std::erase(filters_, &filter);
 }
 
+void AudioSystem::FadeOut(const AudioSource& source, const AudioVoice& voice, float seconds) {
+    if (!(seconds > 0.0f) || !voice.clip || source.IsPaused() || voice.time >= voice.clip->Length())
+        return;
+    FadingVoice& fading = fading_.emplace_back();
+    fading.voice = voice;
+    fading.volume = source.mute ? 0.0f : source.volume * voice.volumeScale;
+    fading.pitch = voice.oneShot ? voice.pitch : source.pitch;
+    fading.loop = !voice.oneShot && source.loop;
+    fading.position = source.GetTransform().Position();
+    fading.spatialBlend = source.spatialBlend;
+    fading.minDistance = source.minDistance;
+    fading.maxDistance = source.maxDistance;
+    fading.linearRolloff = source.rolloffMode == AudioRolloffMode::Linear;
+    fading.reverbPreset = ReverbPresetOf(source);
+    fading.fadeTime = seconds;
+    fading.remaining = seconds;
+}
+
 void AudioSystem::Present() {
     const float deltaTime = world_.GetClock().deltaTime;
     device_->Render(*this, deltaTime);
@@ -103,6 +125,18 @@ void AudioSystem::Advance(float deltaTime) {
     // Advancing only changes play state; no source leaves the list meanwhile.
     for (AudioSource* source : sources_)
         source->Advance(deltaTime);
+    if (deltaTime <= 0.0f)
+        return;
+    for (FadingVoice& fading : fading_) {
+        fading.remaining -= deltaTime;
+        fading.voice.time += static_cast<double>(deltaTime) * std::max(fading.pitch, 0.0f);
+        const double length = fading.voice.clip->Length();
+        if (fading.loop && length > 0.0 && fading.voice.time >= length)
+            fading.voice.time = std::fmod(fading.voice.time, length);
+    }
+    std::erase_if(fading_, [](const FadingVoice& fading) {
+        return fading.remaining <= 0.0f || fading.voice.time >= fading.voice.clip->Length();
+    });
 }
 
 } // namespace bl

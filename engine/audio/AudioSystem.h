@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioReverbPreset.h"
+#include "engine/audio/AudioVoice.h"
+#include "engine/core/Math.h"
 #include "engine/core/WorldSystem.h"
 
 #include <memory>
@@ -13,6 +15,30 @@ class AudioDecodeWorker;
 class AudioListener;
 class AudioReverbFilter;
 class AudioSource;
+
+/// A sound that goes on after its source stopped it, getting quieter until it is silent: what an
+/// AudioSource with a stop fade leaves behind when it stops (also when it leaves the scene). It
+/// keeps the source's settings as they were at the stop, and its voice's id, so a device goes on
+/// with the copy it was playing instead of starting it again.
+struct FadingVoice {
+    AudioVoice voice;
+    /// The source's volume (0 when it was muted) times the voice's volume scale, at the stop.
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool loop = false;
+    /// Where the source was, world space, and its 3D settings.
+    Vector3 position{0.0f};
+    float spatialBlend = 0.0f;
+    float minDistance = 1.0f;
+    float maxDistance = 500.0f;
+    bool linearRolloff = false;
+    AudioReverbPreset reverbPreset = AudioReverbPreset::Off;
+    /// Seconds of the fade, and the seconds still to go.
+    float fadeTime = 0.0f;
+    float remaining = 0.0f;
+    /// The factor on `volume` now: 1 at the stop, falling in a straight line to 0 at its end.
+    float Gain() const { return fadeTime > 0.0f ? std::clamp(remaining / fadeTime, 0.0f, 1.0f) : 0.0f; }
+};
 
 /// The world's audio: keeps the live listeners, sources and reverb filters (they add themselves
 /// when enabled and leave when disabled), advances play state by game time and hands the state
@@ -58,9 +84,16 @@ public:
     void Add(AudioReverbFilter& filter);
     void Remove(AudioReverbFilter& filter);
 
+    /// Sounds that fade out after their source stopped them, oldest first (see FadingVoice).
+    const std::vector<FadingVoice>& FadingVoices() const { return fading_; }
+    /// Lets `voice` of `source` fade out over `seconds` instead of ending now; the source calls it
+    /// as it stops. A paused source's voices, and voices of a clip already played through, end.
+    void FadeOut(const AudioSource& source, const AudioVoice& voice, float seconds);
+
     /// Renders on the device, then advances play state (see the class comment).
     void Present() override;
-    /// Advances every live source by `deltaTime` seconds of game time without rendering.
+    /// Advances every live source and fading voice by `deltaTime` seconds of game time without
+    /// rendering.
     void Advance(float deltaTime);
 
 private:
@@ -70,6 +103,7 @@ private:
     std::vector<AudioSource*> sources_;
     std::vector<AudioListener*> listeners_;
     std::vector<AudioReverbFilter*> filters_;
+    std::vector<FadingVoice> fading_;
     bool warnedNoOutput_ = false;
 };
 

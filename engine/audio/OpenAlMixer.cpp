@@ -320,11 +320,37 @@ void OpenAlMixer::Sync(const AudioSystem& world) {
         const Vector3 local = toEar * (source->GetTransform().Position() - earPosition) *
                               std::clamp(source->spatialBlend, 0.0f, 1.0f);
         const float position[3] = {local.x, local.y, -local.z};
-        const AudioReverbPreset preset = world.ReverbPresetOf(*source);
-        if (main)
-            SyncVoice(*source, *main, source->pitch, source->loop, position, preset);
-        for (const AudioVoice& voice : source->OneShots())
-            SyncVoice(*source, voice, voice.pitch, false, position, preset);
+        VoiceMix mix{.minDistance = source->minDistance,
+                     .maxDistance = source->maxDistance,
+                     .linearRolloff = source->rolloffMode == AudioRolloffMode::Linear,
+                     .paused = source->IsPaused(),
+                     .preset = world.ReverbPresetOf(*source)};
+        const float volume = source->mute ? 0.0f : source->volume;
+        if (main) {
+            mix.gain = volume * main->volumeScale;
+            mix.pitch = source->pitch;
+            mix.loop = source->loop;
+            SyncVoice(*main, mix, position);
+        }
+        mix.loop = false;
+        for (const AudioVoice& voice : source->OneShots()) {
+            mix.gain = volume * voice.volumeScale;
+            mix.pitch = voice.pitch;
+            SyncVoice(voice, mix, position);
+        }
+    }
+    for (const FadingVoice& fading : world.FadingVoices()) {
+        const Vector3 local = toEar * (fading.position - earPosition) * std::clamp(fading.spatialBlend, 0.0f, 1.0f);
+        const float position[3] = {local.x, local.y, -local.z};
+        SyncVoice(fading.voice,
+                  {.gain = fading.volume * fading.Gain(),
+                   .pitch = fading.pitch,
+                   .loop = fading.loop,
+                   .minDistance = fading.minDistance,
+                   .maxDistance = fading.maxDistance,
+                   .linearRolloff = fading.linearRolloff,
+                   .preset = fading.reverbPreset},
+                  position);
     }
     for (Slot& slot : slots_)
         if (slot.voiceId && slot.frame != frame_)
@@ -351,8 +377,10 @@ void OpenAlMixer::ResetStreamQueue(Slot& slot) {
     slot.primed = false;
 }
 
-void OpenAlMixer::SyncVoice(const AudioSource& source, const AudioVoice& voice, float pitch, bool loop,
-                            const float* position, AudioReverbPreset preset) {
+void OpenAlMixer::SyncVoice(const AudioVoice& voice, const VoiceMix& mix, const float* position) {
+    const float pitch = mix.pitch;
+    const bool loop = mix.loop;
+    const AudioReverbPreset preset = mix.preset;
     if (!voice.clip || voice.clip->FrameCount() == 0)
         return;
     const bool streamed = voice.clip->Streamed();
@@ -381,17 +409,16 @@ void OpenAlMixer::SyncVoice(const AudioSource& source, const AudioVoice& voice, 
     }
     slot->frame = frame_;
     const ALuint al = slot->source;
-    alSourcef(al, AL_GAIN, source.mute ? 0.0f : std::max(0.0f, source.volume * voice.volumeScale));
+    alSourcef(al, AL_GAIN, std::max(0.0f, mix.gain));
     alSourcef(al, AL_PITCH, std::max(pitch, MinimumPitch));
     alSourcefv(al, AL_POSITION, position);
-    const float minDistance = std::max(source.minDistance, 1e-4f);
+    const float minDistance = std::max(mix.minDistance, 1e-4f);
     alSourcef(al, AL_REFERENCE_DISTANCE, minDistance);
-    alSourcef(al, AL_MAX_DISTANCE, std::max(source.maxDistance, minDistance));
+    alSourcef(al, AL_MAX_DISTANCE, std::max(mix.maxDistance, minDistance));
     alSourcef(al, AL_ROLLOFF_FACTOR, 1.0f);
     if (sourceDistanceModel_)
         alSourcei(al, AL_DISTANCE_MODEL,
-                  source.rolloffMode == AudioRolloffMode::Linear ? AL_LINEAR_DISTANCE_CLAMPED
-                                                                 : AL_INVERSE_DISTANCE_CLAMPED);
+                  mix.linearRolloff ? AL_LINEAR_DISTANCE_CLAMPED : AL_INVERSE_DISTANCE_CLAMPED);
     // A stream loops by going on with the clip's start; AL_LOOPING would replay its queue.
     alSourcei(al, AL_LOOPING, loop && !streamed ? AL_TRUE : AL_FALSE);
     if (efx_ && slot->sendSlot != static_cast<int>(preset)) {
@@ -399,7 +426,7 @@ void OpenAlMixer::SyncVoice(const AudioSource& source, const AudioVoice& voice, 
                    AL_FILTER_NULL);
         slot->sendSlot = static_cast<int>(preset);
     }
-    const bool wantPlaying = !source.IsPaused() && pitch > 0.0f;
+    const bool wantPlaying = !mix.paused && pitch > 0.0f;
     if (streamed) {
         slot->stream->SetLooping(loop);
         slot->pitch = std::max(pitch, MinimumPitch);

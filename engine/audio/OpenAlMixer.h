@@ -113,9 +113,20 @@ private:
         bool made = false;
     };
 
+    /// How one voice is heard this frame: from its source, or from a fading voice's settings.
+    struct VoiceMix {
+        float gain = 1.0f;
+        float pitch = 1.0f;
+        bool loop = false;
+        float minDistance = 1.0f;
+        float maxDistance = 500.0f;
+        bool linearRolloff = false;
+        bool paused = false;
+        AudioReverbPreset preset = AudioReverbPreset::Off;
+    };
+
     OpenAlMixer() = default;
-    void SyncVoice(const AudioSource& source, const AudioVoice& voice, float pitch, bool loop,
-                   const float* position, AudioReverbPreset preset);
+    void SyncVoice(const AudioVoice& voice, const VoiceMix& mix, const float* position);
     Slot* FindSlot(std::uint64_t voiceId);
     Slot* FreeSlot();
     void StopSlot(Slot& slot);

@@ -3,6 +3,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CaptionDisplay.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -20,6 +21,7 @@ void RegisterTypes() {
     registry.Register<Text>("Text");
     registry.Register<Image>("Image");
     registry.Register<Button>("Button");
+    registry.Register<CaptionDisplay>("CaptionDisplay");
 }
 
 } // namespace

@@ -989,8 +989,8 @@ TEST(BehindYouMonsterJumpscare, GameplaySceneWaitsBehindThePlayerForTheCeilingMo
     }
     EXPECT_TRUE(scare->jumpscareSound);
     EXPECT_TRUE(scare->noteSlideSound);
-    // Hidden and out of sight: the monster stands behind the player's start, facing them; the
-    // note is hidden.
+    // Hidden and out of sight: the monster stands behind a player who reads the note (a metre
+    // from it, towards the start, at eye height), close and facing them; the note is hidden.
     EXPECT_FALSE(scare->IsMonsterVisible());
     ASSERT_FALSE(scare->monsterRenderers.empty());
     for (const Ref<Renderer>& renderer : scare->monsterRenderers)
@@ -998,8 +998,12 @@ TEST(BehindYouMonsterJumpscare, GameplaySceneWaitsBehindThePlayerForTheCeilingMo
     EXPECT_FALSE(scare->noteVisualRoot->ActiveSelf());
     const Transform* view = scare->playerView.Get();
     ASSERT_NE(view, nullptr);
-    const Vector3 toMonster = scare->MonsterSpawnPosition() - view->Position();
-    EXPECT_GT(math::Angle(view->Forward(), Vector3(toMonster.x, 0, toMonster.z)), 120.0f);
+    const Vector3 note = scare->noteRevealedPose->Position();
+    const Vector3 towardsStart = glm::normalize(Vector3(view->Position().x - note.x, 0, view->Position().z - note.z));
+    const Vector3 reader = Vector3(note.x, view->Position().y, note.z) + towardsStart;
+    const Vector3 toMonster = scare->MonsterSpawnPosition() - reader;
+    EXPECT_GT(math::Angle(-towardsStart, Vector3(toMonster.x, 0, toMonster.z)), 120.0f);
+    EXPECT_LT(glm::length(Vector3(toMonster.x, 0, toMonster.z)), 2.0f) << "close enough to be heard";
     EXPECT_LT(
         math::Angle(math::ForwardOf(scare->MonsterSpawnRotation()), -Vector3(toMonster.x, 0, toMonster.z)),
         30.0f);

@@ -16,14 +16,14 @@ using bl::testing::TestWorld;
 
 namespace {
 
-/// A menu: the two panels, three labels with Text components, and the controller on "Menu"
+/// A menu: the two panels, four labels with Text components, and the controller on "Menu"
 /// (added last, so that it is enabled with everything in place).
 struct MenuFixture {
     explicit MenuFixture(const std::string& prefs = {}) : settings(w.world(), prefs), loads(w.world()) {
         menu = &w.Create("Menu");
         mainPanel = &w.CreateChild(*menu, "Main Panel");
         settingsPanel = &w.CreateChild(*menu, "Settings Panel");
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             labels[i] = &w.CreateChild(*settingsPanel, "Label " + std::to_string(i)).AddComponent<Text>();
         settingsPanel->SetActive(true);
         mainPanel->SetActive(false);
@@ -35,10 +35,13 @@ struct MenuFixture {
             made.snapTurningLabel = labels[0];
             made.distanceGrabLabel = labels[1];
             made.headClipFadeLabel = labels[2];
+            made.captionsLabel = labels[3];
         });
         return *controller;
     }
-    std::string Labels() const { return labels[0]->text + "/" + labels[1]->text + "/" + labels[2]->text; }
+    std::string Labels() const {
+        return labels[0]->text + "/" + labels[1]->text + "/" + labels[2]->text + "/" + labels[3]->text;
+    }
 
     TestWorld w;
     ScopedSettingsFile settings;
@@ -46,7 +49,7 @@ struct MenuFixture {
     GameObject* menu = nullptr;
     GameObject* mainPanel = nullptr;
     GameObject* settingsPanel = nullptr;
-    Text* labels[3] = {nullptr, nullptr, nullptr};
+    Text* labels[4] = {nullptr, nullptr, nullptr, nullptr};
     MainMenuController* controller = nullptr;
 };
 
@@ -55,7 +58,7 @@ struct MenuFixture {
 TEST(MainMenuController, EnablingShowsTheMainPanelWithTheStoredSettings) {
     MenuFixture f(R"({ "vr_settings.snap_turning": 1, "vr_settings.head_clip_fade": 0 })");
     f.AddController();
-    EXPECT_EQ(f.Labels(), "Enabled/Disabled/Disabled");
+    EXPECT_EQ(f.Labels(), "Enabled/Disabled/Disabled/Enabled");
     EXPECT_TRUE(f.mainPanel->ActiveSelf());
     EXPECT_FALSE(f.settingsPanel->ActiveSelf());
 
@@ -71,7 +74,7 @@ TEST(MainMenuController, EnablingShowsTheMainPanelWithTheStoredSettings) {
 TEST(MainMenuController, TogglesWriteTheStoreAndTheLabelsFollowItsNotification) {
     MenuFixture f;
     f.AddController();
-    EXPECT_EQ(f.Labels(), "Disabled/Disabled/Enabled") << "a fresh installation";
+    EXPECT_EQ(f.Labels(), "Disabled/Disabled/Enabled/Enabled") << "a fresh installation";
     struct Case {
         void (MainMenuController::*toggle)();
         const char* labels;
@@ -79,14 +82,16 @@ TEST(MainMenuController, TogglesWriteTheStoreAndTheLabelsFollowItsNotification) 
         int stored;
     };
     const Case cases[] = {
-        {&MainMenuController::ToggleHeadClipFade, "Disabled/Disabled/Disabled",
+        {&MainMenuController::ToggleHeadClipFade, "Disabled/Disabled/Disabled/Enabled",
          VRGameSettings::HeadClipFadeKey, 0},
-        {&MainMenuController::ToggleHeadClipFade, "Disabled/Disabled/Enabled",
+        {&MainMenuController::ToggleHeadClipFade, "Disabled/Disabled/Enabled/Enabled",
          VRGameSettings::HeadClipFadeKey, 1},
-        {&MainMenuController::ToggleSnapTurning, "Enabled/Disabled/Enabled", VRGameSettings::SnapTurningKey,
-         1},
-        {&MainMenuController::ToggleDistanceGrab, "Enabled/Enabled/Enabled", VRGameSettings::DistanceGrabKey,
-         1},
+        {&MainMenuController::ToggleSnapTurning, "Enabled/Disabled/Enabled/Enabled",
+         VRGameSettings::SnapTurningKey, 1},
+        {&MainMenuController::ToggleDistanceGrab, "Enabled/Enabled/Enabled/Enabled",
+         VRGameSettings::DistanceGrabKey, 1},
+        {&MainMenuController::ToggleCaptions, "Enabled/Enabled/Enabled/Disabled", VRGameSettings::CaptionsKey,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.labels);
@@ -101,9 +106,9 @@ TEST(MainMenuController, TogglesWriteTheStoreAndTheLabelsFollowItsNotification) 
     f.controller->SetEnabled(false);
     f.controller->ToggleSnapTurning();
     EXPECT_FALSE(VRGameSettings::Of(f.w.world()).SnapTurningEnabled());
-    EXPECT_EQ(f.Labels(), "Enabled/Enabled/Enabled");
+    EXPECT_EQ(f.Labels(), "Enabled/Enabled/Enabled/Disabled");
     f.controller->SetEnabled(true);
-    EXPECT_EQ(f.Labels(), "Disabled/Enabled/Enabled");
+    EXPECT_EQ(f.Labels(), "Disabled/Enabled/Enabled/Disabled");
     EXPECT_EQ(VRGameSettings::Of(f.w.world()).SettingsChanged.Count(), 1u)
         << "one subscription after re-enabling";
 }
@@ -123,15 +128,15 @@ TEST(MainMenuController, LabelsFollowOnlyTheirOwnWorldsSettings) {
 
     first.controller->ToggleSnapTurning();
     first.controller->ToggleHeadClipFade();
-    EXPECT_EQ(first.Labels(), "Enabled/Disabled/Disabled");
-    EXPECT_EQ(second.Labels(), "stale/stale/stale");
+    EXPECT_EQ(first.Labels(), "Enabled/Disabled/Disabled/Enabled");
+    EXPECT_EQ(second.Labels(), "stale/stale/stale/stale");
     EXPECT_FALSE(VRGameSettings::Of(second.w.world()).SnapTurningEnabled());
     EXPECT_FALSE(second.w.world().Store().HasKey(VRGameSettings::SnapTurningKey));
 
     makeStale(first);
     second.controller->ToggleDistanceGrab();
-    EXPECT_EQ(second.Labels(), "Disabled/Enabled/Enabled");
-    EXPECT_EQ(first.Labels(), "stale/stale/stale");
+    EXPECT_EQ(second.Labels(), "Disabled/Enabled/Enabled/Enabled");
+    EXPECT_EQ(first.Labels(), "stale/stale/stale/stale");
     EXPECT_FALSE(VRGameSettings::Of(first.w.world()).DistanceGrabEnabled());
 }
 

@@ -69,6 +69,7 @@ const SettingCase settings[] = {
     {"snap turning", &VRGameSettings::SetSnapTurningEnabled, &VRGameSettings::SnapTurningEnabled, false},
     {"distance grab", &VRGameSettings::SetDistanceGrabEnabled, &VRGameSettings::DistanceGrabEnabled, false},
     {"head-clip fade", &VRGameSettings::SetHeadClipFadeEnabled, &VRGameSettings::HeadClipFadeEnabled, true},
+    {"captions", &VRGameSettings::SetCaptionsEnabled, &VRGameSettings::CaptionsEnabled, true},
 };
 
 int raises = 0;
@@ -113,17 +114,26 @@ TEST_F(VRGameSettingsTest, ChangeWritesAllKeysAndFlushesBeforeOneRaise) {
          true,
          {{"vr_settings.snap_turning", 1},
           {"vr_settings.distance_grab", 0},
-          {"vr_settings.head_clip_fade", 1}}},
+          {"vr_settings.head_clip_fade", 1},
+          {"vr_settings.captions", 1}}},
         {&VRGameSettings::SetDistanceGrabEnabled,
          true,
          {{"vr_settings.snap_turning", 0},
           {"vr_settings.distance_grab", 1},
-          {"vr_settings.head_clip_fade", 1}}},
+          {"vr_settings.head_clip_fade", 1},
+          {"vr_settings.captions", 1}}},
         {&VRGameSettings::SetHeadClipFadeEnabled,
          false,
          {{"vr_settings.snap_turning", 0},
           {"vr_settings.distance_grab", 0},
-          {"vr_settings.head_clip_fade", 0}}},
+          {"vr_settings.head_clip_fade", 0},
+          {"vr_settings.captions", 1}}},
+        {&VRGameSettings::SetCaptionsEnabled,
+         false,
+         {{"vr_settings.snap_turning", 0},
+          {"vr_settings.distance_grab", 0},
+          {"vr_settings.head_clip_fade", 1},
+          {"vr_settings.captions", 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expectedFile.dump());
@@ -135,7 +145,7 @@ TEST_F(VRGameSettingsTest, ChangeWritesAllKeysAndFlushesBeforeOneRaise) {
 
         (Settings().*c.set)(c.value);
 
-        EXPECT_EQ(Store().WriteCount(), writes + 3);
+        EXPECT_EQ(Store().WriteCount(), writes + 4);
         EXPECT_EQ(Store().FlushCount(), flushes + 1);
         ASSERT_EQ(seenOnDisk.size(), 1u);
         EXPECT_EQ(seenOnDisk[0], c.expectedFile);
@@ -152,7 +162,8 @@ TEST_F(VRGameSettingsTest, StoredNonZeroReadsEnabledAndIsWrittenBackAsOne) {
     Settings().SetHeadClipFadeEnabled(true);
     EXPECT_EQ(FileJson(), nlohmann::json({{"vr_settings.snap_turning", 1},
                                           {"vr_settings.distance_grab", 1},
-                                          {"vr_settings.head_clip_fade", 1}}));
+                                          {"vr_settings.head_clip_fade", 1},
+                                          {"vr_settings.captions", 1}}));
 }
 
 TEST_F(VRGameSettingsTest, FirstUseLoadsTheStore) {

@@ -1,6 +1,7 @@
 #include "game/VRSceneSettingsApplier.h"
 
 #include "engine/core/KeyValueStore.h"
+#include "engine/ui/CaptionDisplay.h"
 #include "engine/xr/NearFarInteractor.h"
 #include "engine/xr/SnapTurnProvider.h"
 #include "game/VRGameSettings.h"
@@ -30,6 +31,7 @@ struct Rig {
     Ref<SnapTurnProvider> turn[2];
     Ref<XRHeadClipFade> fade[2];
     Ref<NearFarInteractor> hand[2];
+    Ref<CaptionDisplay> captions[2];
 
     static Rig Build(World& world, Objects& objects) {
         Rig rig;
@@ -44,6 +46,8 @@ struct Rig {
             rig.turn[i] = &add("Locomotion" + suffix, active).AddComponent<SnapTurnProvider>();
             rig.fade[i] = &add("Head" + suffix, active).AddComponent<XRHeadClipFade>();
             rig.hand[i] = &add("Hand" + suffix, active).AddComponent<NearFarInteractor>();
+            rig.captions[i] = &add("Captions" + suffix, active).AddComponent<CaptionDisplay>();
+            rig.captions[i]->SetEnabled(!active);
             rig.turn[i]->SetEnabled(active);
             rig.fade[i]->SetEnabled(active);
             rig.hand[i]->SetEnableFarCasting(active);
@@ -53,6 +57,7 @@ struct Rig {
     bool Turning(int i) const { return turn[i]->Enabled(); }
     bool Fading(int i) const { return fade[i]->Enabled(); }
     bool FarCasting(int i) const { return hand[i]->EnableFarCasting(); }
+    bool Captioning(int i) const { return captions[i]->Enabled(); }
 };
 
 /// One run of the application: a world of its own, so the settings are as at start, with its
@@ -112,6 +117,7 @@ TEST_F(VRSceneSettingsApplierTest, FreshStartInMenuDisablesTurningEnablesFadesLe
         SCOPED_TRACE(i);
         EXPECT_FALSE(menu.Turning(i));
         EXPECT_TRUE(menu.Fading(i));
+        EXPECT_TRUE(menu.Captioning(i)) << "captions are on by default";
     }
     EXPECT_TRUE(menu.FarCasting(0));
     EXPECT_FALSE(menu.FarCasting(1));
@@ -155,6 +161,9 @@ TEST_F(VRSceneSettingsApplierTest, MenuToggleAppliesTurningAndFadeAtOnceButNotDi
     app->Settings().SetSnapTurningEnabled(false);
     EXPECT_FALSE(menu.Turning(0));
     EXPECT_FALSE(menu.Turning(1));
+    app->Settings().SetCaptionsEnabled(false);
+    EXPECT_FALSE(menu.Captioning(0));
+    EXPECT_FALSE(menu.Captioning(1));
 
     app->Settings().SetDistanceGrabEnabled(true);
     EXPECT_TRUE(menu.FarCasting(0));

@@ -380,6 +380,14 @@ struct Wav {
             sum += static_cast<double>(samples[i]) * samples[i];
         return last > first ? std::sqrt(sum / static_cast<double>(last - first)) : 0.0;
     }
+    /// The loudest 10 ms (by RMS) between two times: a short sound stands out of a steady
+    /// background by it even where its average over a longer window does not.
+    double Loudest(double from, double to) const {
+        double loudest = 0.0;
+        for (double t = from; t + 0.01 <= to + 1e-9; t += 0.005)
+            loudest = std::max(loudest, Rms(t, t + 0.01));
+        return loudest;
+    }
 };
 
 } // namespace
@@ -394,22 +402,32 @@ TEST(ScaresReplay, CaptureHoldsEachScaresSoundsAtTheirTimes) {
 
     // A frame's mix covers the time step that ends at the frame's trace time, so a sound started
     // in a frame begins one step before that time. Each is heard (above -56 dBFS over its first
-    // 0.1 s) and at least 12 dB above the 0.25 s before it; the footsteps are left out, as they
-    // start under the UV stinger's cave tail.
+    // 0.1 s) and its loudest 10 ms in its first 0.25 s stand at least 6 dB above those of the 0.25 s
+    // before it: the
+    // room's ambience plays under everything, so the sounds stand out of it rather than out of
+    // silence. The footsteps and the bone crack are left out, as they start under the UV
+    // stinger's stab and its cave tail.
     constexpr double audible = 0.0016;
-    for (const char* clip : {"audio/torch-click.wav", "audio/uv-reveal-stinger.ogg", "audio/bone-crack.wav",
-                             "audio/note-slide.wav", "audio/behind-you-stinger.ogg", "audio/thunder.ogg"}) {
+    for (const char* clip : {"audio/torch-click.wav", "audio/uv-reveal-stinger.ogg", "audio/note-slide.wav",
+                             "audio/behind-you-stinger.ogg", "audio/thunder.ogg"}) {
         SCOPED_TRACE(clip);
         const int frame = scares.First(Sound("oneShot", clip));
         ASSERT_GT(frame, 0);
         const double start = (frame - 1) * Frame;
-        const double before = wav.Rms(start - 0.27, start - 0.02);
-        const double heard = wav.Rms(start, start + 0.1);
-        EXPECT_GT(heard, audible) << "heard " << heard;
-        EXPECT_GT(heard, 4.0 * before) << "heard " << heard << " after " << before;
+        const double before = wav.Loudest(start - 0.27, start - 0.02);
+        const double heard = wav.Loudest(start, start + 0.25);
+        EXPECT_GT(wav.Rms(start, start + 0.1), audible) << "heard " << heard;
+        EXPECT_GT(heard, 2.0 * before) << "heard " << heard << " after " << before;
     }
-    // Nothing sounds before the first sound the trace names (the torch's grab sound).
+    // The bone crack cannot be told apart in the mix (it lands on the stinger's stab), so the
+    // trace at least shows it played, with the stinger, not before it.
+    const int crack = scares.First(Sound("oneShot", "audio/bone-crack.wav"));
+    ASSERT_GT(crack, 0);
+    EXPECT_GE(crack, scares.First(Sound("oneShot", "audio/uv-reveal-stinger.ogg")));
+    // The room is never silent: its ambience plays from the first frame, and every 0.1 s of the
+    // capture holds sound.
     const int firstSound = scares.First([](const json& e) { return e["event"] == "audio"; });
-    ASSERT_GT(firstSound, 0);
-    EXPECT_EQ(wav.Rms(0.0, (firstSound - 1) * Frame - 0.02), 0.0);
+    EXPECT_LE(firstSound, 1);
+    for (double t = 0.0; t + 0.1 <= RunSeconds; t += 0.1)
+        ASSERT_GT(wav.Rms(t, t + 0.1), 0.0) << t;
 }

@@ -34,6 +34,13 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
         error = "no frame was drawn to write to '" + path + "'";
         return false;
     }
+    // The framebuffer's alpha is whatever blending left there (a fade writes its own alpha), not
+    // coverage: written out, viewers would show the frame washed over their background. The
+    // picture is what the player saw, so it is written as RGB.
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    for (std::size_t pixel = 0, count = static_cast<std::size_t>(width) * height; pixel < count; ++pixel)
+        for (std::size_t channel = 0; channel < 3; ++channel)
+            rgb[pixel * 3 + channel] = rgba[pixel * 4 + channel];
     // stb's own file writer ignores failed writes: a full disk would leave a cut-off picture
     // reported as written. Every write and the close are checked here instead.
     PngSink sink;
@@ -43,7 +50,7 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
         return false;
     }
     const bool encoded =
-        stbi_write_png_to_func(&WriteBytes, &sink, width, height, 4, rgba.data(), width * 4) != 0;
+        stbi_write_png_to_func(&WriteBytes, &sink, width, height, 3, rgb.data(), width * 3) != 0;
     errno = 0;
     if (std::fclose(sink.file) != 0 && !sink.failure)
         sink.failure = errno ? errno : EIO;

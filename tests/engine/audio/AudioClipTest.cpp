@@ -84,8 +84,9 @@ TEST(AudioClip, LoadsTheGamesSoundFilesOnceEach) {
     struct Case {
         const char* path;
         float length;
+        std::size_t files; // the clip, and the caption file beside it where it has one
     };
-    for (Case c : {Case{"audio/torch-click.wav", 0.07f}, Case{"audio/thunder.ogg", 5.0f}}) {
+    for (Case c : {Case{"audio/torch-click.wav", 0.07f, 1}, Case{"audio/thunder.ogg", 5.0f, 2}}) {
         SCOPED_TRACE(c.path);
         std::string error;
         const std::size_t readsBefore = cache.Reads();
@@ -102,7 +103,7 @@ TEST(AudioClip, LoadsTheGamesSoundFilesOnceEach) {
         EXPECT_LE(peak, 1.0f);
         const std::string respelled = "audio/./" + std::string(c.path).substr(6);
         EXPECT_EQ(cache.Load<AudioClip>(respelled, error), clip) << "decoded once and shared";
-        EXPECT_EQ(cache.Reads(), readsBefore + 1);
+        EXPECT_EQ(cache.Reads(), readsBefore + c.files);
     }
 }
 

@@ -102,5 +102,56 @@ TEST(AudioSystem, DeviceRendersEachFrameBeforeStateAdvances) {
     EXPECT_STREQ(audio.Device().Name(), "none");
 }
 
+TEST(AudioSystem, AStopFadeLetsTheVoiceFadeOutAfterTheSourceHasGone) {
+    TestWorld test;
+    AudioSystem& audio = test.world().System<AudioSystem>();
+    GameObject& speaker = test.Create("Music", Vector3(1, 2, 3));
+    auto& source = speaker.AddComponent<AudioSource>();
+    source.playOnAwake = false;
+    source.clip = ToneClip(4.0f);
+    source.loop = true;
+    source.volume = 0.5f;
+    source.stopFadeTime = 0.5f;
+    source.Play();
+    source.PlayOneShot(ToneClip(0.1f), 2.0f);
+    test.Step(36);
+    const std::uint64_t id = source.MainVoice()->id;
+    const double time = source.MainVoice()->time;
+    EXPECT_TRUE(audio.FadingVoices().empty()) << "nothing fades while the source plays";
+
+    // The object goes at the end of the frame, as a scene load takes the menu's music: the voice
+    // goes on from where it was, with the same id (a device keeps its copy), at the volume it
+    // had, getting quieter.
+    test.world().Destroy(&speaker);
+    test.Step();
+    ASSERT_EQ(audio.FadingVoices().size(), 1u) << "the one-shot had played through: it ends";
+    const FadingVoice& fading = audio.FadingVoices().front();
+    EXPECT_EQ(fading.voice.id, id);
+    EXPECT_NEAR(fading.voice.time, time + 1.0 / 72.0, 1e-6);
+    EXPECT_FLOAT_EQ(fading.volume, 0.5f);
+    EXPECT_TRUE(fading.loop);
+    EXPECT_EQ(fading.position, Vector3(1, 2, 3));
+    EXPECT_FLOAT_EQ(fading.Gain(), 1.0f);
+    test.Step(18);
+    ASSERT_EQ(audio.FadingVoices().size(), 1u);
+    EXPECT_NEAR(audio.FadingVoices().front().Gain(), 0.5f, 1e-4);
+    test.Step(18);
+    EXPECT_TRUE(audio.FadingVoices().empty()) << "silent after 0.5 s, and gone";
+
+    // Without a fade, or paused, a stop ends the sound at once.
+    for (const bool paused : {false, true}) {
+        auto& other = test.Create("Other").AddComponent<AudioSource>();
+        other.playOnAwake = false;
+        other.clip = ToneClip(4.0f);
+        other.stopFadeTime = paused ? 1.0f : 0.0f;
+        other.Play();
+        test.Step();
+        if (paused)
+            other.Pause();
+        other.Stop();
+        EXPECT_TRUE(audio.FadingVoices().empty()) << (paused ? "paused" : "no fade");
+    }
+}
+
 } // namespace
 } // namespace bl

@@ -287,5 +287,32 @@ TEST(CaptureAudioDevice, RefusesAFileItCannotWrite) {
     EXPECT_STREQ(audio.Device().Name(), "none");
 }
 
+TEST(CaptureAudioDevice, AStopFadeIsHeardFallingAfterTheSourceHasGone) {
+    // A 2D tone stopped at 0.5 s by its object's destruction: cut off without a fade; with a
+    // 0.5 s fade, heard going on and falling until it is silent at 1.0 s.
+    for (const float fade : {0.0f, 0.5f}) {
+        CaptureFixture f;
+        AudioSource& music = f.AddSource("Music", Vector3(0.0f), 0.0f);
+        music.clip = ToneClip(4.0f);
+        music.stopFadeTime = fade;
+        music.Play();
+        f.test.Step(36);
+        f.test.world().Destroy(&music.GetGameObject());
+        f.test.Step(72);
+        const double before = f.Rms(0.3, 0.5).both();
+        EXPECT_GT(before, 0.1);
+        if (fade == 0.0f) {
+            EXPECT_LT(f.Rms(0.53, 1.0).both(), 1e-6) << "cut off";
+            continue;
+        }
+        const double early = f.Rms(0.52, 0.62).both(), late = f.Rms(0.85, 0.95).both();
+        EXPECT_GT(early, before * 0.6);
+        EXPECT_LT(late, early * 0.5);
+        EXPECT_GT(late, 1e-3);
+        EXPECT_LT(f.Rms(1.03, 1.5).both(), 1e-6) << "silent once the fade is over";
+        EXPECT_EQ(f.capture->Mixer().PlayingVoices(), 0);
+    }
+}
+
 } // namespace
 } // namespace bl
