@@ -2,7 +2,8 @@
 // rasteriser, so the frame rate is for the record, not a target). One benchmark runs whole frames
 // (the world's step, drawing, and waiting for the picture to be finished) and reports frames per
 // second; the other times only the render phase on the CPU (describing the frame and submitting
-// it: draw calls and state changes) and reports both per frame. Each reports the heap allocations
+// it, the driver's share included) and reports per frame its draw calls, state changes, uniform
+// uploads, the meshes drawn and those culled. Each reports the heap allocations
 // of a steady-state frame ("allocs_per_frame", which should read 0). Without a display both say
 // so and skip.
 #include "bench/AllocationCounter.h"
@@ -126,7 +127,9 @@ void BM_OpenGlEscapeRoomSubmit(benchmark::State& state) {
     const OpenGlFrameStats& stats = room.device->LastFrameStats();
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["state_changes"] = stats.stateChanges;
+    state.counters["uniform_uploads"] = stats.uniformUploads;
     state.counters["items"] = stats.itemsDrawn;
+    state.counters["items_culled"] = stats.itemsCulled;
     state.counters["allocs_per_frame"] =
         static_cast<double>(bench::AllocationCount() - allocationsBefore) / frames;
 }

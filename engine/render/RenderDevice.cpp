@@ -18,63 +18,80 @@ ObjectId IdOf(std::uint64_t key) {
 RenderDevice::RenderDevice() = default;
 RenderDevice::~RenderDevice() = default;
 
-bool RenderDevice::UploadTable::Touch(ObjectId id, std::uint64_t version, std::uint64_t frame) {
-    auto [it, added] = entries.try_emplace(Key(id));
-    Uploaded& entry = it->second;
-    if (entry.lastFrame != frame) {
-        entry.lastFrame = frame;
-        ++seenThisFrame;
-    }
-    if (!added && entry.version == version)
+bool RenderDevice::Touch(UploadTable& table, ObjectId id, std::uint64_t version) {
+    auto [it, added] = table.try_emplace(Key(id), version);
+    if (added)
+        return true;
+    if (it->second == version)
         return false;
-    entry.version = version;
+    it->second = version;
     return true;
+}
+
+void RenderDevice::UpdateItem(const RenderFrame& frame, const RenderItem& item, std::uint8_t changes) {
+    if ((changes & render_change::Mesh) && item.mesh && Touch(meshes_, item.mesh->Id(), item.meshVersion))
+        UploadMesh(*item.mesh);
+    if (changes & render_change::Materials)
+        for (const RenderMaterialSlot& slot : frame.MaterialsOf(item))
+            if (slot.material && Touch(materials_, slot.material->Id(), slot.version))
+                UploadMaterial(*slot.material);
+    if (changes & render_change::Transform)
+        UploadTransform(item);
+    ItemChanged(frame, item);
 }
 
 void RenderDevice::Render(const RenderFrame& frame) {
     ++frame_;
-    meshes_.seenThisFrame = materials_.seenThisFrame = transforms_.seenThisFrame = 0;
     BeginFrame(frame);
-    for (const RenderItem& item : frame.items) {
-        if (item.mesh && meshes_.Touch(item.mesh->Id(), item.meshVersion, frame_))
-            UploadMesh(*item.mesh);
-        for (const RenderMaterialSlot& slot : frame.MaterialsOf(item))
-            if (slot.material && materials_.Touch(slot.material->Id(), slot.version, frame_))
-                UploadMaterial(*slot.material);
-        if (transforms_.Touch(item.rendererId, item.transformVersion, frame_))
-            UploadTransform(item);
-    }
-    for (const RenderView& view : frame.views)
-        DrawView(frame, view);
-    ReleaseUnseen();
-    EndFrame(frame);
-}
-
-void RenderDevice::ReleaseUnseen() {
-    // Every table entry touched this frame was counted, so equal sizes mean nothing left and the
-    // usual frame skips the walks.
-    if (transforms_.entries.size() > transforms_.seenThisFrame)
-        for (auto it = transforms_.entries.begin(); it != transforms_.entries.end();) {
-            if (it->second.lastFrame == frame_) {
+    if (frame.restart || forgotten_) {
+        // Nothing of the frame can be trusted to follow what this device holds: every item is
+        // news, and a renderer held but not in the frame has left.
+        for (const RenderItem& item : frame.items) {
+            renderers_[Key(item.rendererId)] = frame_;
+            RenderItem whole = item;
+            whole.changes = render_change::All;
+            UpdateItem(frame, whole, render_change::All);
+        }
+        for (auto it = renderers_.begin(); it != renderers_.end();) {
+            if (it->second == frame_) {
                 ++it;
                 continue;
             }
             ReleaseRenderer(IdOf(it->first));
-            it = transforms_.entries.erase(it);
+            it = renderers_.erase(it);
         }
+    } else {
+        // Releases first, so that a renderer that left and came back in the same frame is held
+        // again after it.
+        for (ObjectId renderer : frame.removedRenderers)
+            if (renderers_.erase(Key(renderer)))
+                ReleaseRenderer(renderer);
+        for (std::uint32_t index : frame.changedItems) {
+            const RenderItem& item = frame.items[index];
+            if (item.changes == render_change::All)
+                renderers_[Key(item.rendererId)] = frame_;
+            UpdateItem(frame, item, item.changes);
+        }
+    }
+    forgotten_ = false;
+    for (const RenderView& view : frame.views)
+        DrawView(frame, view);
+    ReleaseGoneAssets();
+    EndFrame(frame);
+}
+
+void RenderDevice::ReleaseGoneAssets() {
     // Assets stay uploaded while they exist, even when nothing shows them this frame: a renderer
     // that is switched off and on again should not cost a new upload of its mesh.
     auto releaseGone = [&](UploadTable& table, void (RenderDevice::*release)(ObjectId)) {
-        if (table.entries.size() <= table.seenThisFrame)
-            return;
-        for (auto it = table.entries.begin(); it != table.entries.end();) {
+        for (auto it = table.begin(); it != table.end();) {
             const ObjectId id = IdOf(it->first);
-            if (it->second.lastFrame == frame_ || Object::Resolve(id)) {
+            if (Object::Resolve(id)) {
                 ++it;
                 continue;
             }
             (this->*release)(id);
-            it = table.entries.erase(it);
+            it = table.erase(it);
         }
     };
     releaseGone(meshes_, &RenderDevice::ReleaseMesh);
@@ -82,9 +99,9 @@ void RenderDevice::ReleaseUnseen() {
 }
 
 void RenderDevice::ForgetUploads() {
-    meshes_.entries.clear();
-    materials_.entries.clear();
-    transforms_.entries.clear();
+    meshes_.clear();
+    materials_.clear();
+    forgotten_ = true;
 }
 
 } // namespace bl

@@ -11,12 +11,14 @@ namespace bl {
 /// Shows the render world's state: a drawing backend behind this interface mirrors meshes,
 /// materials and world matrices and draws every view of a frame.
 ///
-/// Render() runs the frame in a fixed order: BeginFrame; the uploads of what changed since this
-/// device last saw it (each mesh and material once however many renderers share it, and the world
-/// matrix of each renderer whose transform changed); one DrawView per view; the releases of what
-/// left; EndFrame. The base remembers the versions it handed to the uploads, so a backend only
-/// turns them into its own calls. A renderer that is not in a frame is released; a mesh or material
-/// is released once it no longer exists. Steady-state frames allocate nothing here.
+/// Render() runs the frame in a fixed order: BeginFrame; the releases of the renderers that left;
+/// for each item that changed (RenderFrame::changedItems, or every item of a restart frame) the
+/// uploads of its mesh and materials where they changed since this device last saw them (each
+/// mesh and material once however many renderers share it), of its world matrix where its
+/// transform changed, and then ItemChanged; one DrawView per view; the releases of the meshes and
+/// materials that no longer exist; EndFrame. The base remembers the versions it handed to the
+/// uploads, so a backend only turns them into its own calls, and a frame in which nothing changed
+/// costs the base nothing per item. Steady-state frames allocate nothing here.
 class RenderDevice {
 public:
     RenderDevice();
@@ -26,6 +28,9 @@ public:
 
     /// The backend's name ("none", "opengl").
     virtual std::string_view Name() const = 0;
+    /// False for a device that shows nothing and wants no frames: the render world then collects
+    /// none, and the first frame it hands over afterwards is a restart.
+    virtual bool WantsFrames() const { return true; }
 
     /// Shows one frame (the order is in the class comment).
     void Render(const RenderFrame& frame);
@@ -43,7 +48,10 @@ protected:
     /// The renderer is new to this device or its transform changed: its world matrix
     /// (item.transform->LocalToWorldMatrix()) needs uploading.
     virtual void UploadTransform(const RenderItem& /*item*/) {}
-    /// Draws every item of the frame for one view; runs after all uploads.
+    /// Something about the item changed (its transform, mesh or materials: item.changes, every bit
+    /// for an item new to this device); runs after that item's uploads.
+    virtual void ItemChanged(const RenderFrame& /*frame*/, const RenderItem& /*item*/) {}
+    /// Draws the frame for one view; runs after all uploads.
     virtual void DrawView(const RenderFrame& /*frame*/, const RenderView& /*view*/) {}
     /// The renderer left (disabled, destroyed): free what was kept for it.
     virtual void ReleaseRenderer(ObjectId /*renderer*/) {}
@@ -55,23 +63,19 @@ protected:
     virtual void EndFrame(const RenderFrame& /*frame*/) {}
 
 private:
-    struct Uploaded {
-        std::uint64_t version = 0;
-        std::uint64_t lastFrame = 0;
-    };
-    /// The versions uploaded, by object id, and how many entries this frame has touched.
-    struct UploadTable {
-        std::unordered_map<std::uint64_t, Uploaded> entries;
-        std::size_t seenThisFrame = 0;
-        /// Records that the object was seen this frame at `version`; true when it needs an upload.
-        bool Touch(ObjectId id, std::uint64_t version, std::uint64_t frame);
-    };
-    void ReleaseUnseen();
+    /// The versions uploaded, by object id.
+    using UploadTable = std::unordered_map<std::uint64_t, std::uint64_t>;
+    /// Records `version` for the object; true when it differs from the one uploaded (or is new).
+    static bool Touch(UploadTable& table, ObjectId id, std::uint64_t version);
+    void UpdateItem(const RenderFrame& frame, const RenderItem& item, std::uint8_t changes);
+    void ReleaseGoneAssets();
 
     UploadTable meshes_;
     UploadTable materials_;
-    UploadTable transforms_;
+    /// The renderers this device holds, with the frame it last saw each in (for restart frames).
+    std::unordered_map<std::uint64_t, std::uint64_t> renderers_;
     std::uint64_t frame_ = 0;
+    bool forgotten_ = false;
 };
 
 } // namespace bl

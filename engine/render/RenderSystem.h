@@ -16,7 +16,10 @@ class Renderer;
 /// themselves when enabled and leave when disabled or destroyed, so no frame searches the scene),
 /// and the device that shows them. In the Present phase it describes the frame (views per camera
 /// eye, items with their mesh, materials, transform and change versions, lights) and hands it to
-/// the device. Steady-state frames allocate nothing.
+/// the device. The items are kept from frame to frame: each frame only compares every renderer's
+/// versions with the ones kept and updates, and tells the device, what differs. A device that
+/// wants no frames (the none device of headless runs) gets none, and nothing is collected for it.
+/// Steady-state frames allocate nothing.
 ///
 /// Made from the world alone; reached through World::System<RenderSystem>(). It must outlive the
 /// components (the world destroys its objects before its systems).
@@ -42,8 +45,8 @@ public:
 
     /// The device frames go to.
     RenderDevice& Device() { return *device_; }
-    /// Replaces the device (the none device when null); the new one uploads everything on its
-    /// first frame.
+    /// Replaces the device (the none device that wants no frames when null); the new one uploads
+    /// everything on its first frame.
     void SetDevice(std::unique_ptr<RenderDevice> device);
 
     /// Describes the frame and has the device render it.
@@ -51,6 +54,11 @@ public:
 
 private:
     void BuildFrame();
+    /// Compares each item with its renderer and records what changed; false when a renderer's
+    /// number of material slots changed (the slots are laid out again, and the pass repeated).
+    bool PollItems();
+    /// Gives each item room for its renderer's material slots, keeping what they held.
+    void LayOutMaterials();
     bool IsListed(const Renderer& renderer) const;
     /// Closes the gaps that removed renderers left, keeping the order.
     void CompactRenderers() const;
@@ -58,15 +66,22 @@ private:
     std::unique_ptr<RenderDevice> device_;
     std::vector<Camera*> cameras_;
     // Removing a renderer leaves a gap (null) that the next read closes: a scene that unloads
-    // thousands of renderers at once then costs one pass instead of one per renderer.
+    // thousands of renderers at once then costs one pass instead of one per renderer. The items
+    // run in parallel with the renderers, gaps included.
     mutable std::vector<Renderer*> renderers_;
+    mutable std::vector<RenderItem> items_;
     mutable bool rendererGaps_ = false;
+    /// Renderers came or went since the material slots were laid out.
+    mutable bool relayout_ = true;
     std::vector<Light*> lights_;
     // The frame's storage, kept from frame to frame so that steady frames reuse its capacity.
     std::vector<RenderView> views_;
-    std::vector<RenderItem> items_;
-    std::vector<RenderMaterialSlot> materials_;
+    std::vector<RenderMaterialSlot> materials_, laidOut_;
     std::vector<RenderLight> frameLights_;
+    std::vector<std::uint32_t> changed_;
+    std::vector<ObjectId> removed_;
+    /// The next frame handed out does not follow the last one the device saw.
+    bool restart_ = true;
     RenderFrame frame_;
 };
 

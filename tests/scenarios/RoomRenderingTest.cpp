@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace bl {
 namespace {
@@ -486,6 +487,56 @@ TEST_F(GlFixture, UploadsOnlyWhatChangedAndDrawsEveryRenderer) {
     EXPECT_GE(first.itemsDrawn, 6) << "the torch and the five marks";
     w->Step();
     EXPECT_EQ(device->LastFrameStats().drawCalls, first.drawCalls) << "a still frame draws the same";
+}
+
+TEST_F(GlFixture, RepeatedMeshesAreDrawnInstancedEachWithItsOwnPlaceAndColourAndHiddenOnesCulled) {
+    // A row of cubes of one mesh ahead of the camera: red on the left half, green on the right
+    // half (two materials), and as many behind the camera.
+    GameObject& eye = w->Create("Eye");
+    eye.SetTag("MainCamera");
+    eye.AddComponent<Camera>();
+    Material* red = Material::Create(w->world(), Shader::Find(shaders::UnlitColor), "Red");
+    red->SetColor(Color(1.0f, 0.0f, 0.0f, 1.0f));
+    Material* green = Material::Create(w->world(), Shader::Find(shaders::UnlitColor), "Green");
+    green->SetColor(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    constexpr int Count = 8;
+    std::vector<Vector3> ahead;
+    for (int i = 0; i < Count; ++i) {
+        const Vector3 position(-3.5f + float(i), 0.0f, 6.0f);
+        ahead.push_back(position);
+        for (const Vector3& at : {position, Vector3(position.x, 0.0f, -6.0f)}) {
+            GameObject& cube = Primitives::Create(w->world(), PrimitiveType::Cube, "Cube");
+            cube.GetTransform().SetPosition(at);
+            cube.GetTransform().SetLocalScale(Vector3(0.5f));
+            cube.GetComponent<MeshRenderer>()->SetSharedMaterial(i < Count / 2 ? red : green);
+        }
+    }
+    w->Step();
+    Keep("instanced-cubes");
+    const OpenGlFrameStats& stats = device->LastFrameStats();
+    EXPECT_EQ(stats.itemsDrawn, Count);
+    EXPECT_EQ(stats.itemsCulled, Count) << "the cubes behind the camera";
+    EXPECT_EQ(stats.drawCalls, 2) << "one instanced draw per material";
+    for (int i = 0; i < Count; ++i) {
+        SCOPED_TRACE(i);
+        const Vector2 at = PixelOf(ahead[std::size_t(i)]);
+        const auto* pixel = &device->CapturedPixels()[(std::size_t(at.y) * Width + std::size_t(at.x)) * 4];
+        EXPECT_EQ(int(pixel[0]), i < Count / 2 ? 255 : 0);
+        EXPECT_EQ(int(pixel[1]), i < Count / 2 ? 0 : 255);
+        const Vector2 between = PixelOf(ahead[std::size_t(i)] + Vector3(0.5f, 0.0f, 0.0f));
+        EXPECT_LT(Brightness(between, 0), 1.0f) << "each cube where its own matrix puts it";
+    }
+
+    // One cube moved: the next frame draws it in its new place, and only it was written again.
+    GameObject* first = nullptr;
+    for (Renderer* renderer : w->world().System<RenderSystem>().Renderers())
+        if (renderer->GetTransform().Position() == ahead[0] && !first)
+            first = &renderer->GetGameObject();
+    ASSERT_NE(first, nullptr);
+    first->GetTransform().SetPosition(ahead[0] + Vector3(0.0f, 1.5f, 0.0f));
+    w->Step();
+    EXPECT_LT(Brightness(PixelOf(ahead[0]), 0), 1.0f);
+    EXPECT_GT(Brightness(PixelOf(ahead[0] + Vector3(0.0f, 1.5f, 0.0f)), 0), 80.0f);
 }
 
 } // namespace

@@ -35,55 +35,78 @@ std::uint64_t Key(ObjectId id) {
     return (static_cast<std::uint64_t>(id.generation) << 32) | id.index;
 }
 
-const char* MeshVertexSource = R"(#version 330 core
+// Every mesh is drawn instanced: the instance list holds the object slots of one batch in draw
+// order (from uFirstInstance), each slot 8 texels of the object buffer (the model matrix's columns,
+// the normal matrix's columns with the material's handle in the first one's w, one texel kept for
+// later), and each material 4 texels of the material buffer (base colour, emission, reveal and
+// visible-only-under-UV, one kept for later). The per-frame constants (the view, the eye, ambient
+// light and the lights) are the Frame block, one buffer shared by every program. Lights:
+// position.xyz and type in w (0 directional, 1 point, 2 spot); direction.xyz and the cosine of
+// the cone's half angle in w; colour times intensity in rgb and the range in a.
+const char* MeshFrameBlock = R"(
+layout(std140) uniform Frame {
+    mat4 uViewProjection;
+    vec4 uEye;
+    vec4 uAmbient;
+    ivec4 uLightCount;
+    vec4 uLightPosition[8];
+    vec4 uLightDirection[8];
+    vec4 uLightColor[8];
+};
+)";
+
+const char* MeshVertexSource = R"(
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec2 uv;
-uniform mat4 uModel;
-uniform mat3 uNormal;
-uniform mat4 uViewProjection;
+uniform samplerBuffer uObjects;
+uniform samplerBuffer uMaterials;
+uniform usamplerBuffer uInstances;
+uniform int uFirstInstance;
 out vec3 worldPosition;
 out vec3 worldNormal;
 out vec2 texCoord;
+flat out vec4 baseColor;
+flat out vec4 emission;
+flat out vec2 revealShown;
 void main() {
-    vec4 world = uModel * vec4(position, 1.0);
+    int object = int(texelFetch(uInstances, uFirstInstance + gl_InstanceID).r) * 8;
+    mat4 model = mat4(texelFetch(uObjects, object), texelFetch(uObjects, object + 1),
+                      texelFetch(uObjects, object + 2), texelFetch(uObjects, object + 3));
+    vec4 normal0 = texelFetch(uObjects, object + 4);
+    mat3 normalMatrix = mat3(normal0.xyz, texelFetch(uObjects, object + 5).xyz, texelFetch(uObjects, object + 6).xyz);
+    int material = int(normal0.w + 0.5) * 4;
+    baseColor = texelFetch(uMaterials, material);
+    emission = texelFetch(uMaterials, material + 1);
+    revealShown = texelFetch(uMaterials, material + 2).xy;
+    vec4 world = model * vec4(position, 1.0);
     worldPosition = world.xyz;
-    worldNormal = uNormal * normal;
+    worldNormal = normalMatrix * normal;
     texCoord = uv;
     gl_Position = uViewProjection * world;
 }
 )";
 
-// Lights: position.xyz and type in w (0 directional, 1 point, 2 spot); direction.xyz and the
-// cosine of the cone's half angle in w; colour times intensity in rgb and the range in a.
-const char* MeshFragmentSource = R"(#version 330 core
+// MODE is the program: 0 lit, 1 unlit, 2 the UV reveal (SurfaceProgram).
+const char* MeshFragmentSource = R"(
 in vec3 worldPosition;
 in vec3 worldNormal;
 in vec2 texCoord;
-uniform int uMode;
-uniform vec4 uBaseColor;
-uniform vec4 uEmission;
-uniform float uReveal;
-uniform float uVisibleOnlyUnderUv;
-uniform vec3 uAmbient;
-uniform vec3 uEye;
-uniform int uLightCount;
-uniform vec4 uLightPosition[8];
-uniform vec4 uLightDirection[8];
-uniform vec4 uLightColor[8];
+flat in vec4 baseColor;
+flat in vec4 emission;
+flat in vec2 revealShown;
 out vec4 fragment;
 void main() {
-    if (uMode == 1) {
-        fragment = uBaseColor;
-        return;
-    }
+#if MODE == 1
+    fragment = baseColor;
+#else
     vec3 n = normalize(worldNormal);
     // Surfaces are lit from the side the viewer sees, so a quad seen from behind is not black.
-    if (dot(n, uEye - worldPosition) < 0.0)
+    if (dot(n, uEye.xyz - worldPosition) < 0.0)
         n = -n;
-    vec3 diffuse = uAmbient;
+    vec3 diffuse = uAmbient.rgb;
     float ultraviolet = 0.0;
-    for (int i = 0; i < uLightCount; ++i) {
+    for (int i = 0; i < uLightCount.x; ++i) {
         vec3 toLight;
         float reach = 1.0;
         int type = int(uLightPosition[i].w + 0.5);
@@ -107,14 +130,15 @@ void main() {
         if (type == 2)
             ultraviolet += max(max(light.r, light.g), light.b) * (0.35 + 0.65 * facing);
     }
-    if (uMode == 0) {
-        fragment = vec4(uBaseColor.rgb * diffuse + uEmission.rgb, uBaseColor.a);
-        return;
-    }
+#if MODE == 0
+    fragment = vec4(baseColor.rgb * diffuse + emission.rgb, baseColor.a);
+#else
     float underUv = clamp(ultraviolet, 0.0, 1.0);
-    float shown = uVisibleOnlyUnderUv > 0.5 ? underUv : 1.0;
-    vec3 glow = uEmission.rgb * uEmission.a * 0.2 * shown;
-    fragment = vec4(uBaseColor.rgb * diffuse + glow, clamp(uBaseColor.a * uReveal * shown, 0.0, 1.0));
+    float shown = revealShown.y > 0.5 ? underUv : 1.0;
+    vec3 glow = emission.rgb * emission.a * 0.2 * shown;
+    fragment = vec4(baseColor.rgb * diffuse + glow, clamp(baseColor.a * revealShown.x * shown, 0.0, 1.0));
+#endif
+#endif
 }
 )";
 
@@ -142,9 +166,10 @@ void main() {
 }
 )";
 
-unsigned Compile(unsigned type, const char* source) {
+unsigned Compile(unsigned type, const char* source, const char* prefix = "") {
     const unsigned shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {prefix, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     int ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -156,9 +181,9 @@ unsigned Compile(unsigned type, const char* source) {
     return shader;
 }
 
-unsigned Link(const char* vertex, const char* fragment) {
+unsigned Link(const char* vertex, const char* fragment, const char* prefix = "") {
     const unsigned program = glCreateProgram();
-    const unsigned vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    const unsigned vs = Compile(GL_VERTEX_SHADER, vertex, prefix), fs = Compile(GL_FRAGMENT_SHADER, fragment, prefix);
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
@@ -216,45 +241,117 @@ OpenGlRenderDevice::OpenGlRenderDevice(OpenGlWindow& window, World& world) : win
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    lightPosition_.resize(MaxLights);
-    lightDirection_.resize(MaxLights);
-    lightColor_.resize(MaxLights);
+    // The constants, object, material and instance buffers, each read through its own binding:
+    // the Frame block at uniform binding 0, the buffer textures at units 1 to 3.
+    glGenBuffers(1, &frameBuffer_);
+    glBindBuffer(GL_UNIFORM_BUFFER, frameBuffer_);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameConstants), nullptr, GL_STREAM_DRAW);
+    for (TexelBuffer* texels : {&objects_, &materialTexels_}) {
+        glGenBuffers(1, &texels->buffer);
+        glGenTextures(1, &texels->texture);
+        glBindBuffer(GL_TEXTURE_BUFFER, texels->buffer);
+        glBufferData(GL_TEXTURE_BUFFER, sizeof(Vector4) * 8, nullptr, GL_DYNAMIC_DRAW);
+        glBindTexture(GL_TEXTURE_BUFFER, texels->texture);
+        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, texels->buffer);
+    }
+    glGenBuffers(1, &instanceBuffer_);
+    glGenTextures(1, &instanceTexture_);
+    glBindBuffer(GL_TEXTURE_BUFFER, instanceBuffer_);
+    glBufferData(GL_TEXTURE_BUFFER, sizeof(std::uint32_t) * 64, nullptr, GL_STREAM_DRAW);
+    glBindTexture(GL_TEXTURE_BUFFER, instanceTexture_);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_R32UI, instanceBuffer_);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    // Handle 0: the material of an item without one, lit white.
+    const Vector4 none[4] = {Vector4(1.0f), Vector4(0.0f), Vector4(1.0f, 0.0f, 0.0f, 0.0f), Vector4(0.0f)};
+    materialTexels_.Write(0, none);
+    meshes_.resize(1);
+
     uiVertices_.reserve(4096);
-    transparent_.reserve(256);
     canvases_.reserve(32);
     hud_.reserve(1024);
 }
 
 OpenGlRenderDevice::~OpenGlRenderDevice() {
-    for (auto& [key, mesh] : meshes_) {
+    for (GpuMesh& mesh : meshes_) {
+        if (!mesh.vertexArray)
+            continue;
         glDeleteVertexArrays(1, &mesh.vertexArray);
         glDeleteBuffers(1, &mesh.vertexBuffer);
         glDeleteBuffers(1, &mesh.indexBuffer);
     }
+    for (TexelBuffer* texels : {&objects_, &materialTexels_}) {
+        glDeleteTextures(1, &texels->texture);
+        glDeleteBuffers(1, &texels->buffer);
+    }
+    glDeleteTextures(1, &instanceTexture_);
+    glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteBuffers(1, &frameBuffer_);
     glDeleteVertexArrays(1, &uiVertexArray_);
     glDeleteBuffers(1, &uiVertexBuffer_);
     glDeleteTextures(1, &fontTexture_);
-    glDeleteProgram(meshProgram_);
+    for (const MeshProgram& program : meshPrograms_)
+        glDeleteProgram(program.program);
     glDeleteProgram(uiProgram_);
 }
 
+void OpenGlRenderDevice::TexelBuffer::Write(std::size_t at, std::span<const Vector4> values) {
+    if (at + values.size() > texels.size())
+        texels.resize(at + values.size(), Vector4(0.0f));
+    std::copy(values.begin(), values.end(), texels.begin() + static_cast<std::ptrdiff_t>(at));
+    dirtyFirst = std::min(dirtyFirst, at);
+    dirtyEnd = std::max(dirtyEnd, at + values.size());
+}
+
+bool OpenGlRenderDevice::TexelBuffer::Send() {
+    if (dirtyFirst >= dirtyEnd)
+        return false;
+    glBindBuffer(GL_TEXTURE_BUFFER, buffer);
+    if (texels.size() > capacity) {
+        // Grown past the buffer: a new one, twice as large, takes everything.
+        capacity = std::max(texels.size(), capacity * 2);
+        glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(Vector4)), nullptr,
+                     GL_DYNAMIC_DRAW);
+        dirtyFirst = 0;
+        dirtyEnd = texels.size();
+    }
+    glBufferSubData(GL_TEXTURE_BUFFER, static_cast<GLintptr>(dirtyFirst * sizeof(Vector4)),
+                    static_cast<GLsizeiptr>((dirtyEnd - dirtyFirst) * sizeof(Vector4)), texels.data() + dirtyFirst);
+    dirtyFirst = SIZE_MAX;
+    dirtyEnd = 0;
+    return true;
+}
+
+std::uint32_t OpenGlRenderDevice::HandleOf(std::unordered_map<std::uint64_t, std::uint32_t>& handles,
+                                           std::vector<std::uint32_t>& free, std::uint32_t& next, ObjectId id) {
+    auto [it, added] = handles.try_emplace(Key(id), 0u);
+    if (added) {
+        if (!free.empty()) {
+            it->second = free.back();
+            free.pop_back();
+        } else {
+            it->second = next++;
+        }
+    }
+    return it->second;
+}
+
 void OpenGlRenderDevice::CreatePrograms() {
-    meshProgram_ = Link(MeshVertexSource, MeshFragmentSource);
-    auto at = [&](const char* name) { return glGetUniformLocation(meshProgram_, name); };
-    mesh_ = {at("uModel"),
-             at("uNormal"),
-             at("uViewProjection"),
-             at("uEye"),
-             at("uMode"),
-             at("uBaseColor"),
-             at("uEmission"),
-             at("uReveal"),
-             at("uVisibleOnlyUnderUv"),
-             at("uAmbient"),
-             at("uLightCount"),
-             at("uLightPosition"),
-             at("uLightDirection"),
-             at("uLightColor")};
+    for (int index = 0; index < SurfaceProgramCount; ++index) {
+        const std::string header =
+            "#version 330 core\n#define MODE " + std::to_string(index) + "\n" + MeshFrameBlock;
+        MeshProgram& mesh = meshPrograms_[static_cast<std::size_t>(index)];
+        mesh.program = Link(MeshVertexSource, MeshFragmentSource, header.c_str());
+        mesh.firstInstance = glGetUniformLocation(mesh.program, "uFirstInstance");
+        if (const unsigned block = glGetUniformBlockIndex(mesh.program, "Frame"); block != GL_INVALID_INDEX)
+            glUniformBlockBinding(mesh.program, block, 0);
+        // The buffer textures' units never change, so they are set once here.
+        glUseProgram(mesh.program);
+        glUniform1i(glGetUniformLocation(mesh.program, "uObjects"), 1);
+        glUniform1i(glGetUniformLocation(mesh.program, "uInstances"), 2);
+        glUniform1i(glGetUniformLocation(mesh.program, "uMaterials"), 3);
+    }
+    glUseProgram(0);
     uiProgram_ = Link(UiVertexSource, UiFragmentSource);
     uiTransform_ = glGetUniformLocation(uiProgram_, "uTransform");
     uiAtlas_ = glGetUniformLocation(uiProgram_, "uAtlas");
@@ -323,27 +420,42 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
     // The engine winds the triangles it sees from the front clockwise.
     glFrontFace(GL_CW);
 
-    lightCount_ = 0;
+    int lightCount = 0;
     for (const RenderLight& entry : frame.lights) {
         const Light* light = entry.light;
-        if (!light || !light->IsActiveAndEnabled() || lightCount_ == MaxLights)
+        if (!light || !light->IsActiveAndEnabled() || lightCount == MaxLights)
             continue;
         const float type = light->type == LightType::Directional ? 0.0f
                            : light->type == LightType::Point     ? 1.0f
                                                                  : 2.0f;
         const float cosHalf = std::cos(std::clamp(light->spotAngle, 1.0f, 179.0f) * 0.5f * Deg2Rad);
         const Vector3 direction = glm::normalize(entry.direction);
-        lightPosition_[lightCount_] = Vector4(entry.position, type);
-        lightDirection_[lightCount_] = Vector4(direction, cosHalf);
-        lightColor_[lightCount_] =
-            Vector4(Vector3(light->color) * std::max(light->intensity, 0.0f), light->range);
-        ++lightCount_;
+        const auto at = static_cast<std::size_t>(lightCount);
+        constants_.lightPosition[at] = Vector4(entry.position, type);
+        constants_.lightDirection[at] = Vector4(direction, cosHalf);
+        constants_.lightColor[at] = Vector4(Vector3(light->color) * std::max(light->intensity, 0.0f), light->range);
+        ++lightCount;
     }
+    constants_.lightCount = glm::ivec4(lightCount, 0, 0, 0);
+    constants_.ambient = Vector4(ambient_.r, ambient_.g, ambient_.b, 0.0f);
+    // The buffers the mesh programs read, bound once for the frame (the window host or the
+    // headset binding may have bound others between frames).
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, frameBuffer_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_BUFFER, objects_.texture);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_BUFFER, instanceTexture_);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_BUFFER, materialTexels_.texture);
+    glActiveTexture(GL_TEXTURE0);
     GatherCanvases();
 }
 
 void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
-    GpuMesh& gpu = meshes_[Key(mesh.Id())];
+    const std::uint32_t handle = HandleOf(meshHandles_, freeMeshes_, nextMesh_, mesh.Id());
+    if (handle >= meshes_.size())
+        meshes_.resize(handle + 1);
+    GpuMesh& gpu = meshes_[handle];
     if (!gpu.vertexArray) {
         glGenVertexArrays(1, &gpu.vertexArray);
         glGenBuffers(1, &gpu.vertexBuffer);
@@ -380,91 +492,80 @@ void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
 }
 
 void OpenGlRenderDevice::UploadMaterial(const Material& material) {
-    GpuMaterial& gpu = materials_[Key(material.Id())];
-    const Shader* shader = material.GetShader();
-    const std::string_view name = shader ? std::string_view(shader->Name()) : std::string_view(shaders::Lit);
-    static const int baseColor = Shader::PropertyToId("_BaseColor");
-    static const int color = Shader::PropertyToId("_Color");
-    static const int emissionColor = Shader::PropertyToId("_EmissionColor");
-    static const int emissionStrength = Shader::PropertyToId("_EmissionStrength");
-    static const int reveal = Shader::PropertyToId("_Reveal");
-    static const int visibleOnlyUnderUv = Shader::PropertyToId("_VisibleOnlyUnderUv");
-    gpu = {};
-    if (name == shaders::UVReveal) {
-        gpu.mode = Mode::UvReveal;
-        gpu.transparent = true;
-        gpu.baseColor = material.GetColor(baseColor);
-        const Color emission = material.GetColor(emissionColor);
-        gpu.emission = Color(Vector3(emission), material.GetFloat(emissionStrength));
-        gpu.reveal = material.GetFloat(reveal);
-        gpu.visibleOnlyUnderUv = material.GetFloat(visibleOnlyUnderUv);
-    } else if (name == shaders::Sprite || name == shaders::UnlitTransparent) {
-        gpu.mode = Mode::Unlit;
-        gpu.transparent = true;
-        gpu.baseColor = material.GetColor(color);
-    } else if (name == shaders::PipelineUnlit || name == shaders::UnlitColor) {
-        gpu.mode = Mode::Unlit;
-        gpu.baseColor = material.GetColor(name == shaders::PipelineUnlit ? baseColor : color);
-        gpu.transparent = gpu.baseColor.a < 0.999f;
-    } else {
-        // The lit shader, and the fallback for shaders this device does not know.
-        gpu.mode = Mode::Lit;
-        gpu.baseColor = material.HasProperty(baseColor)
-                            ? material.GetColor(baseColor) * material.GetColor(color)
-                            : material.GetColor(color);
-        if (!material.HasProperty(baseColor) && !material.HasProperty(color))
-            gpu.baseColor = Color(1.0f);
-        gpu.emission = Color(Vector3(material.GetColor(emissionColor)), 0.0f);
-        gpu.transparent = gpu.baseColor.a < 0.999f;
-    }
+    const std::uint32_t handle = HandleOf(materialHandles_, freeMaterials_, nextMaterial_, material.Id());
+    const Surface surface = SurfaceOf(material);
+    const Vector4 texels[4] = {surface.baseColor, surface.emission,
+                               Vector4(surface.reveal, surface.visibleOnlyUnderUv, 0.0f, 0.0f), Vector4(0.0f)};
+    materialTexels_.Write(std::size_t(handle) * 4, texels);
+    draws_.SetMaterial(handle, surface.program, surface.transparent);
 }
 
-void OpenGlRenderDevice::UploadTransform(const RenderItem& item) {
-    GpuTransform& gpu = transforms_[Key(item.rendererId)];
-    gpu.model = item.transform->LocalToWorldMatrix();
-    gpu.normal = glm::inverseTranspose(glm::mat3(gpu.model));
-    gpu.position = Vector3(gpu.model[3]);
-}
-
-void OpenGlRenderDevice::SetViewUniforms(const Matrix4& viewProjection, const Vector3& eye) {
-    UseProgram(meshProgram_);
-    glUniformMatrix4fv(mesh_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(mesh_.eye, 1, glm::value_ptr(eye));
-    glUniform3f(mesh_.ambient, ambient_.r, ambient_.g, ambient_.b);
-    glUniform1i(mesh_.lightCount, lightCount_);
-    if (lightCount_ > 0) {
-        glUniform4fv(mesh_.lightPosition, lightCount_, glm::value_ptr(lightPosition_[0]));
-        glUniform4fv(mesh_.lightDirection, lightCount_, glm::value_ptr(lightDirection_[0]));
-        glUniform4fv(mesh_.lightColor, lightCount_, glm::value_ptr(lightColor_[0]));
-    }
-}
-
-void OpenGlRenderDevice::DrawItem(const RenderFrame& frame, const RenderItem& item) {
-    auto mesh = meshes_.find(Key(item.mesh->Id()));
-    auto transform = transforms_.find(Key(item.rendererId));
-    if (mesh == meshes_.end() || transform == transforms_.end() || mesh->second.indexCount == 0)
-        return;
-    GpuMaterial fallback;
-    const GpuMaterial* material = &fallback;
+void OpenGlRenderDevice::ItemChanged(const RenderFrame& frame, const RenderItem& item) {
+    // The first material that is there is the one drawn.
+    std::uint32_t material = 0;
     for (const RenderMaterialSlot& slot : frame.MaterialsOf(item)) {
         if (!slot.material)
             continue;
-        if (auto found = materials_.find(Key(slot.material->Id())); found != materials_.end())
-            material = &found->second;
+        if (auto found = materialHandles_.find(Key(slot.material->Id())); found != materialHandles_.end())
+            material = found->second;
         break;
     }
-    SetTransparent(material->transparent);
-    BindVertexArray(mesh->second.vertexArray);
-    glUniformMatrix4fv(mesh_.model, 1, GL_FALSE, glm::value_ptr(transform->second.model));
-    glUniformMatrix3fv(mesh_.normal, 1, GL_FALSE, glm::value_ptr(transform->second.normal));
-    glUniform1i(mesh_.mode, static_cast<int>(material->mode));
-    glUniform4fv(mesh_.baseColor, 1, glm::value_ptr(material->baseColor));
-    glUniform4fv(mesh_.emission, 1, glm::value_ptr(material->emission));
-    glUniform1f(mesh_.reveal, material->reveal);
-    glUniform1f(mesh_.visibleOnlyUnderUv, material->visibleOnlyUnderUv);
-    glDrawElements(GL_TRIANGLES, mesh->second.indexCount, GL_UNSIGNED_INT, nullptr);
-    ++stats_.drawCalls;
-    ++stats_.itemsDrawn;
+    std::uint32_t mesh = 0;
+    if (item.mesh)
+        if (auto found = meshHandles_.find(Key(item.mesh->Id())); found != meshHandles_.end())
+            mesh = found->second;
+    const Matrix4 model = item.transform->LocalToWorldMatrix();
+    const std::uint32_t slot = draws_.Place(item.rendererId);
+    draws_.SetObject(slot, mesh != 0 && meshes_[mesh].indexCount > 0, mesh, material, model,
+                     item.mesh ? item.mesh->LocalBounds() : Bounds{});
+    const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
+    const Vector4 texels[8] = {model[0],
+                               model[1],
+                               model[2],
+                               model[3],
+                               Vector4(normal[0], static_cast<float>(material)),
+                               Vector4(normal[1], 0.0f),
+                               Vector4(normal[2], 0.0f),
+                               Vector4(0.0f)};
+    objects_.Write(std::size_t(slot) * 8, texels);
+}
+
+void OpenGlRenderDevice::SetViewUniforms(const Matrix4& viewProjection, const Vector3& eye) {
+    constants_.viewProjection = viewProjection;
+    constants_.eye = Vector4(eye, 0.0f);
+    // A new store each view, so that writing it never waits for the draws of the view before.
+    glBindBuffer(GL_UNIFORM_BUFFER, frameBuffer_);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameConstants), &constants_, GL_STREAM_DRAW);
+    ++stats_.uniformUploads;
+}
+
+void OpenGlRenderDevice::DrawMeshes(const Matrix4& viewProjection, const Vector3& eye) {
+    objects_.Send();
+    materialTexels_.Send();
+    draws_.Build(viewProjection, eye);
+    stats_.itemsCulled += draws_.Stats().culled;
+    const std::span<const std::uint32_t> instances = draws_.Instances();
+    if (instances.empty())
+        return;
+    SetViewUniforms(viewProjection, eye);
+    glBindBuffer(GL_TEXTURE_BUFFER, instanceBuffer_);
+    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(instances.size_bytes()), instances.data(),
+                 GL_STREAM_DRAW);
+    for (const DrawBatch& batch : draws_.Batches()) {
+        const GpuMesh& mesh = meshes_[batch.mesh];
+        if (mesh.indexCount == 0)
+            continue;
+        const MeshProgram& program = meshPrograms_[static_cast<std::size_t>(batch.program)];
+        SetTransparent(batch.transparent);
+        UseProgram(program.program);
+        BindVertexArray(mesh.vertexArray);
+        glUniform1i(program.firstInstance, static_cast<GLint>(batch.firstInstance));
+        ++stats_.uniformUploads;
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.instanceCount));
+        ++stats_.drawCalls;
+        stats_.itemsDrawn += static_cast<int>(batch.instanceCount);
+    }
 }
 
 void OpenGlRenderDevice::SetEyeTargets(const EyeTarget* left, const EyeTarget* right) {
@@ -493,7 +594,6 @@ void OpenGlRenderDevice::DrawEye(const RenderFrame& frame, const RenderView& vie
     // A headset has no screen over the eyes: overlay canvases (fades, menus) are drawn in each eye.
     DrawOverlays(static_cast<float>(width_), static_cast<float>(height_));
     SetTransparent(false);
-    UseProgram(meshProgram_);
     width_ = windowWidth;
     height_ = windowHeight;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -524,38 +624,11 @@ void OpenGlRenderDevice::DrawView(const RenderFrame& frame, const RenderView& vi
     }
     DrawScene(frame, camera, viewProjection, eye);
     SetTransparent(false);
-    UseProgram(meshProgram_);
 }
 
-void OpenGlRenderDevice::DrawScene(const RenderFrame& frame, const Camera& camera, const Matrix4& viewProjection,
+void OpenGlRenderDevice::DrawScene(const RenderFrame& /*frame*/, const Camera& camera, const Matrix4& viewProjection,
                                    const Vector3& eye) {
-    SetViewUniforms(viewProjection, eye);
-    transparent_.clear();
-    for (std::uint32_t index = 0; index < frame.items.size(); ++index) {
-        const RenderItem& item = frame.items[index];
-        if (!item.mesh)
-            continue;
-        bool transparent = false;
-        for (const RenderMaterialSlot& slot : frame.MaterialsOf(item)) {
-            if (!slot.material)
-                continue;
-            if (auto found = materials_.find(Key(slot.material->Id())); found != materials_.end())
-                transparent = found->second.transparent;
-            break;
-        }
-        if (transparent) {
-            auto transform = transforms_.find(Key(item.rendererId));
-            const Vector3 position =
-                transform != transforms_.end() ? transform->second.position : Vector3(0.0f);
-            transparent_.push_back({glm::distance(position, eye), index});
-            continue;
-        }
-        DrawItem(frame, item);
-    }
-    std::sort(transparent_.begin(), transparent_.end(),
-              [](const Sorted& a, const Sorted& b) { return a.distance > b.distance; });
-    for (const Sorted& entry : transparent_)
-        DrawItem(frame, frame.items[entry.item]);
+    DrawMeshes(viewProjection, eye);
 
     // Canvases drawn by this camera, and those placed in the world.
     const float pixelScale = static_cast<float>(height_) / ReferenceHeight;
@@ -679,6 +752,7 @@ void OpenGlRenderDevice::FlushUi(const Matrix4& transform, bool depthTest) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, fontTexture_);
     glUniform1i(uiAtlas_, 0);
+    stats_.uniformUploads += 2;
     glDisable(GL_CULL_FACE);
     if (!depthTest)
         glDisable(GL_DEPTH_TEST);
@@ -691,21 +765,30 @@ void OpenGlRenderDevice::FlushUi(const Matrix4& transform, bool depthTest) {
 }
 
 void OpenGlRenderDevice::ReleaseRenderer(ObjectId renderer) {
-    transforms_.erase(Key(renderer));
+    draws_.Remove(renderer);
 }
 
 void OpenGlRenderDevice::ReleaseMesh(ObjectId mesh) {
-    auto it = meshes_.find(Key(mesh));
-    if (it == meshes_.end())
+    auto it = meshHandles_.find(Key(mesh));
+    if (it == meshHandles_.end())
         return;
-    glDeleteVertexArrays(1, &it->second.vertexArray);
-    glDeleteBuffers(1, &it->second.vertexBuffer);
-    glDeleteBuffers(1, &it->second.indexBuffer);
-    meshes_.erase(it);
+    GpuMesh& gpu = meshes_[it->second];
+    glDeleteVertexArrays(1, &gpu.vertexArray);
+    glDeleteBuffers(1, &gpu.vertexBuffer);
+    glDeleteBuffers(1, &gpu.indexBuffer);
+    if (boundVertexArray_ == gpu.vertexArray)
+        boundVertexArray_ = 0;
+    gpu = {};
+    freeMeshes_.push_back(it->second);
+    meshHandles_.erase(it);
 }
 
 void OpenGlRenderDevice::ReleaseMaterial(ObjectId material) {
-    materials_.erase(Key(material));
+    auto it = materialHandles_.find(Key(material));
+    if (it == materialHandles_.end())
+        return;
+    freeMaterials_.push_back(it->second);
+    materialHandles_.erase(it);
 }
 
 void OpenGlRenderDevice::DrawOverlays(float width, float height) {

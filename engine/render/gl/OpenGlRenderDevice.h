@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/render/DrawList.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/gl/OpenGlFont.h"
 
@@ -22,17 +23,22 @@ struct OpenGlFrameStats {
     int drawCalls = 0;
     /// Vertex array binds, program binds and blend or depth-write switches.
     int stateChanges = 0;
+    /// glUniform calls and writes of uniform buffers (the per-frame constants).
+    int uniformUploads = 0;
+    /// Meshes drawn (instances, summed over the views), and those left out as outside the view.
     int itemsDrawn = 0;
+    int itemsCulled = 0;
     int textVertices = 0;
 };
 
 /// Draws frames with OpenGL 3.3 core into the current context's default framebuffer (a window's,
 /// a hidden one's under Xvfb). Meshes are lit by the frame's lights (directional, point, spot
 /// with its cone) with depth and back-face culling; transparent materials are drawn after the
-/// opaque ones, farthest first. The built-in shaders map to a few modes: lit, unlit, and the UV
-/// reveal, whose surface shows to the degree "_Reveal" and, with "_VisibleOnlyUnderUv" at 1, only
-/// where a spot light (the UV torch) reaches it, glowing in "_EmissionColor" at
-/// "_EmissionStrength". Canvases of the world are drawn over the scene: their text from a
+/// opaque ones, farthest first. The built-in shaders map to one program each (SurfaceOf): lit,
+/// unlit, and the UV reveal. Each view is culled to its frustum (each eye's own on a headset) and
+/// its opaque draws sorted by program, material, mesh and distance; runs of one mesh and material
+/// are one instanced draw. The per-frame constants are one uniform buffer, the objects' matrices
+/// and material handles one buffer updated only where a renderer changed, the materials another. Canvases of the world are drawn over the scene: their text from a
 /// TrueType font, faded by canvas groups; a canvas with a canvas group and no text is a fade panel
 /// (black at the group's alpha). Textures have no pixels in the engine yet: surfaces show their
 /// colours.
@@ -92,7 +98,7 @@ protected:
     void BeginFrame(const RenderFrame& frame) override;
     void UploadMesh(const Mesh& mesh) override;
     void UploadMaterial(const Material& material) override;
-    void UploadTransform(const RenderItem& item) override;
+    void ItemChanged(const RenderFrame& frame, const RenderItem& item) override;
     void DrawView(const RenderFrame& frame, const RenderView& view) override;
     void ReleaseRenderer(ObjectId renderer) override;
     void ReleaseMesh(ObjectId mesh) override;
@@ -100,35 +106,34 @@ protected:
     void EndFrame(const RenderFrame& frame) override;
 
 private:
-    enum class Mode : int { Lit = 0, Unlit = 1, UvReveal = 2 };
     struct GpuMesh {
         unsigned vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
         int indexCount = 0;
     };
-    struct GpuMaterial {
-        Mode mode = Mode::Lit;
-        bool transparent = false;
-        Color baseColor{1.0f};
-        Color emission{0.0f}; // rgb, strength in a
-        float reveal = 1.0f;
-        float visibleOnlyUnderUv = 0.0f;
+    /// A buffer of float texels read by the shaders through a buffer texture, with a copy here
+    /// so that it can grow, and the range written since it was last sent.
+    struct TexelBuffer {
+        unsigned buffer = 0, texture = 0;
+        std::vector<Vector4> texels;
+        std::size_t capacity = 0;
+        std::size_t dirtyFirst = SIZE_MAX, dirtyEnd = 0;
+        void Write(std::size_t at, std::span<const Vector4> values);
+        /// Sends what was written; true when it did.
+        bool Send();
     };
-    struct GpuTransform {
-        Matrix4 model{1.0f};
-        glm::mat3 normal{1.0f};
-        Vector3 position{0.0f};
-    };
-    struct Sorted {
-        float distance = 0.0f;
-        std::uint32_t item = 0;
+    struct MeshProgram {
+        unsigned program = 0;
+        int firstInstance = -1;
     };
 
     void CreatePrograms();
     void SetViewUniforms(const Matrix4& viewProjection, const Vector3& eye);
-    void DrawItem(const RenderFrame& frame, const RenderItem& item);
     void SetTransparent(bool transparent);
     void BindVertexArray(unsigned vertexArray);
     void UseProgram(unsigned program);
+    /// A handle for an asset (0 for none), made on first use; releasing frees it for reuse.
+    static std::uint32_t HandleOf(std::unordered_map<std::uint64_t, std::uint32_t>& handles,
+                                  std::vector<std::uint32_t>& free, std::uint32_t& next, ObjectId id);
     void GatherCanvases();
     void AppendCanvas(const Canvas& canvas, const Matrix4* world, float pixelScale, float width,
                       float height);
@@ -136,27 +141,41 @@ private:
     void DrawEye(const RenderFrame& frame, const RenderView& view);
     void DrawScene(const RenderFrame& frame, const Camera& camera, const Matrix4& viewProjection,
                    const Vector3& eye);
+    void DrawMeshes(const Matrix4& viewProjection, const Vector3& eye);
     void DrawOverlays(float width, float height);
 
     OpenGlWindow& window_;
     World& world_;
-    unsigned meshProgram_ = 0, uiProgram_ = 0;
+    std::array<MeshProgram, SurfaceProgramCount> meshPrograms_{};
+    unsigned uiProgram_ = 0;
     unsigned uiVertexArray_ = 0, uiVertexBuffer_ = 0, fontTexture_ = 0;
     std::size_t uiBufferCapacity_ = 0;
-    struct MeshUniforms {
-        int model, normal, viewProjection, eye, mode, baseColor, emission, reveal, visibleOnlyUnderUv,
-            ambient, lightCount, lightPosition, lightDirection, lightColor;
-    } mesh_{};
     int uiTransform_ = 0, uiAtlas_ = 0;
 
-    std::unordered_map<std::uint64_t, GpuMesh> meshes_;
-    std::unordered_map<std::uint64_t, GpuMaterial> materials_;
-    std::unordered_map<std::uint64_t, GpuTransform> transforms_;
-    std::vector<Sorted> transparent_;
+    /// The per-frame constants, laid out as the shaders' Frame block (std140).
+    struct FrameConstants {
+        Matrix4 viewProjection{1.0f};
+        Vector4 eye{0.0f};
+        Vector4 ambient{0.0f};
+        glm::ivec4 lightCount{0};
+        std::array<Vector4, 8> lightPosition{};
+        std::array<Vector4, 8> lightDirection{};
+        std::array<Vector4, 8> lightColor{};
+    };
+    FrameConstants constants_;
+    unsigned frameBuffer_ = 0;
+    /// The object slots of each view's draws in order (unsigned texels).
+    unsigned instanceBuffer_ = 0, instanceTexture_ = 0;
+    TexelBuffer objects_, materialTexels_;
+
+    DrawList draws_;
+    // Meshes and materials by handle; handle 0 is none (a material-less item is lit white).
+    std::vector<GpuMesh> meshes_;
+    std::unordered_map<std::uint64_t, std::uint32_t> meshHandles_, materialHandles_;
+    std::vector<std::uint32_t> freeMeshes_, freeMaterials_;
+    std::uint32_t nextMesh_ = 1, nextMaterial_ = 1;
     std::vector<Canvas*> canvases_;
     std::vector<UiVertex> uiVertices_;
-    std::vector<Vector4> lightPosition_, lightDirection_, lightColor_;
-    int lightCount_ = 0;
     Color ambient_{0.02f, 0.02f, 0.02f, 1.0f};
 
     OpenGlFont font_;

@@ -275,3 +275,115 @@ TEST(RenderSystem, AssetsAreReleasedWhenTheyNoLongerExist) {
     EXPECT_EQ(device.LastFrame().meshesReleased, 1);
     EXPECT_EQ(device.LastFrame().itemsDrawn, 0) << "the filter's mesh now reads as none";
 }
+
+TEST(RenderSystem, FrameSaysWhatChangedSinceTheFrameBefore) {
+    RenderFixture f;
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < 5; ++i)
+        renderers.push_back(&f.AddRenderer("Renderer " + std::to_string(i), {float(i), 0, 0}));
+    struct Seen {
+        bool restart = false;
+        std::vector<std::uint32_t> changed;
+        std::vector<std::uint8_t> changes;
+        std::vector<ObjectId> removed;
+    };
+    class ChangeDevice final : public RenderDevice {
+    public:
+        explicit ChangeDevice(Seen& seen) : seen_(seen) {}
+        std::string_view Name() const override { return "changes"; }
+        void BeginFrame(const RenderFrame& frame) override {
+            seen_ = {frame.restart, {frame.changedItems.begin(), frame.changedItems.end()}, {},
+                     {frame.removedRenderers.begin(), frame.removedRenderers.end()}};
+            for (std::uint32_t index : frame.changedItems)
+                seen_.changes.push_back(frame.items[index].changes);
+        }
+
+    private:
+        Seen& seen_;
+    };
+    Seen seen;
+    f.render().SetDevice(std::make_unique<ChangeDevice>(seen));
+    f.w.Step();
+    EXPECT_TRUE(seen.restart) << "a new device's first frame";
+    EXPECT_EQ(seen.changed.size(), 5u);
+
+    struct Step {
+        const char* what;
+        std::vector<std::uint32_t> changed;
+        std::uint8_t changes;
+    };
+    auto expect = [&](const Step& step) {
+        SCOPED_TRACE(step.what);
+        f.w.Step();
+        EXPECT_FALSE(seen.restart);
+        EXPECT_EQ(seen.changed, step.changed);
+        for (std::uint8_t changes : seen.changes)
+            EXPECT_EQ(changes, step.changes);
+    };
+    expect({"nothing changed", {}, 0});
+    renderers[3]->GetTransform().SetPosition({0, 5, 0});
+    expect({"one moved", {3}, render_change::Transform});
+    renderers[1]->GetMaterial()->SetColor(Color(1, 0, 0, 1));
+    expect({"one got its own material", {1}, render_change::Materials});
+    f.material().SetColor(Color(0, 1, 0, 1));
+    expect({"the shared material edited", {0, 2, 3, 4}, render_change::Materials});
+    renderers[4]->GetGameObject().GetComponent<MeshFilter>()->mesh = nullptr;
+    expect({"a mesh taken away", {4}, render_change::Mesh});
+
+    const ObjectId leaving = renderers[2]->Id();
+    renderers[2]->SetEnabled(false);
+    f.w.Step();
+    EXPECT_EQ(seen.removed, (std::vector<ObjectId>{leaving}));
+    EXPECT_TRUE(seen.changed.empty()) << "the others only closed up";
+    f.w.Step();
+    EXPECT_TRUE(seen.removed.empty());
+}
+
+TEST(RenderSystem, DeviceThatWantsNoFramesIsHandedNone) {
+    RenderFixture f;
+    f.AddRenderer("Shown");
+    f.render().SetDevice(nullptr);
+    EXPECT_EQ(f.render().Device().Name(), "none");
+    EXPECT_FALSE(f.render().Device().WantsFrames()) << "headless runs collect no frame";
+
+    int frames = 0;
+    class IdleDevice final : public RenderDevice {
+    public:
+        explicit IdleDevice(int& frames) : frames_(frames) {}
+        std::string_view Name() const override { return "idle"; }
+        bool WantsFrames() const override { return false; }
+        void BeginFrame(const RenderFrame&) override { ++frames_; }
+
+    private:
+        int& frames_;
+    };
+    f.render().SetDevice(std::make_unique<IdleDevice>(frames));
+    f.w.Step(3);
+    EXPECT_EQ(frames, 0);
+
+    // Renderers that come and go meanwhile are all there, uploaded once, when frames are wanted.
+    f.AddRenderer("Later").SetEnabled(false);
+    f.AddRenderer("Kept");
+    f.render().SetDevice(std::make_unique<NoneRenderDevice>());
+    auto& counting = static_cast<NoneRenderDevice&>(f.render().Device());
+    f.w.Step();
+    EXPECT_EQ(counting.LastFrame().transformUploads, 2);
+    EXPECT_EQ(counting.LastFrame().meshUploads, 1);
+    EXPECT_EQ(counting.LastFrame().renderersReleased, 0);
+}
+
+TEST(RenderSystem, NoneDeviceCountsTheDrawsOfEachView) {
+    RenderFixture f;
+    f.render().SetDevice(std::make_unique<NoneRenderDevice>(NoneRenderDevice::Work::Draws));
+    auto& device = static_cast<NoneRenderDevice&>(f.render().Device());
+    GameObject& head = f.w.Create("Head");
+    head.AddComponent<Camera>().stereoEnabled = true;
+    for (int i = 0; i < 6; ++i)
+        f.AddRenderer("Ahead " + std::to_string(i), {float(i) - 2.5f, 0, 5});
+    f.AddRenderer("Behind", {0, 0, -5});
+    f.w.Step();
+    EXPECT_EQ(device.LastFrame().viewsDrawn, 2);
+    EXPECT_EQ(device.LastFrame().itemsVisible, 12) << "each eye culls on its own";
+    EXPECT_EQ(device.LastFrame().itemsCulled, 2);
+    EXPECT_EQ(device.LastFrame().drawCalls, 2) << "one mesh and material: one instanced draw per eye";
+}
