@@ -14,8 +14,10 @@ bool SharedLibrary::Open(const std::string& name, std::string& error) {
         ::dlclose(handle_);
     name_ = name;
     // Every symbol resolved now, so that a broken install fails here in one line rather than
-    // later in the middle of a call; local, so that the library's names never stand in for ours.
-    handle_ = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // later in the middle of a call; local, so that the library's names never stand in for ours;
+    // never unmapped, even when closed, since what the library allocated for itself and the
+    // handlers it registered for the program's exit must outlive our handle.
+    handle_ = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle_) {
         const char* reason = ::dlerror();
         error = name + " did not load: " + (reason ? reason : "unknown reason");

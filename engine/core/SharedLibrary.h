@@ -5,7 +5,7 @@ namespace bl {
 
 /// A system library opened at run time rather than linked, so that a program pays for mapping
 /// it (and everything it depends on) only once a feature needs it, and runs without it when it
-/// is not installed. Closed with the object.
+/// is not installed. Closed with the object; once opened, it stays mapped until the program ends.
 class SharedLibrary {
 public:
     SharedLibrary() = default;
