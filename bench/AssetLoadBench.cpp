@@ -2,6 +2,8 @@
 // - the gameplay room's cold load: a fresh world built from the game's plugins, its scene files
 //   installed, then LoadSceneNow("EscapeRoom"), timed per load (manual time around the load
 //   alone); every iteration makes a new world, so nothing comes from an asset cache;
+// - its warm load: the same room loaded again into the world that holds it, whose asset cache
+//   already has its sounds, animations and templates (the old room is unloaded in the same call);
 // - the resident memory a one-hour sound costs: a one-hour mono 48 kHz FLAC file is written with
 //   libsndfile into a temporary assets folder, loaded through the world's asset cache into an
 //   AudioSource and played for a second of game time, on the none device (timing only) and on
@@ -71,6 +73,27 @@ void BM_EscapeRoomColdLoad(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EscapeRoomColdLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_EscapeRoomWarmLoad(benchmark::State& state) {
+    World world(GamePlugins());
+    InstallSceneFiles(world, AssetsFolderForBench());
+    std::string error;
+    if (!world.Scenes().LoadSceneNow("EscapeRoom", &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool loaded = world.Scenes().LoadSceneNow("EscapeRoom", &error);
+        const auto end = std::chrono::steady_clock::now();
+        if (!loaded) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+BENCHMARK(BM_EscapeRoomWarmLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// A temporary assets folder holding audio/hour.flac: one hour of a quiet 220 Hz tone, mono,
 /// 48 kHz, 16 bits. Written once per process (it takes a few seconds), removed at exit.

@@ -37,10 +37,39 @@ void UVFlashlight::OnStart() {
 void UVFlashlight::OnUpdate(const Clock& /*clock*/) {
     if (!isOn_ || !flashlightBeam)
         return;
+    // The lens and the cone are the same for every surface of the frame: measured once. The
+    // surfaces in the cone then cost one fan of lines from the lens, cast together.
+    const Beam beam = MeasureBeam();
     const std::vector<Ref<UVReactive>>& all = UVReactive::All(GetWorld());
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (UVReactive* reactive = all[i].Get())
-            reactive->SetRevealAmount(GetRevealAmount(*reactive));
+    lit_.clear();
+    directions_.clear();
+    lengths_.clear();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        UVReactive* reactive = all[i].Get();
+        if (!reactive)
+            continue;
+        Aim aim;
+        if (!InCone(beam, reactive->RevealPoint(), aim)) {
+            reactive->SetRevealAmount(0.0f);
+            continue;
+        }
+        const float strength = EvaluateBeamProximity(aim.radial, aim.maxRadius);
+        if (aim.distance <= OwnSurfaceTolerance) {
+            reactive->SetRevealAmount(strength);
+            continue;
+        }
+        lit_.push_back({reactive, strength});
+        directions_.push_back(aim.direction);
+        lengths_.push_back(aim.distance - OwnSurfaceTolerance);
+    }
+    if (lit_.empty())
+        return;
+    hits_.resize(lit_.size());
+    Physics::RaycastFan(GetWorld(), beam.origin, directions_, lengths_, hits_, AllLayers,
+                        QueryTriggerInteraction::Ignore);
+    for (std::size_t k = 0; k < lit_.size(); ++k)
+        lit_[k].surface->SetRevealAmount(Shadows(hits_[k], &lit_[k].surface->GetTransform()) ? 0.0f
+                                                                                           : lit_[k].strength);
 }
 
 void UVFlashlight::OnDisable() {
@@ -52,40 +81,58 @@ void UVFlashlight::OnDisable() {
 }
 
 float UVFlashlight::GetBeamStrengthAtPoint(const Vector3& targetPos, const Transform* targetRoot) const {
-    const Light* beam = flashlightBeam.Get();
-    if (!isOn_ || !beam)
+    if (!isOn_ || !flashlightBeam)
         return 0.0f;
-    const Transform& lens = beam->GetTransform();
-    const Vector3 origin = lens.Position();
-    const Vector3 axis = math::Normalize(lens.Forward());
-    const Vector3 toTarget = targetPos - origin;
-
-    const float depth = glm::dot(toTarget, axis);
-    if (depth <= 0.0f || depth > range)
-        return 0.0f;
-    const float halfAngle = GetBeamHalfAngle();
-    if (halfAngle <= 0.0f)
-        return 0.0f;
-    const float maxRadius = depth * std::tan(halfAngle * Deg2Rad);
-    if (maxRadius <= 0.0f)
-        return 0.0f;
-    const float radial = std::sqrt(std::max(0.0f, glm::dot(toTarget, toTarget) - depth * depth));
-    if (radial > maxRadius)
-        return 0.0f;
-
-    // Only points inside the cone get this far, so only they cost a physics query.
-    RaycastHit hit;
-    if (Physics::Linecast(GetWorld(), origin, targetPos, hit, AllLayers)) {
-        const bool ownHierarchy =
-            targetRoot && hit.collider && hit.collider->GetTransform().IsChildOf(*targetRoot);
-        if (!ownHierarchy && glm::length(hit.point - targetPos) > OwnSurfaceTolerance)
-            return 0.0f;
-    }
-    return EvaluateBeamProximity(radial, maxRadius);
+    return StrengthAt(MeasureBeam(), targetPos, targetRoot);
 }
 
-float UVFlashlight::GetRevealAmount(const UVReactive& reactive) const {
-    return GetBeamStrengthAtPoint(reactive.RevealPoint(), &reactive.GetTransform());
+UVFlashlight::Beam UVFlashlight::MeasureBeam() const {
+    const Transform& lens = flashlightBeam->GetTransform();
+    const float halfAngle = GetBeamHalfAngle();
+    return {lens.Position(), math::Normalize(lens.Forward()),
+            halfAngle > 0.0f ? std::tan(halfAngle * Deg2Rad) : 0.0f};
+}
+
+bool UVFlashlight::InCone(const Beam& beam, const Vector3& targetPos, Aim& aim) const {
+    const Vector3 toTarget = targetPos - beam.origin;
+    const float depth = glm::dot(toTarget, beam.axis);
+    if (depth <= 0.0f || depth > range)
+        return false;
+    aim.maxRadius = depth * beam.tanHalfAngle;
+    if (!(aim.maxRadius > 0.0f))
+        return false;
+    const float distanceSquared = glm::dot(toTarget, toTarget);
+    aim.radial = std::sqrt(std::max(0.0f, distanceSquared - depth * depth));
+    if (aim.radial > aim.maxRadius)
+        return false;
+    aim.distance = std::sqrt(distanceSquared);
+    aim.direction = toTarget / aim.distance;
+    return true;
+}
+
+// Only a collider met more than OwnSurfaceTolerance before the point can shadow it, so the line
+// stops there: it never walks into the surface that carries the point, nor into the wall or
+// ceiling behind it, where most of a line's broadphase nodes would be. Whenever the whole line's
+// nearest hit shadows, it is also the shorter line's nearest hit.
+bool UVFlashlight::Shadows(const RaycastHit& hit, const Transform* targetRoot) {
+    if (!hit.collider)
+        return false;
+    return !(targetRoot && hit.collider->GetTransform().IsChildOf(*targetRoot));
+}
+
+float UVFlashlight::StrengthAt(const Beam& beam, const Vector3& targetPos, const Transform* targetRoot) const {
+    Aim aim;
+    if (!InCone(beam, targetPos, aim))
+        return 0.0f;
+    // Only points inside the cone get this far, so only they cost a physics query.
+    if (aim.distance > OwnSurfaceTolerance) {
+        RaycastHit hit;
+        if (Physics::Raycast(GetWorld(), beam.origin, aim.direction, hit, aim.distance - OwnSurfaceTolerance,
+                             AllLayers, QueryTriggerInteraction::Ignore) &&
+            Shadows(hit, targetRoot))
+            return 0.0f;
+    }
+    return EvaluateBeamProximity(aim.radial, aim.maxRadius);
 }
 
 float UVFlashlight::GetBeamHalfAngle() const {
@@ -99,7 +146,8 @@ float UVFlashlight::EvaluateBeamProximity(float radialDistance, float maxRadiusA
     const float t = radialDistance / maxRadiusAtDepth;
     const float x = math::Clamp01(1.0f - math::Clamp01(t));
     const float s = x * x * (3.0f - 2.0f * x);
-    return std::pow(s, centerFocus);
+    // The default focus is a square root away from a general power, which costs several times more.
+    return centerFocus == 1.5f ? s * std::sqrt(s) : std::pow(s, centerFocus);
 }
 
 void UVFlashlight::OnActivated(const ActivateEventArgs&) {

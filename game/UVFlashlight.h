@@ -4,10 +4,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Light.h"
 #include "engine/xr/XRGrabInteractable.h"
 
 #include <memory>
+#include <vector>
 
 namespace bl {
 
@@ -54,7 +56,29 @@ public:
     static void Reflect(TypeBuilder<UVFlashlight>& type);
 
 private:
-    float GetRevealAmount(const UVReactive& reactive) const;
+    /// The beam as one frame sees it: the lens's position, its unit axis, the cone's slope.
+    struct Beam {
+        Vector3 origin;
+        Vector3 axis;
+        float tanHalfAngle;
+    };
+    /// Where a point inside the cone lies: off the axis, the cone's radius at its depth, its
+    /// distance from the lens and the unit direction there.
+    struct Aim {
+        float radial = 0.0f;
+        float maxRadius = 0.0f;
+        float distance = 0.0f;
+        Vector3 direction{0.0f};
+    };
+    /// A surface in the cone whose line the frame's fan casts, with its strength when unshadowed.
+    struct Lit {
+        UVReactive* surface;
+        float strength;
+    };
+    Beam MeasureBeam() const;
+    bool InCone(const Beam& beam, const Vector3& targetPos, Aim& aim) const;
+    static bool Shadows(const RaycastHit& hit, const Transform* targetRoot);
+    float StrengthAt(const Beam& beam, const Vector3& targetPos, const Transform* targetRoot) const;
     float GetBeamHalfAngle() const;
     float EvaluateBeamProximity(float radialDistance, float maxRadiusAtDepth) const;
     void OnActivated(const ActivateEventArgs& args);
@@ -67,6 +91,11 @@ private:
     Ref<AudioSource> audioSource_;
     /// The interactable whose event OnEnable subscribed to, so OnDisable removes exactly that one.
     Ref<XRGrabInteractable> subscribedTo_;
+    // The frame's fan of lines, kept so that a frame allocates nothing once they have grown.
+    std::vector<Lit> lit_;
+    std::vector<Vector3> directions_;
+    std::vector<float> lengths_;
+    std::vector<RaycastHit> hits_;
 };
 
 } // namespace bl

@@ -1,15 +1,25 @@
-# The torch-and-surfaces frame of the gameplay scene, written the way a Godot 3 game would write
-# it, for comparison with bench/UVLightBench.cpp: a UV torch measures its beam strength at 100
-# reveal points in its cone (a ray cast per point inside the cone, as ours does), hands each
-# surface its target level, and each surface eases its level towards the target and writes it
-# into its material's parameters. Run: godot3-server --no-window -s uv_torch_frame.gd
+# The frame of bench/UVLightBench.cpp's BM_FrameWithUVTorchOn/100, written the way a Godot 3 game
+# would write it, for scripts/bench-vs-godot.sh. The same scene: a UV torch at (0, 1.2, 0) looking
+# along +z with a 35 degree half-angle, 100 surfaces 5 cm across with a shader material each and a
+# 5 cm x 5 cm x 5 mm box collider on a static body (no meshes: the server build draws nothing and
+# its dummy renderer refuses them), spread over a sunflower disc 1.5 m across, 3 m ahead. The same
+# work each frame: for every surface the cone test and, inside the cone, one ray from the lens
+# that stops 0.1 m short of the surface (a collider nearer than that shadows it); its strength is
+# the target level; the level eases towards the target and the surface's four shader parameters
+# are written in the frames where the level moved (none once every level has settled).
+# Timed: whole frames of the engine's main loop (its physics step at 72 Hz, one per frame under
+# --fixed-fps 72, and its idle step with the torch's work), from one idle step to the one FRAMES
+# later, after WARMUP frames in which the levels settle.
+# Run: godot3-server --no-window --fixed-fps 72 -s uv_torch_frame.gd
 extends SceneTree
 
 const SURFACES = 100
-const FRAMES = 1000
+const WARMUP = 200
+const FRAMES = 5000
 const FRAME_TIME = 1.0 / 72.0
+const OWN_SURFACE_TOLERANCE = 0.1
 
-var torch_origin = Vector3(0, 1.5, 0)
+var torch_origin = Vector3(0, 1.2, 0)
 var torch_forward = Vector3(0, 0, 1)
 var half_angle_deg = 35.0
 var beam_range = 6.0
@@ -23,27 +33,24 @@ var current = []
 var target = []
 var materials = []
 var frames_run = 0
-var warmup = 5
-var logic_usec = 0
+var start_usec = 0
 
 func _initialize():
-	# Physics iterations as fast as the machine runs them: only the logic between is timed.
-	Engine.iterations_per_second = 1000
+	Engine.iterations_per_second = 72
 	for i in range(SURFACES):
-		# A grid of surfaces 3 m ahead, all inside the cone.
-		var x = (i % 10 - 4.5) * 0.12
-		var y = 1.5 + (i / 10 - 4.5) * 0.12
-		var p = Vector3(x, y, 3.0)
+		var radius = 0.75 * sqrt((i + 0.5) / SURFACES)
+		var turn = 2.399963 * i
+		var p = Vector3(radius * cos(turn), 1.2 + radius * sin(turn), 3.0)
 		points.append(p)
 		current.append(0.0)
 		target.append(0.0)
 		var body = StaticBody.new()
 		var shape = CollisionShape.new()
 		var box = BoxShape.new()
-		box.extents = Vector3(0.05, 0.05, 0.01)
+		box.extents = Vector3(0.025, 0.025, 0.0025)
 		shape.shape = box
 		body.add_child(shape)
-		body.translation = p + Vector3(0, 0, 0.01)
+		body.translation = p
 		root.add_child(body)
 		roots.append(body)
 		var material = ShaderMaterial.new()
@@ -62,41 +69,43 @@ func beam_strength(space, point, owner):
 	var radial = sqrt(max(0.0, v.length_squared() - depth * depth))
 	if radial > max_radius:
 		return 0.0
-	var hit = space.intersect_ray(torch_origin, point, [], 0x7FFFFFFF, true, false)
-	if not hit.empty():
-		if hit.collider != owner and hit.position.distance_to(point) > 0.1:
+	var distance = v.length()
+	if distance > OWN_SURFACE_TOLERANCE:
+		var end = torch_origin + v * ((distance - OWN_SURFACE_TOLERANCE) / distance)
+		var hit = space.intersect_ray(torch_origin, end, [], 0x7FFFFFFF, true, false)
+		if not hit.empty() and hit.collider != owner:
 			return 0.0
 	var x = clamp(1.0 - clamp(radial / max_radius, 0.0, 1.0), 0.0, 1.0)
-	var s = 3.0 * x * x - 2.0 * x * x * x
+	var s = x * x * (3.0 - 2.0 * x)
 	return pow(s, center_focus)
 
-func _iteration(_delta):
-	# A few physics iterations first, so that the server has taken the bodies in.
-	warmup -= 1
-	if warmup > 0:
-		return false
+func torch_frame():
 	var space = root.get_world().direct_space_state
-	var start = OS.get_ticks_usec()
 	for i in range(SURFACES):
 		target[i] = clamp(beam_strength(space, points[i], roots[i]), 0.0, 1.0)
 	for i in range(SURFACES):
 		var gap = target[i] - current[i]
-		if abs(gap) >= max(0.000001 * max(abs(current[i]), abs(target[i])), 1e-37):
-			var rate = reveal_speed if gap > 0.0 else hide_speed
-			var step = rate * FRAME_TIME
-			if abs(gap) <= step:
-				current[i] = target[i]
-			else:
-				current[i] += step * sign(gap)
+		if abs(gap) < max(0.000001 * max(abs(current[i]), abs(target[i])), 1e-37):
+			continue
+		var rate = reveal_speed if gap > 0.0 else hide_speed
+		var step = rate * FRAME_TIME
+		if abs(gap) <= step:
+			current[i] = target[i]
+		else:
+			current[i] += step * sign(gap)
 		var m = materials[i]
 		m.set_shader_param("_Reveal", current[i])
 		m.set_shader_param("_VisibleOnlyUnderUv", 1.0)
-		m.set_shader_param("_EmissionColor", Color(0.6, 0.2, 1.0, 1.0))
-		m.set_shader_param("_EmissionStrength", 2.0)
-	logic_usec += OS.get_ticks_usec() - start
+		m.set_shader_param("_EmissionColor", Color(0.55, 0.0, 1.0, 1.0))
+		m.set_shader_param("_EmissionStrength", 5.0)
+
+func _idle(_delta):
+	torch_frame()
 	frames_run += 1
-	if frames_run >= FRAMES:
-		print("godot_ns_per_frame=%d" % int(logic_usec * 1000.0 / frames_run))
+	if frames_run == WARMUP:
+		start_usec = OS.get_ticks_usec()
+	elif frames_run == WARMUP + FRAMES:
+		print("godot_ns_per_frame=%d" % int((OS.get_ticks_usec() - start_usec) * 1000.0 / FRAMES))
 		quit()
 		return true
 	return false

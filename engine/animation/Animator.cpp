@@ -150,6 +150,21 @@ void Animator::Bind() {
     poseB_.assign(bindings_.size(), PoseValue{});
     writtenA_.assign(bindings_.size(), 0);
     writtenB_.assign(bindings_.size(), 0);
+    // A state whose clips have no second key gives the same pose at every time: a hand's open,
+    // grip and pinch poses, blended by the grip.
+    stillStates_.clear();
+    sampledState_ = -1;
+    if (bound_)
+        for (const AnimatorState& state : bound_->States()) {
+            auto still = [](const AnimationClip* clip) {
+                return !clip || std::all_of(clip->Tracks().begin(), clip->Tracks().end(),
+                                            [](const AnimationTrack& track) { return track.times.size() <= 1; });
+            };
+            bool holds = still(state.clip.get());
+            for (const AnimatorBlendMotion& motion : state.blend)
+                holds = holds && still(motion.clip.get());
+            stillStates_.push_back(holds ? 1 : 0);
+        }
     Restart();
 }
 
@@ -432,8 +447,28 @@ void Animator::SamplePose(int state, float time, std::vector<PoseValue>& pose,
     }
 }
 
+bool Animator::CurrentPoseStillSampled() {
+    if (stillStates_[static_cast<std::size_t>(current_)] == 0) {
+        sampledState_ = -1;
+        return false;
+    }
+    const auto& blend = bound_->States()[static_cast<std::size_t>(current_)].blend;
+    bool same = sampledState_ == current_ && sampledWeights_.size() == blend.size();
+    sampledWeights_.resize(blend.size());
+    for (std::size_t i = 0; i < blend.size(); ++i) {
+        const float weight = std::clamp(values_[static_cast<std::size_t>(blend[i].parameter)].number, 0.0f, 1.0f);
+        same = same && sampledWeights_[i] == weight;
+        sampledWeights_[i] = weight;
+    }
+    sampledState_ = current_;
+    return same;
+}
+
 void Animator::ApplyPose(float weight) {
-    SamplePose(current_, currentTime_, poseA_, writtenA_);
+    // The pose is still written to the targets below every frame, so that anything else that
+    // moved them is put back, as with a fresh sample.
+    if (!CurrentPoseStillSampled())
+        SamplePose(current_, currentTime_, poseA_, writtenA_);
     const bool blending = next_ >= 0;
     if (blending)
         SamplePose(next_, nextTime_, poseB_, writtenB_);

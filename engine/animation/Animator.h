@@ -108,6 +108,10 @@ private:
     void EnterState(int state);
     float StateSpeed(int state) const;
     void SamplePose(int state, float time, std::vector<PoseValue>& pose, std::vector<char>& written) const;
+    /// Whether the current state's pose in poseA_ is still what SamplePose would give: the state
+    /// holds still (every track of its clips has at most one key) and neither it nor its blend
+    /// weights changed since it was sampled. Remembers the state and weights for the next frame.
+    bool CurrentPoseStillSampled();
     void ApplyPose(float weight);
     /// A change of the root's pose: a move in the root's own frame, then a turn.
     struct RootMotion {
@@ -126,6 +130,11 @@ private:
     std::vector<Binding> bindings_;
     std::vector<PoseValue> poseA_, poseB_;
     std::vector<char> writtenA_, writtenB_;
+    /// Per state of the bound controller: whether its clips hold still (see CurrentPoseStillSampled).
+    std::vector<char> stillStates_;
+    /// The state (-1: none) and blend weights poseA_ was last sampled with, while the state holds still.
+    int sampledState_ = -1;
+    std::vector<float> sampledWeights_;
     std::vector<std::string> warned_;
     int current_ = -1;
     float currentTime_ = 0;

@@ -11,6 +11,12 @@ bool Physics::Linecast(World& world, const Vector3& start, const Vector3& end, R
     return world.System<PhysicsSystem>().Linecast(start, end, hit, mask);
 }
 
+void Physics::RaycastFan(World& world, const Vector3& origin, std::span<const Vector3> unitDirections,
+                         std::span<const float> lengths, std::span<RaycastHit> hits, LayerMask mask,
+                         QueryTriggerInteraction queryTriggers) {
+    world.System<PhysicsSystem>().RaycastFan(origin, unitDirections, lengths, hits, mask, queryTriggers);
+}
+
 bool Physics::Raycast(World& world, const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       LayerMask mask, QueryTriggerInteraction queryTriggers) {
     return world.System<PhysicsSystem>().Raycast(origin, direction, hit, maxDistance, mask, queryTriggers);

@@ -39,6 +39,14 @@ public:
     static bool Raycast(World& world, const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                         LayerMask mask = AllLayers,
                         QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
+    /// Raycast for many rays from one origin at once: hits[i] is the nearest collider along
+    /// unitDirections[i] within lengths[i] (clamped as Raycast's), its collider none where the ray
+    /// meets nothing or its length is not positive. Answers as one Raycast per ray would, for one
+    /// broadphase walk when the rays keep to a small part of the scene. Allocates nothing once
+    /// its buffers have grown.
+    static void RaycastFan(World& world, const Vector3& origin, std::span<const Vector3> unitDirections,
+                           std::span<const float> lengths, std::span<RaycastHit> hits, LayerMask mask = AllLayers,
+                           QueryTriggerInteraction queryTriggers = QueryTriggerInteraction::UseGlobal);
     /// Colliders whose volume overlaps the sphere, written into `results` (at most results.size();
     /// the order is the physics world's, the same for the same scene); returns the number written.
     /// Allocates nothing.

@@ -173,6 +173,84 @@ bool PhysicsQueries::Raycast(const Vector3& origin, const Vector3& unitDirection
     return found;
 }
 
+void PhysicsQueries::RaycastFan(const Vector3& origin, std::span<const Vector3> unitDirections,
+                                std::span<const float> lengths, std::span<RaycastHit> hits, float limit,
+                                LayerMask mask, bool triggers) {
+    const std::size_t rays = std::min({unitDirections.size(), lengths.size(), hits.size()});
+    Vector3 lo = origin, hi = origin;
+    for (std::size_t i = 0; i < rays; ++i) {
+        hits[i] = RaycastHit{};
+        const Vector3 end = origin + unitDirections[i] * std::min(std::max(lengths[i], 0.0f), limit);
+        lo = glm::min(lo, end);
+        hi = glm::max(hi, end);
+    }
+    // Past this many candidates the rays' own nearest-first walks, which skip what lies beyond
+    // their nearest hit, test fewer boxes than every ray testing every candidate.
+    constexpr std::size_t MaxCandidates = 24;
+    std::vector<PhysicsState::FanCandidate>& candidates = state_.fanCandidates;
+    candidates.clear();
+    bool crowded = false;
+    const btDbvtVolume volume = btDbvtVolume::FromMM(ToBullet(lo), ToBullet(hi));
+    btNodeStack& stack = state_.nodeStack;
+    for (const btDbvt& tree : state_.broadphase.m_sets) {
+        if (!tree.m_root)
+            continue;
+        stack.resize(0);
+        stack.push_back(tree.m_root);
+        while (!crowded && stack.size() > 0) {
+            const btDbvtNode* node = stack[stack.size() - 1];
+            stack.pop_back();
+            if (!Intersect(node->volume, volume))
+                continue;
+            if (node->isinternal()) {
+                stack.push_back(node->childs[1]);
+                stack.push_back(node->childs[0]);
+                continue;
+            }
+            const auto* proxy = static_cast<const btDbvtProxy*>(node->data);
+            ForEachCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject), [&](int slot) {
+                if (Accepts(state_.colliders[slot], mask, triggers))
+                    candidates.push_back({slot, node->volume});
+            });
+            crowded = candidates.size() > MaxCandidates;
+        }
+    }
+    if (crowded) {
+        for (std::size_t i = 0; i < rays; ++i)
+            if (lengths[i] > 0.0f)
+                Raycast(origin, unitDirections[i], std::min(lengths[i], limit), hits[i], mask, triggers);
+        return;
+    }
+    const btVector3 from = ToBullet(origin);
+    for (std::size_t i = 0; i < rays; ++i) {
+        const Vector3& direction = unitDirections[i];
+        btVector3 inverse;
+        for (int axis = 0; axis < 3; ++axis)
+            inverse[axis] = direction[axis] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / direction[axis];
+        float best = std::min(lengths[i], limit);
+        if (!(best > 0.0f))
+            continue;
+        RaycastHit& hit = hits[i];
+        for (const PhysicsState::FanCandidate& candidate : candidates) {
+            if (RayEntry(from, inverse, candidate.box, best) < 0.0f)
+                continue;
+            const ColliderRecord& record = state_.colliders[candidate.slot];
+            float distance;
+            Vector3 normal;
+            const bool hitIt = record.geometry.kind == ColliderShape::Mesh
+                                   ? MeshRay(record, origin, direction, best, distance, normal)
+                                   : record.geometry.Raycast(origin, direction, best, distance, normal);
+            if (hitIt && (!hit.collider || distance < best)) {
+                best = distance;
+                hit.collider = record.collider;
+                hit.distance = distance;
+                hit.point = origin + direction * distance;
+                hit.normal = normal;
+            }
+        }
+    }
+}
+
 bool PhysicsQueries::MeshClosestPoint(const Collider& collider, const Vector3& worldPoint,
                                       Vector3& out) const {
     if (!state_.Registered(&collider, collider.physicsSlot_))

@@ -3,6 +3,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsState.h"
 
+#include <span>
+
 namespace bl::physics {
 
 /// The queries of a PhysicsSystem on its Bullet broadphase, with exact tests of the candidates'
@@ -14,6 +16,13 @@ public:
     /// The nearest accepted collider along the ray (unit direction) within maxDistance.
     bool Raycast(const Vector3& origin, const Vector3& unitDirection, float maxDistance, RaycastHit& hit,
                  LayerMask mask, bool triggers) const;
+    /// Raycast for each ray from one origin (unit directions, each with its own length, at most
+    /// `limit`) into
+    /// hits[i], whose collider stays none where that ray meets nothing. One walk of the
+    /// broadphase for the box around all the rays finds what they may meet; each ray then tests
+    /// only those. Falls back to one walk per ray when that box holds many colliders.
+    void RaycastFan(const Vector3& origin, std::span<const Vector3> unitDirections, std::span<const float> lengths,
+                    std::span<RaycastHit> hits, float limit, LayerMask mask, bool triggers);
     /// Calls `sink(collider)` for each accepted collider overlapping the sphere until it returns
     /// false.
     template <class Sink>

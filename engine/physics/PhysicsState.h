@@ -63,6 +63,13 @@ public:
     };
     /// The stack of the ray query's tree walk, kept for the same reason.
     std::vector<RayNode> rayStack;
+    /// A collider that a fan of rays may meet, with its broadphase box.
+    struct FanCandidate {
+        int slot = 0;
+        btDbvtVolume box;
+    };
+    /// The candidates of the fan query, kept for the same reason.
+    std::vector<FanCandidate> fanCandidates;
 
     /// Whether a collider is registered here, in that slot.
     bool Registered(const Collider* collider, int slot) const;

@@ -320,6 +320,14 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
                                        QueryHitsTriggers(queryTriggers));
 }
 
+void PhysicsSystem::RaycastFan(const Vector3& origin, std::span<const Vector3> unitDirections,
+                               std::span<const float> lengths, std::span<RaycastHit> hits, LayerMask mask,
+                               QueryTriggerInteraction queryTriggers) {
+    SyncTransforms();
+    internals_->queries.RaycastFan(origin, unitDirections, lengths, hits, MaxQueryDistance, mask,
+                                   QueryHitsTriggers(queryTriggers));
+}
+
 bool PhysicsSystem::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, LayerMask mask) {
     return Raycast(start, end - start, hit, glm::length(end - start), mask, QueryTriggerInteraction::Ignore);
 }

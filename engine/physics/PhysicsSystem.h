@@ -48,6 +48,8 @@ public:
     bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, LayerMask mask);
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                  LayerMask mask, QueryTriggerInteraction queryTriggers);
+    void RaycastFan(const Vector3& origin, std::span<const Vector3> unitDirections, std::span<const float> lengths,
+                    std::span<RaycastHit> hits, LayerMask mask, QueryTriggerInteraction queryTriggers);
     int OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results, LayerMask mask,
                       QueryTriggerInteraction queryTriggers);
     void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out, LayerMask mask,

@@ -1,5 +1,6 @@
 #include "engine/xr/XRBaseInputInteractor.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 
@@ -25,8 +26,14 @@ bool XRBaseInputInteractor::CanStartSelection() const {
     return canStartSelection_ && !waitForRelease_;
 }
 
+const std::vector<Ref<XRBaseInputInteractor>>& XRBaseInputInteractor::All(World& world) {
+    return world.Service<ComponentRegistry<XRBaseInputInteractor>>().All();
+}
+
 void XRBaseInputInteractor::OnEnable() {
     XRBaseInteractor::OnEnable();
+    // Listed for the UI's pointers, which would otherwise search the scene for hands every frame.
+    GetWorld().Service<ComponentRegistry<XRBaseInputInteractor>>().Add(*this);
     // Start from the inputs as they are, so a held button is not taken for a fresh press.
     InputSystem& input = GetWorld().System<InputSystem>();
     selectDown_ = ReadPressed(&input, handedness, selectInput, false).down;
@@ -37,6 +44,11 @@ void XRBaseInputInteractor::OnEnable() {
     waitForRelease_ = false;
     selectActive_ = selectActionTrigger == InputTriggerType::State ? selectPressed_ : true;
     canStartSelection_ = false;
+}
+
+void XRBaseInputInteractor::OnDisable() {
+    GetWorld().Service<ComponentRegistry<XRBaseInputInteractor>>().Remove(*this);
+    XRBaseInteractor::OnDisable();
 }
 
 void XRBaseInputInteractor::PreprocessInteractor(UpdatePhase phase) {

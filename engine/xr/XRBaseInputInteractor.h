@@ -46,7 +46,11 @@ public:
     bool ShouldDeactivate() const override { return !activatePressed_ && activateWasPressed_; }
     void PreprocessInteractor(UpdatePhase phase) override;
 
+    /// The enabled input interactors of `world`, in the order they were enabled.
+    static const std::vector<Ref<XRBaseInputInteractor>>& All(World& world);
+
     void OnEnable() override;
+    void OnDisable() override;
     static void Reflect(TypeBuilder<XRBaseInputInteractor>& type);
 
     template <class T> static void ReflectInputInteractor(TypeBuilder<T>& type);

@@ -24,8 +24,11 @@ void XRUIInputModule::OnDisable() {
 }
 
 void XRUIInputModule::OnUpdate(const Clock& /*clock*/) {
+    // A copy: a pointer's events may enable or disable hands, which changes the registry.
     interactors_.clear();
-    GetWorld().FindAllOfType<XRBaseInputInteractor>(interactors_);
+    for (const Ref<XRBaseInputInteractor>& entry : XRBaseInputInteractor::All(GetWorld()))
+        if (XRBaseInputInteractor* interactor = entry.Get())
+            interactors_.push_back(interactor);
     for (Pointer& pointer : pointers_)
         pointer.seen = false;
     for (XRBaseInputInteractor* interactor : interactors_) {

@@ -290,6 +290,32 @@ TEST(UVFlashlight, DrivesEveryRegisteredSurfaceEachFrameWhileOn) {
     EXPECT_NEAR(lit.CurrentReveal(), 1.0f - 2.0f / 72.0f, 1e-5f) << "and they fade at their hide speed";
 }
 
+TEST(UVFlashlight, EachFrameShadowsSurfacesAsThePointQueryDoes) {
+    // The frame casts all its lines together; each surface must get what the query for its own
+    // point gives, shadows included.
+    Torch t;
+    UVReactive& open = t.Surface("Open", {0.3f, 0, 2});
+    UVReactive& walled = t.Surface("Walled", {-0.3f, 0, 3});
+    t.Box("Wall", {-0.3f, 0, 1.5f}, {0.4f, 0.4f, 0.1f});
+    UVReactive& ownBody = t.Surface("Own Body", {0, 0.4f, 3});
+    t.Box("Body", {0, 0.4f, 2.5f}, {0.2f, 0.2f, 0.2f}, &ownBody.GetGameObject());
+    UVReactive& onItsPanel = t.Surface("On Its Panel", {0, -0.4f, 3});
+    t.Box("Panel", {0, -0.4f, 3.05f}, {0.5f, 0.5f, 0.2f});
+    UVReactive& nearLens = t.Surface("Near The Lens", {0, 0, 0.05f});
+    t.w.Step();
+    t.Activate();
+    t.w.Step();
+    for (UVReactive* surface : {&open, &walled, &ownBody, &onItsPanel, &nearLens}) {
+        SCOPED_TRACE(surface->ObjectName());
+        EXPECT_NEAR(surface->TargetReveal(), t.Strength(surface->RevealPoint(), &surface->GetTransform()), 1e-6f);
+    }
+    EXPECT_GT(open.TargetReveal(), 0.5f);
+    EXPECT_EQ(walled.TargetReveal(), 0.0f);
+    EXPECT_GT(ownBody.TargetReveal(), 0.5f);
+    EXPECT_GT(onItsPanel.TargetReveal(), 0.5f);
+    EXPECT_GT(nearLens.TargetReveal(), 0.5f);
+}
+
 TEST(UVFlashlight, SurfacesFollowTheTorchTheSameFrameWhicheverWasMadeFirst) {
     for (bool surfaceFirst : {true, false}) {
         SCOPED_TRACE(surfaceFirst ? "surface made first" : "torch made first");

@@ -455,3 +455,34 @@ TEST(Animator, BlendMotionsMoveThePoseTowardsTheirClipByAFloat) {
     EXPECT_NEAR(std::abs(glm::dot(rig.bone.GetTransform().LocalRotation(), math::Identity())), 1.0f, 1e-6f)
         << "a weight back at 0 leaves the pose bent";
 }
+
+TEST(Animator, AStillPoseIsWrittenEveryFrameAndFollowsItsStateAndWeights) {
+    // A still state's pose is sampled once while nothing it depends on changes, but it is still
+    // written each frame, and a new weight or state takes effect at once.
+    Rig rig;
+    AnimatorState still =
+        State("Still", HoldClip("Bone", {1, 0, 0}), {Transition(1, {{0, AnimatorConditionMode::If, 0}})});
+    still.blend = {{1, HoldClip("Bone", {3, 0, 0}), {}}};
+    rig.Play(std::make_shared<const AnimatorController>(
+        "still-then-moving", std::vector{Parameter("Go", Type::Trigger), Parameter("Amount", Type::Float)},
+        std::vector{still, State("Moving", std::make_shared<const AnimationClip>(
+                                                "slide", 1.0f, true,
+                                                std::vector{VectorTrack("Bone", AnimationProperty::Position,
+                                                                        {{0.0f, Vector3(0)}, {1.0f, Vector3(8, 0, 0)}})}))},
+        std::vector<AnimatorStateTransition>{}));
+    rig.test.Step(2);
+    ExpectNear(rig.BonePosition(), {1, 0, 0});
+    rig.bone.GetTransform().SetLocalPosition({5, 5, 5});
+    rig.test.Step();
+    SCOPED_TRACE("a target moved by something else is put back");
+    ExpectNear(rig.BonePosition(), {1, 0, 0});
+    rig.animator.SetFloat("Amount", 0.5f);
+    rig.test.Step();
+    ExpectNear(rig.BonePosition(), {2, 0, 0});
+    rig.animator.SetTrigger("Go");
+    rig.test.Step();
+    EXPECT_TRUE(rig.animator.IsInState("Moving"));
+    const Vector3 first = rig.BonePosition();
+    rig.test.Step();
+    EXPECT_GT(glm::length(rig.BonePosition() - first), 0.5f) << "a moving state is sampled every frame";
+}

@@ -373,3 +373,50 @@ TEST(Physics, QueriesAndSettingsBelongToOneWorld) {
     EXPECT_EQ(Physics::Gravity(b.world()), Vector3(0, -9.81f, 0));
     EXPECT_TRUE(Physics::QueriesHitTriggers(b.world()));
 }
+
+TEST(Physics, RaycastFanAnswersAsOneRaycastPerRay) {
+    // A sparse scene (the fan tests its few candidates) and one of 40 boxes around the rays (it
+    // walks the tree per ray); each ray's answer must be the one Raycast gives.
+    for (int crowd : {0, 40}) {
+        SCOPED_TRACE(crowd);
+        TestWorld t;
+        AddBox(t, "Wall", {0, 0, 6}, {8, 8, 0.2f});
+        AddBox(t, "Crate", {1, 0, 3}, {0.5f, 0.5f, 0.5f});
+        AddBox(t, "Ghost", {-1, 0, 3}, {0.5f, 0.5f, 0.5f}).SetTrigger(true);
+        AddBox(t, "Hidden", {0, 1, 3}, {0.5f, 0.5f, 0.5f}).GetGameObject().SetLayer(3);
+        AddQuad(t.Create("Quad", {0, -1.5f, 4}));
+        for (int i = 0; i < crowd; ++i)
+            AddBox(t, "Post", {-2.0f + 0.1f * static_cast<float>(i), 2.5f, 2.0f}, {0.05f, 0.05f, 0.05f});
+        const Vector3 origin{0, 0, 0};
+        const std::vector<Vector3> directions = {
+            math::Normalize(Vector3(1, 0, 3)),  math::Normalize(Vector3(-1, 0, 3)), math::Normalize(Vector3(0, 1, 3)),
+            math::Normalize(Vector3(0, -1, 4)), Vector3(0, 0, 1),                    math::Normalize(Vector3(1, 0, 3)),
+            Vector3(0, 0, 1),                    math::Normalize(Vector3(-2, 2.5f, 2))};
+        const std::vector<float> lengths = {10, 10, 10, 10, 10, 2, 0, 10};
+        std::vector<RaycastHit> hits(directions.size(), RaycastHit{&AddBox(t, "Stale", {50, 50, 50}), {}, {}, 9});
+        const LayerMask mask = ~(1u << 3);
+        Physics::RaycastFan(t.world(), origin, directions, lengths, hits, mask, QueryTriggerInteraction::Ignore);
+        for (std::size_t i = 0; i < directions.size(); ++i) {
+            SCOPED_TRACE(i);
+            RaycastHit one;
+            const bool found = lengths[i] > 0.0f && Physics::Raycast(t.world(), origin, directions[i], one, lengths[i],
+                                                                     mask, QueryTriggerInteraction::Ignore);
+            ASSERT_EQ(hits[i].collider != nullptr, found);
+            if (!found)
+                continue;
+            EXPECT_EQ(hits[i].collider, one.collider);
+            EXPECT_NEAR(hits[i].distance, one.distance, Tolerance);
+            ExpectNear(hits[i].point, one.point);
+            ExpectNear(hits[i].normal, one.normal);
+        }
+        // What each ray meets: the crate, the wall behind the trigger and the masked box, the quad,
+        // the wall, nothing within 2 m, nothing for a zero length.
+        const char* expected[] = {"Crate", "Wall", "Wall", "Quad", "Wall", nullptr, nullptr};
+        for (std::size_t i = 0; i < std::size(expected); ++i)
+            EXPECT_EQ(hits[i].collider ? hits[i].collider->ObjectName() : std::string("nothing"),
+                      expected[i] ? expected[i] : "nothing")
+                << i;
+        EXPECT_EQ(hits[7].collider ? hits[7].collider->ObjectName() : std::string("nothing"),
+                  crowd ? "Post" : "nothing");
+    }
+}
