@@ -286,14 +286,41 @@ void BodyAssembly::ApplyVelocity(BodyRecord& record) {
 }
 
 void BodyAssembly::WakeBodiesTouching(const btVector3& min, const btVector3& max) {
-    // Bodies are few next to static volumes; their own bounds are current while they sleep.
-    for (BodyRecord& record : state_.bodies) {
-        if (!record.body || !record.inWorld || record.kinematic || record.rigid->isActive())
+    // Through the broadphase, whose boxes hold each body's current bounds (and a margin): a
+    // scene being loaded adds its static volumes one by one, and a walk over every body for each
+    // would make the load quadratic. Our own stack, since the broadphase's box query makes one.
+    const btDbvtVolume volume = btDbvtVolume::FromMM(min, max);
+    btNodeStack& stack = state_.nodeStack;
+    for (const btDbvt& tree : state_.broadphase.m_sets) {
+        if (!tree.m_root)
             continue;
-        btVector3 lo, hi;
-        record.rigid->getAabb(lo, hi);
-        if (TestAabbAgainstAabb2(lo, hi, min, max))
-            record.rigid->activate(true);
+        stack.resize(0);
+        stack.push_back(tree.m_root);
+        while (stack.size() > 0) {
+            const btDbvtNode* node = stack[stack.size() - 1];
+            stack.pop_back();
+            if (!Intersect(node->volume, volume))
+                continue;
+            if (node->isinternal()) {
+                stack.push_back(node->childs[1]);
+                stack.push_back(node->childs[0]);
+                continue;
+            }
+            const auto* object = static_cast<const btCollisionObject*>(
+                static_cast<const btDbvtProxy*>(node->data)->m_clientObject);
+            // Bodies carry no collider slot; their body slot is the second index.
+            if (object->getUserIndex() >= 0 || object->getUserIndex2() < 0 ||
+                object->getUserIndex2() >= static_cast<int>(state_.bodies.size()))
+                continue;
+            BodyRecord& record = state_.bodies[object->getUserIndex2()];
+            if (!record.body || !record.inWorld || record.kinematic || record.rigid.get() != object ||
+                record.rigid->isActive())
+                continue;
+            btVector3 lo, hi;
+            record.rigid->getAabb(lo, hi);
+            if (TestAabbAgainstAabb2(lo, hi, min, max))
+                record.rigid->activate(true);
+        }
     }
 }
 
