@@ -85,13 +85,20 @@ void BM_SleepingInteractablesFrame(benchmark::State& state) {
     PhysicsSystem& physics = world.System<PhysicsSystem>();
     std::vector<Rigidbody*> bodies;
     world.FindAllOfType(bodies);
-    int asleep = 0;
-    for (Rigidbody* body : bodies)
-        asleep += physics.IsSleeping(*body) ? 1 : 0;
-    bench::MeasureWorldFrames(state, world, FrameTime);
-    state.counters["asleep"] = asleep;
-    if (asleep != count)
+    auto asleep = [&] {
+        int sleeping = 0;
+        for (Rigidbody* body : bodies)
+            sleeping += physics.IsSleeping(*body) ? 1 : 0;
+        return sleeping;
+    };
+    if (asleep() != count) {
         state.SkipWithError("not every item fell asleep");
+        return;
+    }
+    bench::MeasureWorldFrames(state, world, FrameTime);
+    state.counters["asleep"] = asleep();
+    if (asleep() != count)
+        state.SkipWithError("an item woke up");
 }
 BENCHMARK(BM_SleepingInteractablesFrame)->Arg(0)->Arg(100)->Arg(800)->Unit(benchmark::kMicrosecond);
 

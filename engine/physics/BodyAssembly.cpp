@@ -48,6 +48,7 @@ btTransform BodyAssembly::BodyFrame(const BodyRecord& record) {
 }
 
 void BodyAssembly::AddObject(ColliderRecord& record, int colliderSlot) {
+    ++state_.structureVersion;
     const bool onBody = record.body >= 0;
     const bool kinematic = onBody && state_.bodies[record.body].kinematic;
     int flags = onBody ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
@@ -65,6 +66,7 @@ void BodyAssembly::AddObject(ColliderRecord& record, int colliderSlot) {
 }
 
 void BodyAssembly::AddBodyToWorld(BodyRecord& record) {
+    ++state_.structureVersion;
     const int group =
         (record.kinematic ? KinematicGroup : DynamicGroup) | (record.solids.empty() ? NoContactGroup : 0);
     state_.world.addRigidBody(record.rigid.get(), group, -1);
@@ -80,6 +82,7 @@ void BodyAssembly::AddBodyToWorld(BodyRecord& record) {
 void BodyAssembly::RemoveBodyFromWorld(BodyRecord& record) {
     if (!record.inWorld)
         return;
+    ++state_.structureVersion;
     state_.world.removeRigidBody(record.rigid.get());
     for (int slot : record.triggers)
         state_.world.removeCollisionObject(state_.colliders[slot].object.get());
@@ -87,6 +90,7 @@ void BodyAssembly::RemoveBodyFromWorld(BodyRecord& record) {
 }
 
 void BodyAssembly::ConfigureRigid(BodyRecord& record) {
+    ++state_.structureVersion;
     btRigidBody& rigid = *record.rigid;
     btCollisionShape* shape = rigid.getCollisionShape();
     if (record.kinematic) {
@@ -196,6 +200,7 @@ void BodyAssembly::FlushDirtyBodies() {
 }
 
 void BodyAssembly::Attach(int colliderSlot, int body) {
+    ++state_.structureVersion;
     ColliderRecord& record = state_.colliders[colliderSlot];
     record.body = body;
     record.child = -1;
@@ -227,6 +232,7 @@ void BodyAssembly::Attach(int colliderSlot, int body) {
 }
 
 void BodyAssembly::Detach(int colliderSlot) {
+    ++state_.structureVersion;
     ColliderRecord& record = state_.colliders[colliderSlot];
     if (record.body >= 0) {
         BodyRecord& body = state_.bodies[record.body];

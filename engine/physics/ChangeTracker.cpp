@@ -149,6 +149,7 @@ void ChangeTracker::SyncCollider(int colliderSlot) {
         record.shape = BulletShape::Build(collider, record.geometry);
         if (record.object) {
             const bool inWorld = record.body < 0 || state_.bodies[record.body].inWorld;
+            ++state_.structureVersion;
             if (inWorld)
                 state_.world.removeCollisionObject(record.object.get());
             record.object->setCollisionShape(record.shape->shape.get());

@@ -2,6 +2,7 @@
 #include "engine/physics/BodyRecord.h"
 #include "engine/physics/BroadphaseFilter.h"
 #include "engine/physics/ColliderRecord.h"
+#include "engine/physics/ContactDispatcher.h"
 #include "engine/physics/TransformWatch.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -26,13 +27,16 @@ public:
 
     PhysicsSystem& owner;
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
+    ContactDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     BroadphaseFilter filter;
     /// Metres per second squared.
     Vector3 gravity{0.0f, -9.81f, 0.0f};
+    /// Counts changes to what names a contact (collider slots, body parts, trigger flags, which
+    /// bodies are dynamic): after one, the reports read every contact afresh.
+    std::uint64_t structureVersion = 0;
 
     std::vector<ColliderRecord> colliders;
     std::vector<int> freeColliders;
