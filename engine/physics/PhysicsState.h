@@ -3,6 +3,7 @@
 #include "engine/physics/BroadphaseFilter.h"
 #include "engine/physics/ColliderRecord.h"
 #include "engine/physics/ContactDispatcher.h"
+#include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/TransformWatch.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -30,7 +31,7 @@ public:
     ContactDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     BroadphaseFilter filter;
     /// Metres per second squared.
     Vector3 gravity{0.0f, -9.81f, 0.0f};
