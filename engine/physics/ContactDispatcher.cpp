@@ -51,6 +51,10 @@ void ContactDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatch
     auto& self = static_cast<ContactDispatcher&>(dispatcher);
     const auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Bullet leaves a pair alone when both sides rest, before any other test: most pairs of a
+    // quiet room, answered here without a call.
+    if (!object0->isActive() && !object1->isActive())
+        return;
     // The default callback processes the pair exactly when this holds (it has no side effects).
     const bool processed = dispatcher.needsCollision(object0, object1);
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
