@@ -231,9 +231,80 @@ void BodyAssembly::Attach(int colliderSlot, int body) {
     }
 }
 
+bool BodyAssembly::AwaitBody(int colliderSlot) {
+    ColliderRecord& record = state_.colliders[colliderSlot];
+    const PhysicsSystem* owner = &state_.owner;
+    // The body that will own it: enabled on an active object, not registered yet (its own
+    // enable runs later in this activation).
+    const Rigidbody* coming = FindBodyAbove(record.collider->GetTransform(), [owner](const Rigidbody& body) {
+        return body.physicsSystem_ == nullptr && !body.IsDestroyed() && body.Enabled() &&
+               body.GetGameObject().ActiveInHierarchy();
+    });
+    if (!coming || FindBody(*record.collider) >= 0)
+        return false;
+    record.key = ShapeKey::Of(*record.collider);
+    record.trigger = record.collider->isTrigger;
+    record.builtScale = ReadPose(record);
+    if (record.shape)
+        state_.retired.push_back(std::move(record.shape));
+    record.shape = BulletShape::Build(*record.collider, record.geometry);
+    btVector3 lo, hi;
+    record.shape->shape->getAabb(ColliderFrame(record), lo, hi);
+    // A body's box touching it would have made a Bullet pair with the static volume; that path
+    // stays as it was.
+    const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+    btNodeStack& stack = state_.nodeStack;
+    for (const btDbvt& tree : state_.broadphase.m_sets) {
+        if (!tree.m_root)
+            continue;
+        stack.resize(0);
+        stack.push_back(tree.m_root);
+        while (stack.size() > 0) {
+            const btDbvtNode* node = stack[stack.size() - 1];
+            stack.pop_back();
+            if (!Intersect(node->volume, volume))
+                continue;
+            if (node->isinternal()) {
+                stack.push_back(node->childs[1]);
+                stack.push_back(node->childs[0]);
+            } else if (static_cast<const btDbvtProxy*>(node->data)->m_collisionFilterGroup &
+                       (DynamicGroup | KinematicGroup)) {
+                return false;
+            }
+        }
+    }
+    record.awaitingBody = true;
+    record.awaitMin = lo;
+    record.awaitMax = hi;
+    state_.awaitingColliders.push_back(colliderSlot);
+    // What adding the static volume did: take a proxy id and wake the bodies under it.
+    ++state_.broadphase.m_gid;
+    WakeBodiesTouching(lo, hi);
+    return true;
+}
+
+void BodyAssembly::SettleAwaiting() {
+    for (std::size_t i = 0; i < state_.awaitingColliders.size(); ++i) {
+        const int slot = state_.awaitingColliders[i];
+        ColliderRecord& record = state_.colliders[slot];
+        if (!record.collider || !record.awaitingBody)
+            continue;
+        record.awaitingBody = false;
+        Attach(slot, FindBody(*record.collider));
+    }
+    state_.awaitingColliders.clear();
+}
+
 void BodyAssembly::Detach(int colliderSlot) {
     ++state_.structureVersion;
     ColliderRecord& record = state_.colliders[colliderSlot];
+    if (record.awaitingBody) {
+        // What removing the brief static volume did: the broadphase tidies its pairs at the next
+        // step, and the bodies under it wake.
+        record.awaitingBody = false;
+        state_.broadphase.m_needcleanup = true;
+        WakeBodiesTouching(record.awaitMin, record.awaitMax);
+    }
     if (record.body >= 0) {
         BodyRecord& body = state_.bodies[record.body];
         if (record.object) {

@@ -85,6 +85,7 @@ void ChangeTracker::ColliderChanged(int colliderSlot) {
 }
 
 void ChangeTracker::Sync() {
+    assembly_.SettleAwaiting();
     // Bodies first: their parts are placed relative to them. Syncing reads every moved transform
     // back, which lets it tell this tracker again at its next write.
     for (int watch : state_.movedWatches) {

@@ -106,8 +106,10 @@ void PhysicsSystem::AddCollider(Collider& collider) {
     collider.physicsSlot_ = slot;
     ++state.colliderCount;
     internals_->tracker.WatchCollider(slot);
-    internals_->assembly.Attach(slot, internals_->assembly.FindBody(collider));
-    internals_->assembly.FlushDirtyBodies();
+    if (!internals_->assembly.AwaitBody(slot)) {
+        internals_->assembly.Attach(slot, internals_->assembly.FindBody(collider));
+        internals_->assembly.FlushDirtyBodies();
+    }
     state.freshColliders.push_back(slot);
 }
 
@@ -259,6 +261,7 @@ void PhysicsSystem::SyncTransforms() {
 void PhysicsSystem::SweepForStep() {
     physics::PhysicsInternals& parts = *internals_;
     physics::PhysicsState& state = parts.state;
+    parts.assembly.SettleAwaiting();
     for (std::size_t i = 0; i < state.bodies.size(); ++i) {
         Rigidbody* body = state.bodies[i].body;
         if (body && body->IsDestroyed())
