@@ -233,10 +233,9 @@ void BodyAssembly::Attach(int colliderSlot, int body) {
 
 bool BodyAssembly::AwaitBody(int colliderSlot) {
     ColliderRecord& record = state_.colliders[colliderSlot];
-    const PhysicsSystem* owner = &state_.owner;
     // The body that will own it: enabled on an active object, not registered yet (its own
     // enable runs later in this activation).
-    const Rigidbody* coming = FindBodyAbove(record.collider->GetTransform(), [owner](const Rigidbody& body) {
+    const Rigidbody* coming = FindBodyAbove(record.collider->GetTransform(), [](const Rigidbody& body) {
         return body.physicsSystem_ == nullptr && !body.IsDestroyed() && body.Enabled() &&
                body.GetGameObject().ActiveInHierarchy();
     });
@@ -274,12 +273,9 @@ bool BodyAssembly::AwaitBody(int colliderSlot) {
         }
     }
     record.awaitingBody = true;
-    record.awaitMin = lo;
-    record.awaitMax = hi;
     state_.awaitingColliders.push_back(colliderSlot);
-    // What adding the static volume did: take a proxy id and wake the bodies under it.
+    // What adding the static volume did: take a proxy id. (It woke no body: none touches it.)
     ++state_.broadphase.m_gid;
-    WakeBodiesTouching(lo, hi);
     return true;
 }
 
@@ -300,10 +296,9 @@ void BodyAssembly::Detach(int colliderSlot) {
     ColliderRecord& record = state_.colliders[colliderSlot];
     if (record.awaitingBody) {
         // What removing the brief static volume did: the broadphase tidies its pairs at the next
-        // step, and the bodies under it wake.
+        // step. (It woke no body: none touched it.)
         record.awaitingBody = false;
         state_.broadphase.m_needcleanup = true;
-        WakeBodiesTouching(record.awaitMin, record.awaitMax);
     }
     if (record.body >= 0) {
         BodyRecord& body = state_.bodies[record.body];

@@ -23,8 +23,9 @@ public:
     /// entering the Bullet world as a static volume and leaving it again at once: Bullet's pair
     /// cache walks every pair of the world at each removal, which made loading a scene of many
     /// items quadratic. It does so only when no body's bounds touch it (so that no Bullet pair
-    /// would have been made) and leaves the world as the brief static volume would have: the
-    /// same bodies woken, the same proxy ids taken. Returns whether it waits.
+    /// would have been made, nor any body woken) and leaves the broadphase as the brief static
+    /// volume would have: the same proxy ids taken, the same tidying of pairs at the next step.
+    /// Returns whether it waits.
     bool AwaitBody(int colliderSlot);
     /// Gives the colliders still waiting (their body did not come) their role as static volumes.
     void SettleAwaiting();

@@ -23,10 +23,8 @@ struct ColliderRecord {
     bool trigger = false;
     /// Waiting in the list of colliders whose fields changed.
     bool fieldsChanged = false;
-    /// Registered, waiting for its body (BodyAssembly::AwaitBody), with the bounds its static
-    /// volume would have had.
+    /// Registered, waiting for its body (BodyAssembly::AwaitBody).
     bool awaitingBody = false;
-    btVector3 awaitMin{0, 0, 0}, awaitMax{0, 0, 0};
     ShapeKey key;
     /// The lossy scale the shape was built at.
     Vector3 builtScale{1.0f};
