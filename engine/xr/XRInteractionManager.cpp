@@ -582,11 +582,15 @@ void XRInteractionManager::ProcessFrame(UpdatePhase phase) {
             interactor->ProcessInteractor(phase);
     const std::size_t interactableCount = interactables_.size();
     // Only those that have work to do are called: an idle grab item (most of a room's) costs
-    // one byte read here.
-    for (std::size_t i = 0; i < interactableCount && i < interactables_.size() && IsAlive(); ++i)
-        if (interactableProcessing_[i])
-            if (XRBaseInteractable* interactable = interactables_[i].Get(); interactable && Usable(*interactable))
-                interactable->ProcessInteractable(phase);
+    // one byte read here. Only a call can destroy this manager, so it is checked before each.
+    for (std::size_t i = 0; i < interactableCount && i < interactables_.size(); ++i) {
+        if (!interactableProcessing_[i])
+            continue;
+        if (!IsAlive())
+            break;
+        if (XRBaseInteractable* interactable = interactables_[i].Get(); interactable && Usable(*interactable))
+            interactable->ProcessInteractable(phase);
+    }
     --iterating_;
     if (iterating_ == 0 && holes_)
         Compact();
