@@ -60,7 +60,10 @@ void BodyAssembly::AddObject(ColliderRecord& record, int colliderSlot) {
     int group = onBody ? (kinematic ? KinematicGroup : DynamicGroup) : StaticGroup;
     if (record.trigger)
         group |= TriggerGroup;
-    state_.world.addCollisionObject(record.object.get(), group, -1);
+    if (onBody)
+        state_.world.addCollisionObject(record.object.get(), group, -1);
+    else
+        state_.AddStatic(*record.object, group);
     // Static volumes sleep so that Bullet leaves their bounds alone; the sync updates them.
     record.object->forceActivationState(onBody ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }
@@ -314,7 +317,7 @@ void BodyAssembly::Detach(int colliderSlot) {
         // Bodies resting on a static volume must not stay asleep in the air once it is gone.
         btVector3 lo, hi;
         record.object->getCollisionShape()->getAabb(record.object->getWorldTransform(), lo, hi);
-        state_.world.removeCollisionObject(record.object.get());
+        state_.RemoveObject(*record.object);
         WakeBodiesTouching(lo, hi);
     }
     record.object.reset();

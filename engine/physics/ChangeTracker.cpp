@@ -152,7 +152,7 @@ void ChangeTracker::SyncCollider(int colliderSlot) {
             const bool inWorld = record.body < 0 || state_.bodies[record.body].inWorld;
             ++state_.structureVersion;
             if (inWorld)
-                state_.world.removeCollisionObject(record.object.get());
+                state_.RemoveObject(*record.object);
             record.object->setCollisionShape(record.shape->shape.get());
             record.object->setWorldTransform(BodyAssembly::ColliderFrame(record));
             if (inWorld)

@@ -71,6 +71,10 @@ public:
     /// The stack of the ray query's tree walk, kept for the same reason.
     std::vector<RayNode> rayStack;
 
+    /// Puts a static volume's object into the broadphase only (see the definition).
+    void AddStatic(btCollisionObject& object, int group);
+    /// Takes an object out of the Bullet world, static or not.
+    void RemoveObject(btCollisionObject& object);
     /// Whether a collider is registered here, in that slot.
     bool Registered(const Collider* collider, int slot) const;
     /// The rigid body a registered collider belongs to (nullptr: static).
