@@ -34,6 +34,8 @@ ContactReporter::ContactReporter(PhysicsState& state) : state_(state) {
     nextPairs_.reserve(64);
     contacts_.reserve(256);
     reports_.reserve(64);
+    counts_.reserve(64);
+    changedKeys_.reserve(64);
     collision_.contacts.reserve(16);
 }
 
