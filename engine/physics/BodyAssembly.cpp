@@ -5,6 +5,8 @@
 #include "engine/physics/BulletConversions.h"
 #include "engine/physics/PhysicsSystem.h"
 
+#include <algorithm>
+
 namespace bl::physics {
 
 namespace {
@@ -64,6 +66,7 @@ void BodyAssembly::AddObject(ColliderRecord& record, int colliderSlot) {
         state_.world.addCollisionObject(record.object.get(), group, -1);
     else
         state_.AddStatic(*record.object, group);
+    KeepTreeBalanced();
     // Static volumes sleep so that Bullet leaves their bounds alone; the sync updates them.
     record.object->forceActivationState(onBody ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }
@@ -73,6 +76,7 @@ void BodyAssembly::AddBodyToWorld(BodyRecord& record) {
     const int group =
         (record.kinematic ? KinematicGroup : DynamicGroup) | (record.solids.empty() ? NoContactGroup : 0);
     state_.world.addRigidBody(record.rigid.get(), group, -1);
+    KeepTreeBalanced();
     // Code drives a kinematic body, so it never sleeps; a dynamic one may.
     record.rigid->forceActivationState(record.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     record.rigid->setDeactivationTime(0);
@@ -80,6 +84,18 @@ void BodyAssembly::AddBodyToWorld(BodyRecord& record) {
     for (int slot : record.triggers)
         AddObject(state_.colliders[slot], slot);
     record.inWorld = true;
+}
+
+void BodyAssembly::KeepTreeBalanced() {
+    // Bullet puts each new box under the one nearest to it and balances its tree only a little
+    // per step: items added row by row in one load grow a chain, and each insertion walks all of
+    // it. Rebuilding the tree top-down as it grows keeps insertions at the cost of a balanced
+    // tree's depth; the game's scenes stay far below the first rebuild.
+    btDbvt& tree = state_.broadphase.m_sets[0];
+    if (tree.m_leaves < state_.rebalanceAtLeaves)
+        return;
+    tree.optimizeTopDown(4);
+    state_.rebalanceAtLeaves = tree.m_leaves * 2;
 }
 
 void BodyAssembly::RemoveBodyFromWorld(BodyRecord& record) {

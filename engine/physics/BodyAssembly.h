@@ -59,6 +59,8 @@ public:
 
 private:
     void ConfigureRigid(BodyRecord& record);
+    /// Rebuilds the broadphase's tree of moving boxes when it has grown by an eighth since the last time.
+    void KeepTreeBalanced();
 
     PhysicsState& state_;
 };

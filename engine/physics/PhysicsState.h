@@ -55,6 +55,8 @@ public:
     /// Colliders registered since the last step: each sync compares their fields, since code
     /// often writes a new collider's fields right after adding it.
     std::vector<int> freshColliders;
+    /// The leaf count of the broadphase's tree of moving boxes at which it is next rebuilt.
+    int rebalanceAtLeaves = 2048;
     /// Colliders waiting for their body (see BodyAssembly::AwaitBody); stale entries are skipped.
     std::vector<int> awaitingColliders;
     /// Bodies whose shape needs rebuilding.
