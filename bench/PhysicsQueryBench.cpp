@@ -3,9 +3,15 @@
 // volume. Before each query one unrelated collider's transform moves (as objects move between
 // queries in a frame). "allocs_per_query" counts heap allocations per query (the goal is 0).
 //
-// The raw side is the fair equivalent of what the engine does: Bullet's own ray test and contact
-// test on a collision world holding the same boxes, with the layer mask and (for the line cast)
-// the trigger filter in the callback's needsCollision, and the moved object's bounds updated.
+// The raw side asks Bullet the same question on a collision world holding the same boxes, with
+// the moved object's bounds updated: the line cast, the nearest solid box in the layer mask hit by
+// the segment (Bullet's ray test, the mask and the trigger filter in its callback); the overlap,
+// which boxes in the mask the sphere overlaps (Bullet's broadphase box query, then the same exact
+// sphere-against-box test the engine makes: no contact points, no penetration depth).
+//
+// The line casts cross the scene: each iteration takes the next of four segments, one over each
+// of four rows of the grid, that pass above the boxes and come down to their height about four
+// fifths of the way across, so that the nearest hit lies far along the row.
 #include "bench/AllocationCounter.h"
 
 #include "engine/core/World.h"
@@ -57,9 +63,10 @@ struct BoxSpec {
 struct SceneSpec {
     std::vector<BoxSpec> boxes;
     int side = 1;
-    /// The line cast: across the grid's diagonal, hitting the first solid box on layer 0.
-    Vector3 lineStart{-1.0f, 1.0f, -1.0f};
-    Vector3 lineEnd{0.0f};
+    /// The line casts: along four rows, from above the boxes at the near end down to their
+    /// middle at the far end.
+    static constexpr int LineCount = 4;
+    std::array<Vector3, LineCount> lineStart{}, lineEnd{};
     /// The overlap sphere: over a few boxes near the grid's centre.
     Vector3 sphereCenter{0.0f};
     float sphereRadius = 0.6f;
@@ -73,8 +80,13 @@ struct SceneSpec {
                 {{static_cast<float>(i % side) * Spacing, 1.0f, static_cast<float>(i / side) * Spacing},
                  i % 2,
                  i % 5 == 4});
-        const float far = static_cast<float>(side) * Spacing;
-        lineEnd = {far, 1.0f, far};
+        const float lastColumn = static_cast<float>(side - 1) * Spacing;
+        for (int k = 0; k < LineCount; ++k) {
+            const int row = std::min(side - 1, (side * (2 * k + 1)) / (2 * LineCount));
+            const float z = static_cast<float>(row) * Spacing;
+            lineStart[k] = {-1.0f, 1.5f, z};
+            lineEnd[k] = {lastColumn, 1.0f, z};
+        }
         const float middle = static_cast<float>(side / 2) * Spacing;
         sphereCenter = {middle, 1.0f, middle};
     }
@@ -156,25 +168,28 @@ struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
     int mask;
 };
 
-/// Every object in the mask touching the query object, into a fixed buffer.
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-    explicit OverlapCallback(int layerMask) : mask(layerMask) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return (proxy->m_collisionFilterGroup & mask) != 0;
-    }
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
-                             const btCollisionObjectWrapper* b, int, int) override {
-        if (point.getDistance() > 0 || count >= static_cast<int>(found.size()))
-            return 0;
-        const btCollisionObject* other = b->getCollisionObject();
-        if (other == query)
-            other = a->getCollisionObject();
-        if (count == 0 || found[count - 1] != other)
-            found[count++] = other;
-        return 0;
+/// Every box in the mask that the sphere overlaps, into a fixed buffer: the broadphase's
+/// candidates, each tested exactly (the sphere's centre against the box in the box's frame).
+struct OverlapCallback : btBroadphaseAabbCallback {
+    OverlapCallback(int layerMask, const btVector3& sphereCenter, btScalar sphereRadius)
+        : mask(layerMask), center(sphereCenter), radius(sphereRadius) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        if ((proxy->m_collisionFilterGroup & mask) == 0)
+            return true;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* box = static_cast<const btBoxShape*>(object->getCollisionShape());
+        const btVector3 local = object->getWorldTransform().invXform(center);
+        const btVector3 half = box->getHalfExtentsWithMargin();
+        btVector3 closest = local;
+        closest.setMax(-half);
+        closest.setMin(half);
+        if ((closest - local).length2() <= radius * radius && count < static_cast<int>(found.size()))
+            found[count++] = object;
+        return true;
     }
     int mask;
-    const btCollisionObject* query = nullptr;
+    btVector3 center;
+    btScalar radius;
     std::array<const btCollisionObject*, 64> found{};
     int count = 0;
 };
@@ -191,14 +206,17 @@ void BM_LinecastEngine(benchmark::State& state) {
     RaycastHit hit;
     int hits = 0, flip = 0;
     // Warm-up: the query's own buffers reach their size here.
-    Physics::Linecast(scene.world, spec.lineStart, spec.lineEnd, hit, 1u);
+    for (int k = 0; k < SceneSpec::LineCount; ++k)
+        Physics::Linecast(scene.world, spec.lineStart[k], spec.lineEnd[k], hit, 1u);
     const long long before = Allocations();
     for (auto _ : state) {
-        scene.mover->SetPosition((++flip & 1) ? spec.moverB : spec.moverA);
-        hits += Physics::Linecast(scene.world, spec.lineStart, spec.lineEnd, hit, 1u) ? 1 : 0;
+        const int k = ++flip % SceneSpec::LineCount;
+        scene.mover->SetPosition((flip & 1) ? spec.moverB : spec.moverA);
+        hits += Physics::Linecast(scene.world, spec.lineStart[k], spec.lineEnd[k], hit, 1u) ? 1 : 0;
         benchmark::DoNotOptimize(hit);
     }
     ReportAllocations(state, before);
+    state.counters["hits_per_query"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
     if (hits == 0)
         state.SkipWithError("the cast hits nothing");
 }
@@ -206,18 +224,23 @@ void BM_LinecastEngine(benchmark::State& state) {
 void BM_LinecastRawBullet(benchmark::State& state) {
     const SceneSpec spec(static_cast<int>(state.range(0)));
     RawScene scene(spec);
-    const btVector3 from(spec.lineStart.x, spec.lineStart.y, spec.lineStart.z);
-    const btVector3 to(spec.lineEnd.x, spec.lineEnd.y, spec.lineEnd.z);
+    std::array<btVector3, SceneSpec::LineCount> from, to;
+    for (int k = 0; k < SceneSpec::LineCount; ++k) {
+        from[k] = {spec.lineStart[k].x, spec.lineStart[k].y, spec.lineStart[k].z};
+        to[k] = {spec.lineEnd[k].x, spec.lineEnd[k].y, spec.lineEnd[k].z};
+    }
     int hits = 0, flip = 0;
     const long long before = Allocations();
     for (auto _ : state) {
-        scene.Move((++flip & 1) ? spec.moverB : spec.moverA);
-        SolidRayCallback callback(from, to, 1);
-        scene.world.rayTest(from, to, callback);
+        const int k = ++flip % SceneSpec::LineCount;
+        scene.Move((flip & 1) ? spec.moverB : spec.moverA);
+        SolidRayCallback callback(from[k], to[k], 1);
+        scene.world.rayTest(from[k], to[k], callback);
         hits += callback.hasHit() ? 1 : 0;
         benchmark::DoNotOptimize(callback.m_hitPointWorld);
     }
     ReportAllocations(state, before);
+    state.counters["hits_per_query"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
     if (hits == 0)
         state.SkipWithError("the cast hits nothing");
 }
@@ -243,18 +266,14 @@ void BM_OverlapSphereEngine(benchmark::State& state) {
 void BM_OverlapSphereRawBullet(benchmark::State& state) {
     const SceneSpec spec(static_cast<int>(state.range(0)));
     RawScene scene(spec);
-    btSphereShape sphere(spec.sphereRadius);
-    btCollisionObject query;
-    query.setCollisionShape(&sphere);
-    query.setWorldTransform(btTransform(btQuaternion::getIdentity(),
-                                        {spec.sphereCenter.x, spec.sphereCenter.y, spec.sphereCenter.z}));
+    const btVector3 center(spec.sphereCenter.x, spec.sphereCenter.y, spec.sphereCenter.z);
+    const btVector3 reach(spec.sphereRadius, spec.sphereRadius, spec.sphereRadius);
     int found = 0, flip = 0;
     const long long before = Allocations();
     for (auto _ : state) {
         scene.Move((++flip & 1) ? spec.moverB : spec.moverA);
-        OverlapCallback callback(1);
-        callback.query = &query;
-        scene.world.contactTest(&query, callback);
+        OverlapCallback callback(1, center, spec.sphereRadius);
+        scene.world.getBroadphase()->aabbTest(center - reach, center + reach, callback);
         found += callback.count;
         benchmark::DoNotOptimize(callback.found);
     }

@@ -79,7 +79,8 @@ DrawerStorageZone* DrawerStorableItem::ActiveZone() const {
 }
 
 void DrawerStorableItem::OnUpdate(const Clock& /*clock*/) {
-    if (isHeld_)
+    // Most items lie about in no zone: they cost this test, not a lookup of their zone.
+    if (isHeld_ || (!isStored_ && activeZone_.Id() == ObjectId{}))
         return;
     DrawerStorageZone* zone = activeZone_.Get();
     if (!zone) {

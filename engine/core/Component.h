@@ -25,7 +25,8 @@ enum ComponentHookBits : std::uint8_t {
 
 /// Base of every component. Hooks are no-op virtuals; a component overrides what it uses.
 ///
-/// Order: OnCreate and OnEnable run when the component is added to an object that is active in
+/// Order: OnAttach runs once when the component is put on its object, active or not; OnCreate
+/// and OnEnable run when the component is added to an object that is active in
 /// the hierarchy, or when its object first becomes so; OnStart runs once before the first update;
 /// OnDisable runs when the component is disabled or its object deactivated; OnDestroy runs when it
 /// is destroyed (after OnDisable). Deactivating the object ends all of the component's timed
@@ -59,6 +60,9 @@ public:
     void StopSequence(SequenceHandle handle);
     void StopAllSequences();
 
+    /// Runs once when the component is put on its object, before any other hook, whether or not
+    /// the object is active or in a scene yet; the object's world is reachable.
+    virtual void OnAttach() {}
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}

@@ -33,6 +33,8 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
             if (field.hookOf)
                 field.hookOf(result).SetOwner(result);
     components_.push_back(std::move(component));
+    if (world_)
+        result.OnAttach();
     if (inWorld_ && activeInHierarchy_ && world_)
         world_->ActivateComponent(result);
     return result;

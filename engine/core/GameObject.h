@@ -41,6 +41,8 @@ public:
     /// The world the object belongs to (set when it is made, detached objects included).
     World& GetWorld() const { return *world_; }
     World* TryWorld() const { return world_; }
+    /// Taken into its world's scenes (false for a detached object while a scene is built).
+    bool InWorld() const { return inWorld_; }
     /// Marked for destruction; reads as none through references already.
     bool IsDestroyed() const { return destroyed_; }
 

@@ -5,6 +5,8 @@
 #include "engine/physics/BulletConversions.h"
 #include "engine/physics/PhysicsSystem.h"
 
+#include <algorithm>
+
 namespace bl::physics {
 
 namespace {
@@ -48,6 +50,7 @@ btTransform BodyAssembly::BodyFrame(const BodyRecord& record) {
 }
 
 void BodyAssembly::AddObject(ColliderRecord& record, int colliderSlot) {
+    ++state_.structureVersion;
     const bool onBody = record.body >= 0;
     const bool kinematic = onBody && state_.bodies[record.body].kinematic;
     int flags = onBody ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
@@ -59,15 +62,21 @@ void BodyAssembly::AddObject(ColliderRecord& record, int colliderSlot) {
     int group = onBody ? (kinematic ? KinematicGroup : DynamicGroup) : StaticGroup;
     if (record.trigger)
         group |= TriggerGroup;
-    state_.world.addCollisionObject(record.object.get(), group, -1);
+    if (onBody)
+        state_.world.addCollisionObject(record.object.get(), group, -1);
+    else
+        state_.AddStatic(*record.object, group);
+    KeepTreeBalanced();
     // Static volumes sleep so that Bullet leaves their bounds alone; the sync updates them.
     record.object->forceActivationState(onBody ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }
 
 void BodyAssembly::AddBodyToWorld(BodyRecord& record) {
+    ++state_.structureVersion;
     const int group =
         (record.kinematic ? KinematicGroup : DynamicGroup) | (record.solids.empty() ? NoContactGroup : 0);
     state_.world.addRigidBody(record.rigid.get(), group, -1);
+    KeepTreeBalanced();
     // Code drives a kinematic body, so it never sleeps; a dynamic one may.
     record.rigid->forceActivationState(record.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     record.rigid->setDeactivationTime(0);
@@ -77,9 +86,22 @@ void BodyAssembly::AddBodyToWorld(BodyRecord& record) {
     record.inWorld = true;
 }
 
+void BodyAssembly::KeepTreeBalanced() {
+    // Bullet puts each new box under the one nearest to it and balances its tree only a little
+    // per step: items added row by row in one load grow a chain, and each insertion walks all of
+    // it. Rebuilding the tree top-down as it grows keeps insertions at the cost of a balanced
+    // tree's depth; the game's scenes stay far below the first rebuild.
+    btDbvt& tree = state_.broadphase.m_sets[0];
+    if (tree.m_leaves < state_.rebalanceAtLeaves)
+        return;
+    tree.optimizeTopDown(4);
+    state_.rebalanceAtLeaves = tree.m_leaves * 2;
+}
+
 void BodyAssembly::RemoveBodyFromWorld(BodyRecord& record) {
     if (!record.inWorld)
         return;
+    ++state_.structureVersion;
     state_.world.removeRigidBody(record.rigid.get());
     for (int slot : record.triggers)
         state_.world.removeCollisionObject(state_.colliders[slot].object.get());
@@ -87,6 +109,7 @@ void BodyAssembly::RemoveBodyFromWorld(BodyRecord& record) {
 }
 
 void BodyAssembly::ConfigureRigid(BodyRecord& record) {
+    ++state_.structureVersion;
     btRigidBody& rigid = *record.rigid;
     btCollisionShape* shape = rigid.getCollisionShape();
     if (record.kinematic) {
@@ -196,6 +219,7 @@ void BodyAssembly::FlushDirtyBodies() {
 }
 
 void BodyAssembly::Attach(int colliderSlot, int body) {
+    ++state_.structureVersion;
     ColliderRecord& record = state_.colliders[colliderSlot];
     record.body = body;
     record.child = -1;
@@ -226,8 +250,75 @@ void BodyAssembly::Attach(int colliderSlot, int body) {
     }
 }
 
-void BodyAssembly::Detach(int colliderSlot) {
+bool BodyAssembly::AwaitBody(int colliderSlot) {
     ColliderRecord& record = state_.colliders[colliderSlot];
+    // The body that will own it: enabled on an active object, not registered yet (its own
+    // enable runs later in this activation).
+    const Rigidbody* coming = FindBodyAbove(record.collider->GetTransform(), [](const Rigidbody& body) {
+        return body.physicsSystem_ == nullptr && !body.IsDestroyed() && body.Enabled() &&
+               body.GetGameObject().ActiveInHierarchy();
+    });
+    if (!coming || FindBody(*record.collider) >= 0)
+        return false;
+    record.key = ShapeKey::Of(*record.collider);
+    record.trigger = record.collider->isTrigger;
+    record.builtScale = ReadPose(record);
+    if (record.shape)
+        state_.retired.push_back(std::move(record.shape));
+    record.shape = BulletShape::Build(*record.collider, record.geometry);
+    btVector3 lo, hi;
+    record.shape->shape->getAabb(ColliderFrame(record), lo, hi);
+    // A body's box touching it would have made a Bullet pair with the static volume; that path
+    // stays as it was.
+    const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+    btNodeStack& stack = state_.nodeStack;
+    for (const btDbvt& tree : state_.broadphase.m_sets) {
+        if (!tree.m_root)
+            continue;
+        stack.resize(0);
+        stack.push_back(tree.m_root);
+        while (stack.size() > 0) {
+            const btDbvtNode* node = stack[stack.size() - 1];
+            stack.pop_back();
+            if (!Intersect(node->volume, volume))
+                continue;
+            if (node->isinternal()) {
+                stack.push_back(node->childs[1]);
+                stack.push_back(node->childs[0]);
+            } else if (static_cast<const btDbvtProxy*>(node->data)->m_collisionFilterGroup &
+                       (DynamicGroup | KinematicGroup)) {
+                return false;
+            }
+        }
+    }
+    record.awaitingBody = true;
+    state_.awaitingColliders.push_back(colliderSlot);
+    // What adding the static volume did: take a proxy id. (It woke no body: none touches it.)
+    ++state_.broadphase.m_gid;
+    return true;
+}
+
+void BodyAssembly::SettleAwaiting() {
+    for (std::size_t i = 0; i < state_.awaitingColliders.size(); ++i) {
+        const int slot = state_.awaitingColliders[i];
+        ColliderRecord& record = state_.colliders[slot];
+        if (!record.collider || !record.awaitingBody)
+            continue;
+        record.awaitingBody = false;
+        Attach(slot, FindBody(*record.collider));
+    }
+    state_.awaitingColliders.clear();
+}
+
+void BodyAssembly::Detach(int colliderSlot) {
+    ++state_.structureVersion;
+    ColliderRecord& record = state_.colliders[colliderSlot];
+    if (record.awaitingBody) {
+        // What removing the brief static volume did: the broadphase tidies its pairs at the next
+        // step. (It woke no body: none touched it.)
+        record.awaitingBody = false;
+        state_.broadphase.m_needcleanup = true;
+    }
     if (record.body >= 0) {
         BodyRecord& body = state_.bodies[record.body];
         if (record.object) {
@@ -242,7 +333,7 @@ void BodyAssembly::Detach(int colliderSlot) {
         // Bodies resting on a static volume must not stay asleep in the air once it is gone.
         btVector3 lo, hi;
         record.object->getCollisionShape()->getAabb(record.object->getWorldTransform(), lo, hi);
-        state_.world.removeCollisionObject(record.object.get());
+        state_.RemoveObject(*record.object);
         WakeBodiesTouching(lo, hi);
     }
     record.object.reset();
@@ -286,14 +377,41 @@ void BodyAssembly::ApplyVelocity(BodyRecord& record) {
 }
 
 void BodyAssembly::WakeBodiesTouching(const btVector3& min, const btVector3& max) {
-    // Bodies are few next to static volumes; their own bounds are current while they sleep.
-    for (BodyRecord& record : state_.bodies) {
-        if (!record.body || !record.inWorld || record.kinematic || record.rigid->isActive())
+    // Through the broadphase, whose boxes hold each body's current bounds (and a margin): a
+    // scene being loaded adds its static volumes one by one, and a walk over every body for each
+    // would make the load quadratic. Our own stack, since the broadphase's box query makes one.
+    const btDbvtVolume volume = btDbvtVolume::FromMM(min, max);
+    btNodeStack& stack = state_.nodeStack;
+    for (const btDbvt& tree : state_.broadphase.m_sets) {
+        if (!tree.m_root)
             continue;
-        btVector3 lo, hi;
-        record.rigid->getAabb(lo, hi);
-        if (TestAabbAgainstAabb2(lo, hi, min, max))
-            record.rigid->activate(true);
+        stack.resize(0);
+        stack.push_back(tree.m_root);
+        while (stack.size() > 0) {
+            const btDbvtNode* node = stack[stack.size() - 1];
+            stack.pop_back();
+            if (!Intersect(node->volume, volume))
+                continue;
+            if (node->isinternal()) {
+                stack.push_back(node->childs[1]);
+                stack.push_back(node->childs[0]);
+                continue;
+            }
+            const auto* object = static_cast<const btCollisionObject*>(
+                static_cast<const btDbvtProxy*>(node->data)->m_clientObject);
+            // Bodies carry no collider slot; their body slot is the second index.
+            if (object->getUserIndex() >= 0 || object->getUserIndex2() < 0 ||
+                object->getUserIndex2() >= static_cast<int>(state_.bodies.size()))
+                continue;
+            BodyRecord& record = state_.bodies[object->getUserIndex2()];
+            if (!record.body || !record.inWorld || record.kinematic || record.rigid.get() != object ||
+                record.rigid->isActive())
+                continue;
+            btVector3 lo, hi;
+            record.rigid->getAabb(lo, hi);
+            if (TestAabbAgainstAabb2(lo, hi, min, max))
+                record.rigid->activate(true);
+        }
     }
 }
 

@@ -18,6 +18,17 @@ public:
     void Attach(int colliderSlot, int body);
     /// Takes a collider out of its role (its body is then rebuilt).
     void Detach(int colliderSlot);
+    /// A collider registered as its own object's rigid body is being enabled (the body comes
+    /// later in the same activation, as in most scene files) waits for that body instead of
+    /// entering the Bullet world as a static volume and leaving it again at once: Bullet's pair
+    /// cache walks every pair of the world at each removal, which made loading a scene of many
+    /// items quadratic. It does so only when no body's bounds touch it (so that no Bullet pair
+    /// would have been made, nor any body woken) and leaves the broadphase as the brief static
+    /// volume would have: the same proxy ids taken, the same tidying of pairs at the next step.
+    /// Returns whether it waits.
+    bool AwaitBody(int colliderSlot);
+    /// Gives the colliders still waiting (their body did not come) their role as static volumes.
+    void SettleAwaiting();
 
     /// Reads a collider's world pose into its record; returns the lossy scale.
     Vector3 ReadPose(ColliderRecord& record) const;
@@ -48,6 +59,8 @@ public:
 
 private:
     void ConfigureRigid(BodyRecord& record);
+    /// Rebuilds the broadphase's tree of moving boxes when it has grown by an eighth since the last time.
+    void KeepTreeBalanced();
 
     PhysicsState& state_;
 };

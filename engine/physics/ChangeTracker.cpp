@@ -85,6 +85,7 @@ void ChangeTracker::ColliderChanged(int colliderSlot) {
 }
 
 void ChangeTracker::Sync() {
+    assembly_.SettleAwaiting();
     // Bodies first: their parts are placed relative to them. Syncing reads every moved transform
     // back, which lets it tell this tracker again at its next write.
     for (int watch : state_.movedWatches) {
@@ -149,8 +150,9 @@ void ChangeTracker::SyncCollider(int colliderSlot) {
         record.shape = BulletShape::Build(collider, record.geometry);
         if (record.object) {
             const bool inWorld = record.body < 0 || state_.bodies[record.body].inWorld;
+            ++state_.structureVersion;
             if (inWorld)
-                state_.world.removeCollisionObject(record.object.get());
+                state_.RemoveObject(*record.object);
             record.object->setCollisionShape(record.shape->shape.get());
             record.object->setWorldTransform(BodyAssembly::ColliderFrame(record));
             if (inWorld)

@@ -23,6 +23,8 @@ struct ColliderRecord {
     bool trigger = false;
     /// Waiting in the list of colliders whose fields changed.
     bool fieldsChanged = false;
+    /// Registered, waiting for its body (BodyAssembly::AwaitBody).
+    bool awaitingBody = false;
     ShapeKey key;
     /// The lossy scale the shape was built at.
     Vector3 builtScale{1.0f};

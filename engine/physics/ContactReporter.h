@@ -12,12 +12,19 @@ namespace bl::physics {
 /// ended, and delivers each report to both sides (the collider's object and, when different, the
 /// object of its body). Reports are delivered after they are all collected, so hooks may destroy,
 /// disable or move anything; a pair that a hook ended, and an object that a hook destroyed,
-/// hear nothing more of that step.
+/// hear nothing more of that step. Reports go out in the order of the pairs' keys.
+///
+/// A step reads only the manifolds Bullet may have changed (processed, made or released: see
+/// ContactDispatcher) and keeps, for each pair key, how many counted contact points name it; a
+/// pair begins or ends where that count leaves or reaches zero. After a change to what names a
+/// contact (PhysicsState::structureVersion) it reads every manifold afresh. A step in which
+/// everything rests thus costs the trigger pairs that go on touching, not every contact.
 class ContactReporter {
 public:
     explicit ContactReporter(PhysicsState& state);
 
-    /// Reads the step's contacts from Bullet's manifolds.
+    /// Reads the step's contacts from the manifolds that changed (from all of them after a change
+    /// of structure).
     void CollectContacts();
     /// Compares this step's touching pairs with the last step's.
     void BuildReports();
@@ -53,8 +60,27 @@ private:
         TouchingPair pair;
     };
 
+    /// How many counted contact points name a pair key.
+    struct KeyCount {
+        std::uint64_t key = 0;
+        int count = 0;
+    };
+
     static std::uint64_t PairKey(int lo, int hi, bool trigger);
     int ColliderOfContact(const btCollisionObject* object, int part) const;
+    /// Reads one contact point; false when it does not count (not touching, not named, or
+    /// between two colliders that cannot push each other).
+    bool ReadPoint(const btPersistentManifold& manifold, int index, ManifoldContact& out) const;
+    /// Every manifold, as the step after a change of structure needs.
+    void CollectAll();
+    /// Only the manifolds the dispatcher marked, with their keys' counts brought up to date.
+    void CollectTouched();
+    void BuildAllReports();
+    void BuildChangedReports();
+    void AddCount(std::uint64_t key, int delta);
+    int CountOf(std::uint64_t key) const;
+    TouchingPair MakePair(const ManifoldContact& first, int contactBegin, int contactCount) const;
+    void CountTriggerPairs();
     /// Describes `other` to the side that hears of it; the contacts are left empty.
     static void Describe(Collision& out, Collider& other, Rigidbody* otherBody,
                          const Vector3& relativeVelocity);
@@ -70,6 +96,15 @@ private:
     std::vector<TouchingPair> nextPairs_;
     std::vector<ManifoldContact> contacts_;
     std::vector<PairReport> reports_;
+    /// Sorted by key; keys with a count of zero are dropped.
+    std::vector<KeyCount> counts_;
+    /// Keys whose count changed this step (with repeats).
+    std::vector<std::uint64_t> changedKeys_;
+    /// The structure version the counts were built at; another one means reading everything.
+    std::uint64_t seenStructure_ = ~std::uint64_t(0);
+    bool readAll_ = true;
+    /// Trigger pairs among pairs_.
+    int triggerPairs_ = 0;
     /// Reused by every collision report, so that delivering allocates nothing.
     Collision collision_;
 };

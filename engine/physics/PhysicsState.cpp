@@ -18,11 +18,34 @@ PhysicsState::PhysicsState(PhysicsSystem& world_) : owner(world_) {
     rayStack.reserve(128);
 }
 
+void PhysicsState::AddStatic(btCollisionObject& object, int group) {
+    // As the world adds an object, but not into its list of objects: Bullet walks that list
+    // several times a step (bounds, islands, kinematic state), and a static volume, asleep and
+    // moved only by the sync, needs none of it. The broadphase, where bodies and queries meet
+    // it, is all it takes part in.
+    btVector3 lo, hi;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    object.setBroadphaseHandle(
+        broadphase.createProxy(lo, hi, object.getCollisionShape()->getShapeType(), &object, group, -1, &dispatcher));
+}
+
+void PhysicsState::RemoveObject(btCollisionObject& object) {
+    if (object.getWorldArrayIndex() >= 0) {
+        world.removeCollisionObject(&object);
+        return;
+    }
+    if (btBroadphaseProxy* proxy = object.getBroadphaseHandle()) {
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+        broadphase.destroyProxy(proxy, &dispatcher);
+        object.setBroadphaseHandle(nullptr);
+    }
+}
+
 PhysicsState::~PhysicsState() {
     // Bullet's world touches its objects when it goes, so take them out first.
     for (ColliderRecord& record : colliders) {
         if (record.object)
-            world.removeCollisionObject(record.object.get());
+            RemoveObject(*record.object);
         if (record.collider) {
             record.collider->physicsSystem_ = nullptr;
             record.collider->physicsSlot_ = -1;

@@ -2,6 +2,8 @@
 #include "engine/physics/BodyRecord.h"
 #include "engine/physics/BroadphaseFilter.h"
 #include "engine/physics/ColliderRecord.h"
+#include "engine/physics/ContactDispatcher.h"
+#include "engine/physics/DynamicsWorld.h"
 #include "engine/physics/TransformWatch.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -26,13 +28,16 @@ public:
 
     PhysicsSystem& owner;
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
+    ContactDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     BroadphaseFilter filter;
     /// Metres per second squared.
     Vector3 gravity{0.0f, -9.81f, 0.0f};
+    /// Counts changes to what names a contact (collider slots, body parts, trigger flags, which
+    /// bodies are dynamic): after one, the reports read every contact afresh.
+    std::uint64_t structureVersion = 0;
 
     std::vector<ColliderRecord> colliders;
     std::vector<int> freeColliders;
@@ -50,6 +55,10 @@ public:
     /// Colliders registered since the last step: each sync compares their fields, since code
     /// often writes a new collider's fields right after adding it.
     std::vector<int> freshColliders;
+    /// The leaf count of the broadphase's tree of moving boxes at which it is next rebuilt.
+    int rebalanceAtLeaves = 2048;
+    /// Colliders waiting for their body (see BodyAssembly::AwaitBody); stale entries are skipped.
+    std::vector<int> awaitingColliders;
     /// Bodies whose shape needs rebuilding.
     std::vector<int> dirtyBodies;
     /// Shapes replaced during a sync, kept until the compounds that used them are rebuilt.
@@ -71,6 +80,10 @@ public:
     /// The candidates of the fan query, kept for the same reason.
     std::vector<FanCandidate> fanCandidates;
 
+    /// Puts a static volume's object into the broadphase only (see the definition).
+    void AddStatic(btCollisionObject& object, int group);
+    /// Takes an object out of the Bullet world, static or not.
+    void RemoveObject(btCollisionObject& object);
     /// Whether a collider is registered here, in that slot.
     bool Registered(const Collider* collider, int slot) const;
     /// The rigid body a registered collider belongs to (nullptr: static).

@@ -106,8 +106,10 @@ void PhysicsSystem::AddCollider(Collider& collider) {
     collider.physicsSlot_ = slot;
     ++state.colliderCount;
     internals_->tracker.WatchCollider(slot);
-    internals_->assembly.Attach(slot, internals_->assembly.FindBody(collider));
-    internals_->assembly.FlushDirtyBodies();
+    if (!internals_->assembly.AwaitBody(slot)) {
+        internals_->assembly.Attach(slot, internals_->assembly.FindBody(collider));
+        internals_->assembly.FlushDirtyBodies();
+    }
     state.freshColliders.push_back(slot);
 }
 
@@ -259,6 +261,7 @@ void PhysicsSystem::SyncTransforms() {
 void PhysicsSystem::SweepForStep() {
     physics::PhysicsInternals& parts = *internals_;
     physics::PhysicsState& state = parts.state;
+    parts.assembly.SettleAwaiting();
     for (std::size_t i = 0; i < state.bodies.size(); ++i) {
         Rigidbody* body = state.bodies[i].body;
         if (body && body->IsDestroyed())
@@ -266,7 +269,15 @@ void PhysicsSystem::SweepForStep() {
         else if (body)
             parts.assembly.ApplyBodyState(static_cast<int>(i));
     }
+    // The walk reads every collider component, scattered over the heap: ask for the ones a few
+    // records ahead while comparing this one, so that a large scene does not wait on each.
+    constexpr std::size_t Ahead = 8;
     for (std::size_t i = 0; i < state.colliders.size(); ++i) {
+        if (i + Ahead < state.colliders.size())
+            if (const Collider* later = state.colliders[i + Ahead].collider) {
+                __builtin_prefetch(later);
+                __builtin_prefetch(reinterpret_cast<const char*>(later) + 64);
+            }
         Collider* collider = state.colliders[i].collider;
         if (collider && collider->IsDestroyed())
             RemoveColliderAt(static_cast<int>(i), ObjectStays(*collider));

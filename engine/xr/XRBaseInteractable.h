@@ -66,8 +66,12 @@ public:
     /// Whether `interactor` may select this (checked when a selection starts and every frame
     /// while it lasts); subclasses may refuse.
     virtual bool IsSelectableBy(XRBaseInteractor& interactor);
-    /// Runs once per update phase per frame while registered (Fixed at each fixed step).
+    /// Runs once per update phase per frame while registered (Fixed at each fixed step) and
+    /// WantsProcessing().
     virtual void ProcessInteractable(UpdatePhase phase);
+    /// Whether ProcessInteractable has work to do; a type that answers false at times tells the
+    /// manager when the answer changes (ProcessingChanged). Default true.
+    virtual bool WantsProcessing() const { return true; }
     /// Squared distance from a world point to the nearest of this's colliders (to its position
     /// without colliders); interactors rank their targets with it.
     virtual float DistanceSquaredTo(const Vector3& worldPoint) const;

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/xr/XRBaseInteractor.h"
+#include "engine/xr/XRInteractionManager.h"
 
 namespace bl {
 
@@ -35,8 +36,14 @@ void XRGrabInteractable::OnSelectExited(const SelectExitEventArgs& args) {
     XRBaseInteractable::OnSelectExited(args);
 }
 
+void XRGrabInteractable::SetGrabbed(bool grabbed) {
+    grabbed_ = grabbed;
+    if (XRInteractionManager* manager = RegisteredManager())
+        manager->ProcessingChanged(*this);
+}
+
 void XRGrabInteractable::Grab() {
-    grabbed_ = true;
+    SetGrabbed(true);
     Transform* parent = GetTransform().Parent();
     parentAtGrab_ = parent;
     hadParentAtGrab_ = parent != nullptr;
@@ -52,7 +59,7 @@ void XRGrabInteractable::Grab() {
 }
 
 void XRGrabInteractable::Release() {
-    grabbed_ = false;
+    SetGrabbed(false);
     Transform& transform = GetTransform();
     if (retainTransformParent) {
         Transform* current = transform.Parent();

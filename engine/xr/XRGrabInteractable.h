@@ -44,6 +44,8 @@ public:
     Vector3 TrackedAngularVelocity() const;
 
     void ProcessInteractable(UpdatePhase phase) override;
+    /// Only while grabbed: a free item does nothing per frame.
+    bool WantsProcessing() const override { return grabbed_; }
     void OnCreate() override;
     static void Reflect(TypeBuilder<XRGrabInteractable>& type);
 
@@ -54,6 +56,8 @@ protected:
 private:
     void Grab();
     void Release();
+    /// Sets grabbed_ and tells the manager, which calls ProcessInteractable only while grabbed.
+    void SetGrabbed(bool grabbed);
     void FollowInteractor();
     void RecordSample();
     /// Ring index of the oldest sample within the smoothing window (at least one step back).

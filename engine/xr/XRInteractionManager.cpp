@@ -57,6 +57,7 @@ private:
 XRInteractionManager::XRInteractionManager() {
     interactors_.reserve(16);
     interactables_.reserve(256);
+    interactableProcessing_.reserve(256);
     colliderOwners_.reserve(512);
     unannounced_.reserve(8);
     targetScratch_.reserve(64);
@@ -66,15 +67,12 @@ XRInteractionManager::~XRInteractionManager() = default;
 
 XRInteractionManager& XRInteractionManager::FindOrCreate(const Component& near) {
     World& world = near.GetWorld();
-    if (auto* found = world.FindFirstOfType<XRInteractionManager>())
-        return *found;
-    // During a scene's activation a manager further down the file is not active yet: take it
-    // rather than making a second one.
-    std::vector<XRInteractionManager*> all;
-    world.FindAllOfType(all, true);
-    for (XRInteractionManager* manager : all)
-        if (manager->Enabled() && manager->GetGameObject().ActiveSelf())
-            return *manager;
+    // Every manager announces itself to the interaction system when it is put on an object, so
+    // the search costs the managers, not the objects of the scenes (each interactable of a
+    // scene being loaded asks).
+    if (auto* system = world.FindSystem<XRInteractionSystem>())
+        if (XRInteractionManager* found = system->FindManager())
+            return *found;
     Scene scene = near.GetGameObject().GetScene();
     SceneManager& scenes = world.Scenes();
     // A manager made for a kept hand would be kept too and outlive the scene it serves, while
@@ -85,8 +83,12 @@ XRInteractionManager& XRInteractionManager::FindOrCreate(const Component& near) 
     return object.AddComponent<XRInteractionManager>();
 }
 
+std::uint64_t XRInteractionManager::KeyOf(ObjectId id) {
+    return (static_cast<std::uint64_t>(id.index) << 32) | id.generation;
+}
+
 std::uint64_t XRInteractionManager::KeyOf(const Object& object) {
-    return (static_cast<std::uint64_t>(object.Id().index) << 32) | object.Id().generation;
+    return KeyOf(object.Id());
 }
 
 bool XRInteractionManager::Hears(const Object* object) const {
@@ -137,9 +139,12 @@ void XRInteractionManager::UnregisterInteractor(XRBaseInteractor& interactor) {
 }
 
 void XRInteractionManager::RegisterInteractable(XRBaseInteractable& interactable) {
-    if (Holds(interactables_, interactable.Id()))
+    // A set answers whether it is here: a search of the list would make loading a scene of many
+    // interactables quadratic.
+    if (!interactableKeys_.insert(KeyOf(interactable)).second)
         return;
     interactables_.emplace_back(&interactable);
+    interactableProcessing_.push_back(interactable.WantsProcessing() ? 1 : 0);
     interactable.colliderKeys_.clear();
     for (const Ref<Collider>& ref : interactable.colliders) {
         Collider* collider = ref.Get();
@@ -167,7 +172,7 @@ void XRInteractionManager::RegisterInteractable(XRBaseInteractable& interactable
 }
 
 void XRInteractionManager::UnregisterInteractable(XRBaseInteractable& interactable) {
-    if (!Holds(interactables_, interactable.Id()))
+    if (!interactableKeys_.contains(KeyOf(interactable)))
         return;
     {
         LeavingScope leaving(leaving_, &interactable);
@@ -184,12 +189,20 @@ void XRInteractionManager::UnregisterInteractable(XRBaseInteractable& interactab
     const std::size_t index = IndexOf(interactables_, interactable.Id());
     if (index == interactables_.size())
         return;
+    interactableKeys_.erase(KeyOf(interactable));
     if (iterating_ > 0) {
         interactables_[index].Reset();
         holes_ = true;
     } else {
         interactables_.erase(interactables_.begin() + static_cast<std::ptrdiff_t>(index));
+        interactableProcessing_.erase(interactableProcessing_.begin() + static_cast<std::ptrdiff_t>(index));
     }
+}
+
+void XRInteractionManager::ProcessingChanged(XRBaseInteractable& interactable) {
+    const std::size_t index = IndexOf(interactables_, interactable.Id());
+    if (index < interactables_.size())
+        interactableProcessing_[index] = interactable.WantsProcessing() ? 1 : 0;
 }
 
 bool XRInteractionManager::IsRegistered(const XRBaseInteractor& interactor) const {
@@ -197,7 +210,7 @@ bool XRInteractionManager::IsRegistered(const XRBaseInteractor& interactor) cons
 }
 
 bool XRInteractionManager::IsRegistered(const XRBaseInteractable& interactable) const {
-    return interactable.IsAlive() && Holds(interactables_, interactable.Id());
+    return interactable.IsAlive() && interactableKeys_.contains(KeyOf(interactable));
 }
 
 std::size_t XRInteractionManager::InteractorCount() const {
@@ -220,8 +233,25 @@ XRBaseInteractable* XRInteractionManager::InteractableForCollider(const Collider
 void XRInteractionManager::Compact() {
     // Entries reset while iterating and entries of destroyed objects alike.
     std::erase_if(interactors_, [](const Ref<XRBaseInteractor>& entry) { return !entry; });
-    std::erase_if(interactables_, [](const Ref<XRBaseInteractable>& entry) { return !entry; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < interactables_.size(); ++i) {
+        if (!interactables_[i]) {
+            // A destroyed one's entry still carries its id (a reset one's was taken out already).
+            if (interactables_[i].Id() != ObjectId{})
+                interactableKeys_.erase(KeyOf(interactables_[i].Id()));
+            continue;
+        }
+        interactables_[kept] = interactables_[i];
+        interactableProcessing_[kept] = interactableProcessing_[i];
+        ++kept;
+    }
+    interactables_.resize(kept);
+    interactableProcessing_.resize(kept);
     holes_ = false;
+}
+
+void XRInteractionManager::OnAttach() {
+    GetWorld().System<XRInteractionSystem>().Attached(*this);
 }
 
 void XRInteractionManager::OnEnable() {
@@ -266,6 +296,8 @@ void XRInteractionManager::OnDestroy() {
         }
     interactors_.clear();
     interactables_.clear();
+    interactableProcessing_.clear();
+    interactableKeys_.clear();
     colliderOwners_.clear();
     unannounced_.clear();
 }
@@ -549,9 +581,16 @@ void XRInteractionManager::ProcessFrame(UpdatePhase phase) {
         if (XRBaseInteractor* interactor = interactors_[i].Get(); interactor && Usable(*interactor))
             interactor->ProcessInteractor(phase);
     const std::size_t interactableCount = interactables_.size();
-    for (std::size_t i = 0; i < interactableCount && i < interactables_.size() && IsAlive(); ++i)
+    // Only those that have work to do are called: an idle grab item (most of a room's) costs
+    // one byte read here. Only a call can destroy this manager, so it is checked before each.
+    for (std::size_t i = 0; i < interactableCount && i < interactables_.size(); ++i) {
+        if (!interactableProcessing_[i])
+            continue;
+        if (!IsAlive())
+            break;
         if (XRBaseInteractable* interactable = interactables_[i].Get(); interactable && Usable(*interactable))
             interactable->ProcessInteractable(phase);
+    }
     --iterating_;
     if (iterating_ == 0 && holes_)
         Compact();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace bl {
@@ -78,7 +79,11 @@ public:
     void UnregisterInteractor(XRBaseInteractor& interactor);
     void RegisterInteractable(XRBaseInteractable& interactable);
     void UnregisterInteractable(XRBaseInteractable& interactable);
+    /// A registered interactable's WantsProcessing() changed.
+    void ProcessingChanged(XRBaseInteractable& interactable);
 
+    /// Announces itself to the world's interaction system, which finds managers without a walk.
+    void OnAttach() override;
     void OnEnable() override;
     void OnDisable() override;
     /// Hands the interactors and interactables that outlive this to the interaction system, which
@@ -102,9 +107,14 @@ private:
     bool Hears(const Object* object) const;
     void Compact();
     static std::uint64_t KeyOf(const Object& object);
+    static std::uint64_t KeyOf(ObjectId id);
 
     std::vector<Ref<XRBaseInteractor>> interactors_;
     std::vector<Ref<XRBaseInteractable>> interactables_;
+    /// Beside each entry of interactables_: whether its ProcessInteractable is called.
+    std::vector<std::uint8_t> interactableProcessing_;
+    /// The ids of interactables_'s entries (holes excluded).
+    std::unordered_set<std::uint64_t> interactableKeys_;
     std::unordered_map<std::uint64_t, Ref<XRBaseInteractable>> colliderOwners_;
     /// Selections and hovers whose interactable has not yet been told of their start.
     struct Unannounced {

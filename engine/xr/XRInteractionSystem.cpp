@@ -1,5 +1,6 @@
 #include "engine/xr/XRInteractionSystem.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -40,6 +41,61 @@ void XRInteractionSystem::Unregister(XRInteractionManager& manager) {
         it->Reset();
     else
         managers_.erase(it);
+}
+
+void XRInteractionSystem::Attached(XRInteractionManager& manager) {
+    attached_.emplace_back(&manager);
+}
+
+namespace {
+
+/// Whether a walk of the loaded scenes reaches the object: in the world, under a root of a loaded
+/// scene, nothing on the way destroyed and, unless `includeInactive`, everything on the way active.
+bool WalkReaches(const GameObject& object, bool includeInactive) {
+    const Transform* at = &object.GetTransform();
+    for (; at; at = at->Parent()) {
+        const GameObject& step = at->GetGameObject();
+        if (step.IsDestroyed() || (!includeInactive && !step.ActiveInHierarchy()))
+            return false;
+        if (!at->Parent())
+            return step.InWorld() && step.GetScene().IsLoaded();
+    }
+    return false;
+}
+
+} // namespace
+
+XRInteractionManager* XRInteractionSystem::FindManager() {
+    std::erase_if(attached_, [](const Ref<XRInteractionManager>& entry) { return !entry; });
+    XRInteractionManager* active = nullptr;
+    XRInteractionManager* pending = nullptr;
+    int activeCount = 0, pendingCount = 0;
+    for (const Ref<XRInteractionManager>& entry : attached_) {
+        XRInteractionManager* manager = entry.Get();
+        if (!manager->Enabled())
+            continue;
+        const GameObject& object = manager->GetGameObject();
+        if (WalkReaches(object, false)) {
+            active = manager;
+            ++activeCount;
+        } else if (object.ActiveSelf() && WalkReaches(object, true)) {
+            pending = manager;
+            ++pendingCount;
+        }
+    }
+    // Several candidates: the walk's order decides, as it always has.
+    if (activeCount > 1)
+        return world_.FindFirstOfType<XRInteractionManager>();
+    if (activeCount == 1)
+        return active;
+    if (pendingCount > 1) {
+        std::vector<XRInteractionManager*> all;
+        world_.FindAllOfType(all, true);
+        for (XRInteractionManager* manager : all)
+            if (manager->Enabled() && manager->GetGameObject().ActiveSelf())
+                return manager;
+    }
+    return pending;
 }
 
 void XRInteractionSystem::Orphaned(XRBaseInteractor& interactor) {

@@ -27,6 +27,12 @@ public:
 
     void Register(XRInteractionManager& manager);
     void Unregister(XRInteractionManager& manager);
+    /// Every manager put on an object of this world, active or not, in the order they came.
+    void Attached(XRInteractionManager& manager);
+    /// The manager a walk of the loaded scenes meets first: enabled on an object active in the
+    /// hierarchy, else enabled on an object active itself (a scene further down the file being
+    /// activated), else nullptr. With one candidate, as a world usually has, it costs no walk.
+    XRInteractionManager* FindManager();
 
     /// A manager going away hands over those of its interactors and interactables that outlive
     /// it; they register again at the next interaction step.
@@ -39,6 +45,7 @@ private:
     void Run(UpdatePhase phase);
 
     std::vector<Ref<XRInteractionManager>> managers_;
+    std::vector<Ref<XRInteractionManager>> attached_;
     std::vector<Ref<XRBaseInteractor>> orphanInteractors_;
     std::vector<Ref<XRBaseInteractable>> orphanInteractables_;
     /// Swapped with the orphan lists while re-homing, so that registering cannot change them.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,4 +141,73 @@ TEST(ContactReporter, ReportsReachEachSideOnceWhileBothLive) {
     std::sort(s.log.begin(), s.log.end());
     EXPECT_EQ(s.log, (std::vector<std::string>{"Left enter Probe", "Probe enter Left", "Probe enter Right",
                                                "Right enter Probe"}));
+}
+
+namespace {
+
+/// A box asleep on a static floor inside a static trigger zone: the step reads none of their
+/// contacts afresh, yet reports as if it did.
+struct SleepingInZone {
+    std::vector<std::string> log;
+    TestWorld t;
+    GameObject& floor = t.Create("Floor", {0, -0.5f, 0});
+    GameObject& zone = t.Create("Zone", {0, 0.5f, 0});
+    GameObject& box = t.Create("Box", {0, 0.5f, 0});
+    Rigidbody* body = nullptr;
+
+    SleepingInZone() {
+        floor.AddComponent<BoxCollider>().SetSize({10, 1, 10});
+        auto& volume = zone.AddComponent<BoxCollider>();
+        volume.SetSize({2, 2, 2});
+        volume.SetTrigger(true);
+        box.AddComponent<BoxCollider>();
+        body = &box.AddComponent<Rigidbody>();
+        for (GameObject* object : {&floor, &zone, &box})
+            object->AddComponent<Recorder>().log = &log;
+    }
+    bool StepUntilAsleep() {
+        for (int frame = 0; frame < 8 * 72 && !body->IsSleeping(); ++frame)
+            t.Step();
+        return body->IsSleeping();
+    }
+    int Count(const std::string& line) const { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
+};
+
+} // namespace
+
+TEST(ContactReporter, ABodyAtRestReportsAsIfItsContactsWereReadEveryStep) {
+    SleepingInZone s;
+    ASSERT_TRUE(s.StepUntilAsleep());
+    EXPECT_EQ(s.Count("Box hit Floor"), 1);
+    EXPECT_EQ(s.Count("Box enter Zone"), 1);
+
+    // Asleep: the zone's overlap goes on every step, the resting contact neither ends nor begins.
+    s.log.clear();
+    s.t.Step(10);
+    ASSERT_TRUE(s.body->IsSleeping());
+    EXPECT_EQ(s.Count("Box stay Zone"), 10);
+    EXPECT_EQ(s.Count("Zone stay Box"), 10);
+    EXPECT_EQ(s.log.size(), 20u) << "only the zone's overlap goes on";
+
+    // A box dropped onto the sleeper begins a contact with it, once, on both sides.
+    s.log.clear();
+    GameObject& drop = s.t.Create("Drop", {0, 1.6f, 0});
+    drop.AddComponent<BoxCollider>();
+    drop.AddComponent<Rigidbody>();
+    drop.AddComponent<Recorder>().log = &s.log;
+    s.t.Step(72);
+    EXPECT_EQ(s.Count("Box hit Drop"), 1);
+    EXPECT_EQ(s.Count("Drop hit Box"), 1);
+    EXPECT_EQ(s.Count("Drop enter Zone"), 1);
+
+    // Both asleep again, then the floor goes: each contact with it ends once and the boxes fall
+    // out of the zone.
+    ASSERT_TRUE(s.StepUntilAsleep());
+    s.log.clear();
+    s.floor.GetComponent<BoxCollider>()->SetEnabled(false);
+    s.t.Step(72);
+    EXPECT_EQ(s.Count("Box left Floor"), 1);
+    EXPECT_EQ(s.Count("Box exit Zone"), 1);
+    EXPECT_EQ(s.Count("Drop exit Zone"), 1);
+    EXPECT_EQ(s.Count("Box hit Floor"), 0);
 }

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsSystem.h"
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "support/TestWorld.h"
@@ -346,4 +347,66 @@ TEST(PhysicsSystem, RegistersWhatIsEnabledOnActiveObjects) {
     EXPECT_EQ(physics.ColliderCount(), 1);
     t.world().DestroyImmediate(&object);
     EXPECT_EQ(physics.ColliderCount(), 0);
+}
+
+namespace {
+
+/// When enabled, disables a component of its object (as a hook between a collider and its body
+/// might).
+struct Disabler : Component {
+    std::function<Component*(GameObject&)> pick;
+    void OnEnable() override { pick(GetGameObject())->SetEnabled(false); }
+};
+
+} // namespace
+
+// A scene file lists an item's collider before its rigid body: the collider waits for the body
+// rather than passing through Bullet as a static volume, and still ends where it belongs.
+TEST(PhysicsSystem, AColliderEnabledBeforeItsBodyEndsInTheRoleItHadBefore) {
+    enum class Role { PartOfTheBody, Static, Gone };
+    struct Case {
+        const char* name;
+        // Which component the disabler between the collider and the body turns off (none: no disabler).
+        std::function<Component*(GameObject&)> disable;
+        bool bodyAlreadyThere; // another body touches the place first
+        Role role;
+    };
+    const Case cases[] = {
+        {"the body comes", nullptr, false, Role::PartOfTheBody},
+        {"the body comes where another body is", nullptr, true, Role::PartOfTheBody},
+        {"a hook disables the body", [](GameObject& o) -> Component* { return o.GetComponent<Rigidbody>(); },
+         false, Role::Static},
+        {"a hook disables the collider", [](GameObject& o) -> Component* { return o.GetComponent<BoxCollider>(); },
+         false, Role::Gone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld t;
+        PhysicsSystem& physics = t.world().System<PhysicsSystem>();
+        Physics::SetGravity(t.world(), {0, -9.81f, 0});
+        if (c.bodyAlreadyThere) {
+            GameObject& other = t.Create("Other", {0.5f, 0, 0});
+            other.AddComponent<SphereCollider>().SetRadius(0.5f);
+            other.AddComponent<Rigidbody>().SetKinematic(true);
+        }
+        GameObject& item = t.Create("Item");
+        item.SetActive(false);
+        auto& collider = item.AddComponent<BoxCollider>();
+        if (c.disable)
+            item.AddComponent<Disabler>().pick = c.disable;
+        auto& body = item.AddComponent<Rigidbody>();
+        item.SetActive(true);
+
+        RaycastHit hit;
+        const bool seen = Physics::Raycast(t.world(), {0, 5, 0}, {0, -1, 0}, hit, 10.0f);
+        EXPECT_EQ(seen && hit.collider == &collider, c.role != Role::Gone) << "a query from above";
+        EXPECT_EQ(physics.BodyOf(collider), c.role == Role::PartOfTheBody ? &body : nullptr);
+        t.Step(10);
+        const float y = item.GetTransform().Position().y;
+        if (c.role == Role::Static)
+            EXPECT_EQ(y, 0.0f) << "a static collider stays";
+        else
+            EXPECT_LT(y, -0.05f) << "the body falls (with its collider, if it has one)";
+        EXPECT_EQ(physics.ColliderCount(), (c.role == Role::Gone ? 0 : 1) + (c.bodyAlreadyThere ? 1 : 0));
+    }
 }

@@ -116,3 +116,32 @@ TEST(XRGrabInteractable, ADisabledGrabCannotBePickedUpAndDisablingDropsIt) {
     EXPECT_FALSE(ball.IsGrabbed());
     EXPECT_FALSE(ball.GetRigidbody()->IsKinematic());
 }
+
+// Only a held item is processed each phase: it follows the hand from its grab to its release, and
+// again from its next grab; lying free, it stays where it is.
+TEST(XRGrabInteractable, FollowsOnlyWhileHeldAcrossGrabs) {
+    XrTestRig rig;
+    XRGrabInteractable& ball = rig.Ball("Ball", Vector3(0, 1, 0.5f));
+    ball.GetRigidbody()->SetUseGravity(false);
+    for (int grab = 0; grab < 2; ++grab) {
+        SCOPED_TRACE(grab == 0 ? "first grab" : "second grab");
+        const Vector3 at = ball.GetTransform().Position();
+        rig.SetHand(InputDevice::RightHand, at);
+        rig.Grip(InputDevice::RightHand, 1.0f);
+        rig.Step();
+        ASSERT_TRUE(ball.IsGrabbed());
+        const Vector3 moved = at + Vector3(0.1f, 0.05f, 0);
+        rig.input().SetPose(InputDevice::RightHand, moved, Quaternion(1, 0, 0, 0));
+        rig.Step();
+        ExpectNear(ball.GetTransform().Position(), moved, 1e-4f, "held, it follows");
+
+        rig.Grip(InputDevice::RightHand, 0.0f);
+        rig.Step();
+        ASSERT_FALSE(ball.IsGrabbed());
+        ball.GetRigidbody()->SetLinearVelocity(Vector3(0));
+        const Vector3 dropped = ball.GetTransform().Position();
+        rig.input().SetPose(InputDevice::RightHand, dropped + Vector3(0, 0.3f, 0), Quaternion(1, 0, 0, 0));
+        rig.Step(3);
+        ExpectNear(ball.GetTransform().Position(), dropped, 1e-4f, "free, it stays");
+    }
+}

@@ -403,3 +403,56 @@ TEST(XRInteractionManager, DestroyInsideAHandlerSkipsTheDestroyedForTheRestOfThe
         }
     }
 }
+
+// Interactables take the manager a walk of the loaded scenes meets first (the world keeps a list
+// of its managers, so one candidate costs no walk, but the walk's order still decides).
+TEST(XRInteractionManager, InteractablesTakeTheFirstUsableManagerInSceneOrder) {
+    struct Case {
+        const char* name;
+        // Builds the managers; returns the one an interactable must take (nullptr: a new one).
+        std::function<XRInteractionManager*(bl::testing::TestWorld&)> build;
+    };
+    const Case cases[] = {
+        {"the only one",
+         [](bl::testing::TestWorld& t) { return &t.Create("Manager").AddComponent<XRInteractionManager>(); }},
+        {"the first in scene order, not the first made",
+         [](bl::testing::TestWorld& t) {
+             GameObject& early = t.Create("Early");
+             t.Create("Late").AddComponent<XRInteractionManager>();
+             return &t.CreateChild(early, "Child").AddComponent<XRInteractionManager>();
+         }},
+        {"an enabled one before a disabled one",
+         [](bl::testing::TestWorld& t) {
+             t.Create("Off").AddComponent<XRInteractionManager>().SetEnabled(false);
+             return &t.Create("On").AddComponent<XRInteractionManager>();
+         }},
+        {"one active itself under an inactive parent, when none is active",
+         [](bl::testing::TestWorld& t) {
+             GameObject& parent = t.Create("Parent");
+             auto& manager = t.CreateChild(parent, "Child").AddComponent<XRInteractionManager>();
+             parent.SetActive(false);
+             return &manager;
+         }},
+        {"a new one beside a destroyed one",
+         [](bl::testing::TestWorld& t) -> XRInteractionManager* {
+             GameObject& gone = t.Create("Gone");
+             gone.AddComponent<XRInteractionManager>();
+             t.world().Destroy(&gone);
+             return nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bl::testing::TestWorld t;
+        XRInteractionManager* expected = c.build(t);
+        auto& interactable = t.Create("Button").AddComponent<XRSimpleInteractable>();
+        XRInteractionManager* taken = interactable.RegisteredManager();
+        ASSERT_NE(taken, nullptr);
+        if (expected)
+            EXPECT_EQ(taken, expected) << "took '" << taken->ObjectName() << "'";
+        else
+            EXPECT_EQ(taken->ObjectName(), "XR Interaction Manager");
+        EXPECT_TRUE(taken->IsRegistered(interactable));
+        EXPECT_EQ(taken->InteractableCount(), 1u);
+    }
+}
