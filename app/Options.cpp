@@ -64,6 +64,8 @@ std::string Usage() {
            "  --trace FILE        write the run's trace to FILE, one JSON object per line\n"
            "  --replay FILE       drive the player's head, hands and controls from a replay\n"
            "                      file (JSON lines of scripted input)\n"
+           "  --record FILE.jsonl write what drives the player (keyboard and mouse, a headset)\n"
+           "                      as a replay file that --replay plays back\n"
            "  --random-input SEED drive head, hands and every control with seeded random\n"
            "                      motion and presses (instead of --replay)\n"
            "  --audio-capture FILE.wav\n"
@@ -110,7 +112,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         static const char* const valued[] = {"--fixed-dt",      "--seconds",    "--frames",     "--scene",
                                              "--seed",          "--prefs",      "--trace",      "--replay",
                                              "--assets",        "--audio-capture", "--screenshot", "--clock-time",
-                                             "--random-input"};
+                                             "--random-input",  "--record"};
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
             return fail("unknown option '" + arguments[i] + "'");
         std::string value;
@@ -163,6 +165,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.trace = value;
         } else if (name == "--replay") {
             options.replay = value;
+        } else if (name == "--record") {
+            options.record = value;
         } else if (name == "--audio-capture") {
             options.audioCapture = value;
         } else if (name == "--screenshot") {
@@ -198,7 +202,8 @@ bool CheckFilesApart(const Options& options, std::string& error) {
     for (const auto& [what, path] : {std::pair<const char*, const std::string*>{"--trace", &options.trace},
                                      {"--audio-capture", &options.audioCapture},
                                      {"--screenshot", &options.screenshot},
-                                     {"--replay", &options.replay}})
+                                     {"--replay", &options.replay},
+                                     {"--record", &options.record}})
         if (!path->empty())
             files.push_back({what, *path});
     // The settings file is read and written even when not named: the player's own one.

@@ -1,0 +1,34 @@
+#pragma once
+#include "engine/input/DesktopSimulatorSource.h"
+
+#include <vector>
+
+namespace bl {
+
+class Collider;
+class TrackedPoseDriver;
+class World;
+
+/// The desktop hands' reach on a world's physics: a ray from the head in tracking space goes
+/// through the rig's camera offset into the world and stops at the first solid collider, passing
+/// through what the hands hold; a hand holds when the interactor on its tracked object has an
+/// item picked up.
+class WorldHandReach final : public DesktopHandReach {
+public:
+    /// `world` must outlive this.
+    explicit WorldHandReach(World& world);
+
+    float SurfaceDistance(const Vector3& origin, const Vector3& direction, float maxDistance) override;
+    bool Holding(InputDevice hand) override;
+
+private:
+    /// The live tracked object of a device in the loaded scenes, or nullptr.
+    TrackedPoseDriver* Driver(InputDevice device);
+    /// Whether a hand's interactor holds the object the collider belongs to.
+    static bool HeldByAHand(const Collider& collider);
+
+    World& world_;
+    std::vector<TrackedPoseDriver*> drivers_;
+};
+
+} // namespace bl
