@@ -11,6 +11,7 @@ packages=(
   libopenxr-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
+  xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

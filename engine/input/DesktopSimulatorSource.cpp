@@ -92,7 +92,9 @@ void DesktopSimulatorSource::BeginFrame(double gameTime, double /*displayTime*/)
         headPosition_ = Vector3(0.0f, 1.6f, 0.0f);
         yaw_ = pitch_ = 0.0f;
     }
-    handDistance = std::clamp(handDistance + state.wheel * 0.05f, 0.15f, 3.0f);
+    // A quarter per notch: a few notches carry an item across the room, and near the body a
+    // notch is a fine step.
+    handDistance = std::clamp(handDistance * std::pow(1.25f, state.wheel), 0.15f, 3.0f);
 
     Look(state);
     Walk(state, deltaTime);
@@ -135,7 +137,8 @@ void DesktopSimulatorSource::PlaceHands(const DesktopInputState& state) {
     for (InputDevice hand : {InputDevice::LeftHand, InputDevice::RightHand}) {
         TrackedPose& pose = poses_[Index(hand)];
         pose.isTracked = true;
-        const bool holding = gripLatched_[Index(hand)] || (reach && reach->Holding(hand));
+        const float heldLength = reach ? reach->HeldLength(hand) : -1.0f;
+        const bool holding = gripLatched_[Index(hand)] || heldLength >= 0.0f;
         if (hand != activeHand_) {
             const float side = hand == InputDevice::LeftHand ? -1.0f : 1.0f;
             if (holding) {
@@ -167,13 +170,17 @@ void DesktopSimulatorSource::PlaceHands(const DesktopInputState& state) {
             pose.rotation = math::LookRotation(ray, up);
             continue;
         }
-        // A holding hand carries its item at the wheel's distance (nearer in front of a wall),
-        // below and beside the ray, aimed at the point the ray meets.
-        const float distance = std::clamp(hitSurface ? std::min(handDistance, surface - heldSurfaceMargin)
-                                                     : handDistance,
-                                          0.1f, handDistance);
+        // A holding hand carries its item at the wheel's distance (nearer in front of a wall, so
+        // that the item's tip stays out of it), below and beside the ray, aimed at the point the
+        // ray meets.
+        const float tip = std::max(heldLength, 0.0f) + heldSurfaceMargin;
+        const float distance =
+            std::clamp(hitSurface ? std::min(handDistance, surface - tip) : handDistance, 0.1f, handDistance);
+        // Within half a metre of the surface the item comes onto the ray.
+        const float gap = hitSurface ? surface - tip - distance : 1.0f;
+        const float aside = std::clamp(gap / 0.5f, 0.0f, 1.0f);
         const Vector3 right = headRotation * math::Right();
-        pose.position = headPosition_ + ray * distance + right * heldOffset.x + up * heldOffset.y;
+        pose.position = headPosition_ + ray * distance + (right * heldOffset.x + up * heldOffset.y) * aside;
         const Vector3 target = headPosition_ + ray * std::max(surface, distance + 0.3f);
         pose.rotation = math::LookRotation(glm::normalize(target - pose.position), up);
     }

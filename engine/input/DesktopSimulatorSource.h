@@ -17,8 +17,9 @@ public:
     /// Distance along the unit ray to the first solid surface the hand could touch (what the
     /// hands hold does not count), or `maxDistance` when there is none that near.
     virtual float SurfaceDistance(const Vector3& origin, const Vector3& direction, float maxDistance) = 0;
-    /// Whether the hand holds an item.
-    virtual bool Holding(InputDevice hand) = 0;
+    /// How far the item a hand holds reaches ahead of the hand, metres; negative when it holds
+    /// nothing.
+    virtual float HeldLength(InputDevice hand) = 0;
 };
 
 /// Plays the headset with keyboard and mouse: the head walks and looks, one hand at a time
@@ -41,18 +42,20 @@ public:
     /// = 1.5, metres per second. Walking speed.
     float walkSpeed = 1.5f;
     /// = 0.5, metres, 0.15..3. Distance along the mouse ray at which the mouse-driven hand carries
-    /// what it holds (and where an empty hand floats when the ray meets nothing); the wheel sets it.
+    /// what it holds (and where an empty hand floats when the ray meets nothing); each wheel notch
+    /// makes it a quarter longer or shorter.
     float handDistance = 0.5f;
     /// = 3, metres. Farthest an empty hand reaches along the ray to the first surface.
     float reachDistance = 3.0f;
     /// = 0.05, metres. How far short of the surface an empty hand stops (inside its touch radius).
     float surfaceMargin = 0.05f;
-    /// = 0.2, metres. How far short of the surface a holding hand stops, so that what it holds
-    /// (a torch's head, a key) stays in front of the wall rather than in it.
-    float heldSurfaceMargin = 0.2f;
+    /// = 0.02, metres. How far short of the surface the tip of a held item stops (a torch's lens,
+    /// a key's bit), so that it never goes into the wall.
+    float heldSurfaceMargin = 0.02f;
     /// = (0.1, -0.08), metres right and up of the mouse ray. Where a holding hand carries its item,
     /// as a person holds a torch below and beside the eye, aimed at what the ray meets, so that
-    /// the item never hides the middle of what it points at.
+    /// the item never hides the middle of what it points at. Brought in onto the ray as the item
+    /// nears the surface, so that a key goes where the pointer is.
     Vector2 heldOffset{0.1f, -0.08f};
     /// = none. What the ray meets; without it the hand sits at `handDistance` along the ray.
     DesktopHandReach* reach = nullptr;

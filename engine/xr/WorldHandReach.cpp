@@ -9,6 +9,8 @@
 #include "engine/xr/XRBaseInteractor.h"
 #include "engine/xr/XRGrabInteractable.h"
 
+#include <algorithm>
+
 namespace bl {
 
 WorldHandReach::WorldHandReach(World& world) : world_(world) {
@@ -54,15 +56,29 @@ float WorldHandReach::SurfaceDistance(const Vector3& origin, const Vector3& dire
     return maxDistance;
 }
 
-bool WorldHandReach::Holding(InputDevice hand) {
+float WorldHandReach::HeldLength(InputDevice hand) {
     const TrackedPoseDriver* driver = Driver(hand);
     const auto* interactor = driver ? driver->GetGameObject().GetComponent<XRBaseInteractor>() : nullptr;
     if (!interactor)
-        return false;
-    for (const Ref<XRBaseInteractable>& item : interactor->InteractablesSelected())
-        if (item && dynamic_cast<const XRGrabInteractable*>(item.Get()))
-            return true;
-    return false;
+        return -1.0f;
+    for (const Ref<XRBaseInteractable>& item : interactor->InteractablesSelected()) {
+        if (!item || !dynamic_cast<const XRGrabInteractable*>(item.Get()))
+            continue;
+        // How far the item's box reaches along the hand's forward direction.
+        const Transform& at = driver->GetTransform();
+        const Vector3 forward = at.Forward();
+        float length = 0.0f;
+        for (const Ref<Collider>& collider : item->colliders) {
+            if (!collider || !collider->IsActiveAndEnabled())
+                continue;
+            const Bounds bounds = collider->WorldBounds();
+            const Vector3 centre = bounds.center - at.Position();
+            const float reachAlong = glm::dot(centre, forward) + glm::dot(bounds.extents, glm::abs(forward));
+            length = std::max(length, reachAlong);
+        }
+        return length;
+    }
+    return -1.0f;
 }
 
 } // namespace bl

@@ -12,14 +12,15 @@ class World;
 /// The desktop hands' reach on a world's physics: a ray from the head in tracking space goes
 /// through the rig's camera offset into the world and stops at the first solid collider, passing
 /// through what the hands hold; a hand holds when the interactor on its tracked object has an
-/// item picked up.
+/// item picked up, which reaches as far ahead of the hand as the farthest corner of its colliders'
+/// box.
 class WorldHandReach final : public DesktopHandReach {
 public:
     /// `world` must outlive this.
     explicit WorldHandReach(World& world);
 
     float SurfaceDistance(const Vector3& origin, const Vector3& direction, float maxDistance) override;
-    bool Holding(InputDevice hand) override;
+    float HeldLength(InputDevice hand) override;
 
 private:
     /// The live tracked object of a device in the loaded scenes, or nullptr.

@@ -16,6 +16,7 @@
 #include "engine/xr/XRBaseInteractable.h"
 #include "engine/xr/XRRayInteractor.h"
 #include "engine/xr/XRSocketInteractor.h"
+#include "engine/xr/XRTeleportInteractor.h"
 
 #include <algorithm>
 #include <string_view>
@@ -28,6 +29,9 @@ const Color HoverColor(1.0f, 0.92f, 0.55f, 0.28f);
 /// A cold glow, unlike anything in the room, at the place an item goes.
 const Color SocketColor(0.45f, 0.85f, 1.0f, 0.45f);
 const Color RayColor(0.8f, 0.9f, 1.0f, 0.5f);
+/// An arc that lands on a pad reads as a go, one that lands elsewhere does not.
+const Color ArcOnTargetColor(0.45f, 1.0f, 0.6f, 0.6f);
+const Color ArcOffTargetColor(1.0f, 0.45f, 0.4f, 0.45f);
 /// Thickness of a drawn ray, metres.
 constexpr float RayWidth = 0.004f;
 /// How far a ray that meets nothing is drawn, metres.
@@ -142,6 +146,25 @@ void XRInteractionVisuals::ShowSocket(World& world, XRBaseInteractor& socket) {
     visual->renderer->SetEnabled(true);
 }
 
+void XRInteractionVisuals::ShowPiece(World& world, Pool& pool, int& shown, const Vector3& from, const Vector3& to,
+                                     const Color& color, const char* name) {
+    const Vector3 piece = to - from;
+    const float length = glm::length(piece);
+    if (length < 1e-4f)
+        return;
+    Visual* visual = Take(world, pool, shown, PrimitiveType::Cube, color, name);
+    if (!visual)
+        return;
+    ++shown;
+    const Vector3 forward = piece / length;
+    const Vector3 up = std::abs(forward.y) > 0.99f ? math::Forward() : math::Up();
+    visual->transform->SetPositionAndRotation(from + piece * 0.5f, math::LookRotation(forward, up));
+    visual->transform->SetLocalScale(Vector3(RayWidth, RayWidth, length));
+    if (Material* material = visual->material.Get(); material && material->GetColor(Material::ColorId()) != color)
+        material->SetColor(Material::ColorId(), color);
+    visual->renderer->SetEnabled(true);
+}
+
 void XRInteractionVisuals::ShowRay(World& world, XRBaseInteractor& interactor) {
     XRRayHit hit;
     bool pointing = false, hasHit = false;
@@ -156,21 +179,28 @@ void XRInteractionVisuals::ShowRay(World& world, XRBaseInteractor& interactor) {
     }
     if (!pointing)
         return;
-    Visual* visual = Take(world, ray_, raysShown_, PrimitiveType::Cube, RayColor, "Interactor Ray");
-    if (!visual)
-        return;
-    ++raysShown_;
     const Transform& hand = interactor.GetTransform();
     const float length = hasHit ? std::max(hit.distance, 0.01f) : OpenRayLength;
-    const Vector3 forward = hand.Forward();
-    visual->transform->SetPositionAndRotation(hand.Position() + forward * (length * 0.5f),
-                                              math::LookRotation(forward, hand.Up()));
-    visual->transform->SetLocalScale(Vector3(RayWidth, RayWidth, length));
-    visual->renderer->SetEnabled(true);
+    ShowPiece(world, ray_, raysShown_, hand.Position(), hand.Position() + hand.Forward() * length, RayColor,
+              "Interactor Ray");
+}
+
+void XRInteractionVisuals::ShowArc(World& world, XRBaseInteractor& interactor) {
+    auto& aim = static_cast<XRTeleportInteractor&>(interactor);
+    if (!aim.IsAiming())
+        return;
+    const Color& color = aim.HasTeleportTarget() ? ArcOnTargetColor : ArcOffTargetColor;
+    const auto& points = aim.ArcPoints();
+    for (int i = 1; i < aim.ArcPointCount(); ++i)
+        ShowPiece(world, arc_, arcShown_, points[static_cast<std::size_t>(i - 1)], points[static_cast<std::size_t>(i)],
+                  color, "Teleport Arc");
+    // The pad it lands on stands out as a hovered item does.
+    if (aim.HasTeleportTarget())
+        ShowHover(world, interactor);
 }
 
 void XRInteractionVisuals::Update(World& world) {
-    hoverShown_ = socketShown_ = raysShown_ = 0;
+    hoverShown_ = socketShown_ = raysShown_ = arcShown_ = 0;
     if (world.System<RenderSystem>().Device().Name() != "none") {
         interactors_.clear();
         world.FindAllOfType<XRBaseInteractor>(interactors_);
@@ -179,6 +209,10 @@ void XRInteractionVisuals::Update(World& world) {
                 continue;
             if (dynamic_cast<XRSocketInteractor*>(interactor)) {
                 ShowSocket(world, *interactor);
+                continue;
+            }
+            if (dynamic_cast<XRTeleportInteractor*>(interactor)) {
+                ShowArc(world, *interactor);
                 continue;
             }
             // Hands (input interactors) show what they would take; a plain interactor does not.
@@ -190,6 +224,7 @@ void XRInteractionVisuals::Update(World& world) {
     HideFrom(hover_, hoverShown_);
     HideFrom(socket_, socketShown_);
     HideFrom(ray_, raysShown_);
+    HideFrom(arc_, arcShown_);
 }
 
 } // namespace bl

@@ -108,9 +108,11 @@ TEST(DesktopSimulatorSource, TheActiveHandFollowsTheMouseRayAtTheWheelsDistance)
     // The cursor in the middle of the view: the hand straight ahead of the head.
     ExpectNear(s.source.Pose(InputDevice::RightHand).position,
                s.HeadPosition() + math::Forward() * s.source.handDistance);
-    s.input.state.wheel = 4.0f;
+    s.input.state.wheel = 1.0f; // a quarter farther per notch
     s.Frame();
-    EXPECT_NEAR(s.source.handDistance, 0.7f, 1e-4f);
+    EXPECT_NEAR(s.source.handDistance, 0.625f, 1e-4f);
+    s.source.handDistance = 0.7f;
+    s.Frame();
     ExpectNear(s.source.Pose(InputDevice::RightHand).position, s.HeadPosition() + math::Forward() * 0.7f);
 
     // At the right edge of a 90-degree view (800 x 600) the ray leans 53 degrees right.
@@ -136,11 +138,12 @@ TEST(DesktopSimulatorSource, TheActiveHandFollowsTheMouseRayAtTheWheelsDistance)
 class FakeReach final : public DesktopHandReach {
 public:
     float surface = 1.2f;
-    std::array<bool, InputDeviceCount> holding{};
+    /// Per device: how far its item reaches ahead of the hand; negative for none.
+    std::array<float, InputDeviceCount> held{-1.0f, -1.0f, -1.0f};
     float SurfaceDistance(const Vector3&, const Vector3&, float maxDistance) override {
         return std::min(surface, maxDistance);
     }
-    bool Holding(InputDevice hand) override { return holding[static_cast<int>(hand)]; }
+    float HeldLength(InputDevice hand) override { return held[static_cast<int>(hand)]; }
 };
 
 TEST(DesktopSimulatorSource, AnEmptyHandReachesToTheSurfaceAndAHoldingHandCarriesAimedAtIt) {
@@ -164,16 +167,22 @@ TEST(DesktopSimulatorSource, AnEmptyHandReachesToTheSurfaceAndAHoldingHandCarrie
 
     // Holding, it carries the item below and beside the ray at the wheel's distance, pointing at
     // the spot the pointer is on (a torch's beam lands there, not hidden by the torch).
-    reach.holding[static_cast<int>(InputDevice::RightHand)] = true;
+    reach.held[static_cast<int>(InputDevice::RightHand)] = 0.15f;
     reach.surface = 2.0f;
     s.Frame();
     const Vector3 carried = Vector3(0.1f, 1.6f - 0.08f, 0.5f);
     ExpectNear(hand().position, carried);
     ExpectNear(hand().rotation * math::Forward(), glm::normalize(Vector3(0.0f, 1.6f, 2.0f) - carried));
-    // Before a near wall it comes back, so that what it holds stays out of the wall.
+    // Before a near wall it comes back, so that the item's tip stays 2 cm out of the wall, and
+    // onto the ray, so that it goes where the pointer is (a key into a lock).
     reach.surface = 0.45f;
     s.Frame();
-    EXPECT_NEAR(hand().position.z, 0.25f, 1e-4f);
+    ExpectNear(hand().position, Vector3(0.0f, 1.6f, 0.45f - 0.15f - 0.02f));
+    // The wheel carries it farther, a quarter per notch, up to the wall.
+    reach.surface = 10.0f;
+    s.input.state.wheel = 2.0f;
+    s.Frame();
+    EXPECT_NEAR(s.source.handDistance, 0.5f * 1.25f * 1.25f, 1e-4f);
 }
 
 TEST(DesktopSimulatorSource, EachHandKeepsItsGripWhenTabSwitchesTheMouseToTheOther) {
