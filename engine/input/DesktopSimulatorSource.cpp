@@ -160,7 +160,7 @@ void DesktopSimulatorSource::PlaceHands(const DesktopInputState& state) {
         const Vector3 ray = headRotation * glm::normalize(local);
         const Vector3 up = headRotation * math::Up();
         const float surface =
-            reach ? reach->SurfaceDistance(headPosition_, ray, reachDistance) : reachDistance;
+            reach ? reach->SurfaceDistance(headPosition_, ray, reachDistance, holding) : reachDistance;
         const bool hitSurface = reach && surface < reachDistance;
         if (!holding) {
             // An empty hand goes out to what the pointer is on, stopping just short of it, so

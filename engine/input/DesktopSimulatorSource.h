@@ -15,8 +15,11 @@ class DesktopHandReach {
 public:
     virtual ~DesktopHandReach() = default;
     /// Distance along the unit ray to the first solid surface the hand could touch (what the
-    /// hands hold does not count), or `maxDistance` when there is none that near.
-    virtual float SurfaceDistance(const Vector3& origin, const Vector3& direction, float maxDistance) = 0;
+    /// hands hold does not count), or `maxDistance` when there is none that near. For a hand that
+    /// holds an item (`holding`), the controls it could work (handles, buttons, pads) do not count
+    /// either: a key goes past a lock's turn handle into the lock.
+    virtual float SurfaceDistance(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                  bool holding) = 0;
     /// How far the item a hand holds reaches ahead of the hand, metres; negative when it holds
     /// nothing.
     virtual float HeldLength(InputDevice hand) = 0;

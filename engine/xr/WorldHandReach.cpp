@@ -26,30 +26,32 @@ TrackedPoseDriver* WorldHandReach::Driver(InputDevice device) {
     return nullptr;
 }
 
-bool WorldHandReach::HeldByAHand(const Collider& collider) {
+bool WorldHandReach::PassesThrough(const Collider& collider, bool holding) {
     const auto* item = collider.GetGameObject().GetComponentInParent<XRGrabInteractable>();
     if (!item)
-        return false;
+        return holding && collider.GetGameObject().GetComponentInParent<XRBaseInteractable>();
     for (const Ref<XRBaseInteractor>& interactor : item->InteractorsSelecting())
         if (interactor && interactor->GetGameObject().GetComponent<TrackedPoseDriver>())
             return true;
     return false;
 }
 
-float WorldHandReach::SurfaceDistance(const Vector3& origin, const Vector3& direction, float maxDistance) {
+float WorldHandReach::SurfaceDistance(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                      bool holding) {
     // Tracking space is the head's parent's space (the rig's camera offset).
     const TrackedPoseDriver* head = Driver(InputDevice::Head);
     const Transform* space = head ? head->GetTransform().Parent() : nullptr;
     const Vector3 start = space ? space->TransformPoint(origin) : origin;
     const Vector3 ray = space ? glm::normalize(space->TransformDirection(direction)) : direction;
-    // What a hand holds sits on the ray more often than not; look past it, a few times at most.
+    // What a hand holds sits on the ray more often than not; look past it (and past the controls
+    // in front of a surface), a few times at most.
     float travelled = 0.0f;
     for (int pass = 0; pass < 4 && travelled < maxDistance; ++pass) {
         RaycastHit hit;
         if (!Physics::Raycast(world_, start + ray * travelled, ray, hit, maxDistance - travelled, AllLayers,
                               QueryTriggerInteraction::Ignore))
             return maxDistance;
-        if (!hit.collider || !HeldByAHand(*hit.collider))
+        if (!hit.collider || !PassesThrough(*hit.collider, holding))
             return travelled + hit.distance;
         travelled += hit.distance + 0.01f;
     }

@@ -19,14 +19,15 @@ public:
     /// `world` must outlive this.
     explicit WorldHandReach(World& world);
 
-    float SurfaceDistance(const Vector3& origin, const Vector3& direction, float maxDistance) override;
+    float SurfaceDistance(const Vector3& origin, const Vector3& direction, float maxDistance, bool holding) override;
     float HeldLength(InputDevice hand) override;
 
 private:
     /// The live tracked object of a device in the loaded scenes, or nullptr.
     TrackedPoseDriver* Driver(InputDevice device);
-    /// Whether a hand's interactor holds the object the collider belongs to.
-    static bool HeldByAHand(const Collider& collider);
+    /// Whether the ray goes on through the collider: what a hand holds, and for a holding hand
+    /// the controls (interactables that are not picked up).
+    static bool PassesThrough(const Collider& collider, bool holding);
 
     World& world_;
     std::vector<TrackedPoseDriver*> drivers_;

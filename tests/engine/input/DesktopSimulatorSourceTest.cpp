@@ -140,7 +140,7 @@ public:
     float surface = 1.2f;
     /// Per device: how far its item reaches ahead of the hand; negative for none.
     std::array<float, InputDeviceCount> held{-1.0f, -1.0f, -1.0f};
-    float SurfaceDistance(const Vector3&, const Vector3&, float maxDistance) override {
+    float SurfaceDistance(const Vector3&, const Vector3&, float maxDistance, bool) override {
         return std::min(surface, maxDistance);
     }
     float HeldLength(InputDevice hand) override { return held[static_cast<int>(hand)]; }
