@@ -25,7 +25,7 @@ namespace bl {
 namespace {
 
 /// Pale and see-through, so that what is highlighted still shows through its box.
-const Color HoverColor(1.0f, 0.92f, 0.55f, 0.28f);
+const Color HoverColor(1.0f, 0.92f, 0.55f, 0.18f);
 /// A cold glow, unlike anything in the room, at the place an item goes.
 const Color SocketColor(0.45f, 0.85f, 1.0f, 0.45f);
 const Color RayColor(0.8f, 0.9f, 1.0f, 0.5f);
