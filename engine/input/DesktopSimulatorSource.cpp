@@ -71,8 +71,10 @@ void DesktopSimulatorSource::BeginFrame(double gameTime, double /*displayTime*/)
         helpEverOpened_ = true;
     }
     if (Pressed(state, DesktopKey::Tab)) {
-        // The hand left behind keeps its grip, so that torch and key can be carried together.
-        const bool gripping = GripHeld(state) || gripLatched_[Index(activeHand_)];
+        // The hand left behind keeps its grip on what it holds, so that torch and key can be
+        // carried together; an empty hand lets go.
+        const bool holds = !reach || reach->HeldLength(activeHand_) >= 0.0f;
+        const bool gripping = (GripHeld(state) && holds) || gripLatched_[Index(activeHand_)];
         gripLatched_[Index(activeHand_)] = gripping;
         gripWaitsForRelease_ = GripHeld(state);
         activeHand_ = activeHand_ == InputDevice::RightHand ? InputDevice::LeftHand : InputDevice::RightHand;

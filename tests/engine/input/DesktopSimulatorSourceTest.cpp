@@ -221,6 +221,16 @@ TEST(DesktopSimulatorSource, EachHandKeepsItsGripWhenTabSwitchesTheMouseToTheOth
     s.Frame();
     EXPECT_EQ(grip(InputDevice::RightHand), 0.0f);
     EXPECT_EQ(grip(InputDevice::LeftHand), 1.0f) << "the key stays in the left hand";
+
+    // Where the world tells what a hand holds, a hand gripping nothing lets go when left.
+    Simulator empty;
+    FakeReach reach;
+    empty.source.reach = &reach;
+    empty.input.Key(DesktopKey::G, true);
+    empty.Frame();
+    empty.input.Key(DesktopKey::Tab, true);
+    empty.Frame();
+    EXPECT_EQ(empty.source.ControlValue(InputDevice::RightHand, InputControl::Grip).x, 0.0f);
 }
 
 TEST(DesktopSimulatorSource, ButtonsAndKeysDriveTheActiveHandsControls) {
