@@ -87,12 +87,12 @@ TEST(XRInteractionVisuals, APointingHandDrawsItsRayToWhatItMeets) {
     VisualsRig rig;
     GameObject& wall = rig.test.Create("Wall", Vector3(0, 1, 3));
     wall.AddComponent<BoxCollider>().size = Vector3(4, 4, 0.1f);
-    GameObject& pointer = rig.test.Create("Pointer", Vector3(0, 1, 0));
+    GameObject& pointer = rig.test.Create("Pointer", Vector3(0.5f, 1, 0)); // clear of the key
     pointer.AddComponent<XRRayInteractor>();
     rig.Step();
     ASSERT_EQ(rig.Visuals().RaysShown(), 1);
     const Transform& ray = rig.Visuals().RayObject(0)->GetTransform();
     // A thin box from the hand to the wall's face, 2.95 m on.
     EXPECT_NEAR(ray.LocalScale().z, 2.95f, 1e-3f);
-    EXPECT_LT(glm::length(ray.Position() - Vector3(0, 1, 1.475f)), 1e-3f);
+    EXPECT_LT(glm::length(ray.Position() - Vector3(0.5f, 1, 1.475f)), 1e-3f);
 }
