@@ -156,9 +156,11 @@ public:
     /// Waits for the window and gives it the keyboard.
     bool FindWindow(double seconds) {
         const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+        // The focus is refused until the window is mapped: try until it is taken.
         while (Clock::now() < until) {
-            if (Title().find("Blacklight") != std::string::npos)
-                return Xdotool("search --name Blacklight windowfocus --sync");
+            if (Title().find("Blacklight") != std::string::npos &&
+                Xdotool("search --onlyvisible --name Blacklight windowfocus --sync"))
+                return true;
             Sleep(0.25);
         }
         return false;
