@@ -274,9 +274,9 @@ int Application::RunWorld() {
             simulator = source.get();
             simulator->reach = &reach;
             simulator->lookSpeed = LookSpeed(world);
-            // A change of the stored setting (another world's menu, the file edited) is read
-            // at the next change notification.
-            VRGameSettings::Of(world).SettingsChanged.Add([simulator, &world] { simulator->lookSpeed = LookSpeed(world); });
+            // A change of the setting during the run applies at once.
+            VRGameSettings::Of(world).SettingsChanged.Add(
+                [simulator, &world] { simulator->lookSpeed = LookSpeed(world); });
             world.System<InputSystem>().SetSource(std::move(source));
         }
         WindowHostSettings settings;
@@ -290,6 +290,8 @@ int Application::RunWorld() {
         host.afterFrame = afterFrame;
         host.shouldStop = quitRequested;
         frames = host.Run(world);
+        if (simulator)
+            simulator->reach = nullptr; // the reach goes with this block; the world stays a while
         windowClosed = window->ShouldClose();
         if (!host.Error().empty()) {
             ReportFatal(trace_, host.Error());

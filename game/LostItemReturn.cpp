@@ -56,7 +56,8 @@ void LostItemReturn::OnUpdate(const Clock& clock) {
         body->SetLinearVelocity(Vector3(0.0f));
         body->SetAngularVelocity(Vector3(0.0f));
     }
-    Log::Info("LostItemReturn: '" + GetGameObject().Name() + "' fell out of reach and is back where it last lay",
+    Log::Info("LostItemReturn: '" + GetGameObject().Name() +
+                  "' fell out of reach and is back where it last lay",
               this);
 }
 

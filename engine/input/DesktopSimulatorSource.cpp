@@ -82,9 +82,9 @@ void DesktopSimulatorSource::BeginFrame(double gameTime, double /*displayTime*/)
     if (gripWaitsForRelease_ && !GripHeld(state))
         gripWaitsForRelease_ = false;
     latchEnded_ = false;
-    const bool gripPressed = Pressed(state, DesktopKey::G) ||
-                             state.buttonsPressed[static_cast<int>(DesktopMouseButton::Middle)] ||
-                             (state.Button(DesktopMouseButton::Middle) && !previous_.Button(DesktopMouseButton::Middle));
+    const auto middle = DesktopMouseButton::Middle;
+    const bool gripPressed = Pressed(state, DesktopKey::G) || state.buttonsPressed[static_cast<int>(middle)] ||
+                             (state.Button(middle) && !previous_.Button(middle));
     if (gripPressed && !gripWaitsForRelease_ && gripLatched_[Index(activeHand_)]) {
         // Gripping a hand that still holds takes the hold over: letting go then drops it.
         gripLatched_[Index(activeHand_)] = false;

@@ -62,15 +62,17 @@ void ReplayRecorder::WritePose(double time, InputDevice device, const TrackedPos
     const Vector3& p = pose.position;
     int length = 0;
     if (device == InputDevice::Head)
-        length = std::snprintf(line, sizeof line,
-                               "{\"t\": %.17g, \"head\": {\"position\": [%.9g, %.9g, %.9g], \"rotation\": [%.9g, "
-                               "%.9g, %.9g]}}\n",
-                               time, p.x, p.y, p.z, angles.x, angles.y, angles.z);
+        length =
+            std::snprintf(line, sizeof line,
+                          "{\"t\": %.17g, \"head\": {\"position\": [%.9g, %.9g, %.9g], \"rotation\": [%.9g, "
+                          "%.9g, %.9g]}}\n",
+                          time, p.x, p.y, p.z, angles.x, angles.y, angles.z);
     else
-        length = std::snprintf(line, sizeof line,
-                               "{\"t\": %.17g, \"hand\": \"%s\", \"position\": [%.9g, %.9g, %.9g], \"rotation\": "
-                               "[%.9g, %.9g, %.9g]}\n",
-                               time, HandName(device), p.x, p.y, p.z, angles.x, angles.y, angles.z);
+        length =
+            std::snprintf(line, sizeof line,
+                          "{\"t\": %.17g, \"hand\": \"%s\", \"position\": [%.9g, %.9g, %.9g], \"rotation\": "
+                          "[%.9g, %.9g, %.9g]}\n",
+                          time, HandName(device), p.x, p.y, p.z, angles.x, angles.y, angles.z);
     Write(line, length);
 }
 
@@ -78,11 +80,13 @@ void ReplayRecorder::WriteControl(double time, InputDevice hand, InputControl co
     char line[192];
     int length = 0;
     if (control == InputControl::Thumbstick)
-        length = std::snprintf(line, sizeof line,
-                               "{\"t\": %.17g, \"hand\": \"%s\", \"control\": \"thumbstick\", \"value\": [%.9g, %.9g]}\n",
-                               time, HandName(hand), value.x, value.y);
+        length = std::snprintf(
+            line, sizeof line,
+            "{\"t\": %.17g, \"hand\": \"%s\", \"control\": \"thumbstick\", \"value\": [%.9g, %.9g]}\n", time,
+            HandName(hand), value.x, value.y);
     else
-        length = std::snprintf(line, sizeof line, "{\"t\": %.17g, \"hand\": \"%s\", \"control\": \"%s\", \"value\": %.9g}\n",
+        length = std::snprintf(line, sizeof line,
+                               "{\"t\": %.17g, \"hand\": \"%s\", \"control\": \"%s\", \"value\": %.9g}\n",
                                time, HandName(hand), ToString(control), value.x);
     Write(line, length);
     controls_[static_cast<int>(hand)][static_cast<int>(control)] = value;
@@ -98,7 +102,8 @@ void ReplayRecorder::Record(double time, const InputSystem& input) {
         // A pose nobody reports (a controller switched off) keeps its last value in a replay.
         if (!pose.isTracked)
             continue;
-        const bool moved = !started_ || !last.isTracked || glm::length(pose.position - last.position) > PositionEpsilon ||
+        const bool moved = !started_ || !last.isTracked ||
+                           glm::length(pose.position - last.position) > PositionEpsilon ||
                            std::abs(glm::dot(pose.rotation, last.rotation)) < 1.0f - 1e-7f;
         if (moved) {
             WritePose(time, which, pose);

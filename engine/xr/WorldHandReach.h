@@ -19,7 +19,8 @@ public:
     /// `world` must outlive this.
     explicit WorldHandReach(World& world);
 
-    float SurfaceDistance(const Vector3& origin, const Vector3& direction, float maxDistance, bool holding) override;
+    float SurfaceDistance(const Vector3& origin, const Vector3& direction, float maxDistance,
+                          bool holding) override;
     float HeldLength(InputDevice hand) override;
 
 private:

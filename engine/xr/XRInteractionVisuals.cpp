@@ -80,8 +80,9 @@ GameObject* XRInteractionVisuals::RayObject(int index) const {
     return index < raysShown_ ? ray_[static_cast<std::size_t>(index)].object.Get() : nullptr;
 }
 
-XRInteractionVisuals::Visual* XRInteractionVisuals::Take(World& world, Pool& pool, int index, PrimitiveType shape,
-                                                         const Color& color, const char* name) {
+XRInteractionVisuals::Visual* XRInteractionVisuals::Take(World& world, Pool& pool, int index,
+                                                         PrimitiveType shape, const Color& color,
+                                                         const char* name) {
     if (index >= PerKind)
         return nullptr;
     Visual& visual = pool[static_cast<std::size_t>(index)];
@@ -106,7 +107,8 @@ XRInteractionVisuals::Visual* XRInteractionVisuals::Take(World& world, Pool& poo
 
 void XRInteractionVisuals::HideFrom(Pool& pool, int shown) {
     for (int i = shown; i < PerKind; ++i)
-        if (MeshRenderer* renderer = pool[static_cast<std::size_t>(i)].renderer.Get(); renderer && renderer->Enabled())
+        if (MeshRenderer* renderer = pool[static_cast<std::size_t>(i)].renderer.Get();
+            renderer && renderer->Enabled())
             renderer->SetEnabled(false);
 }
 
@@ -146,8 +148,8 @@ void XRInteractionVisuals::ShowSocket(World& world, XRBaseInteractor& socket) {
     visual->renderer->SetEnabled(true);
 }
 
-void XRInteractionVisuals::ShowPiece(World& world, Pool& pool, int& shown, const Vector3& from, const Vector3& to,
-                                     const Color& color, const char* name) {
+void XRInteractionVisuals::ShowPiece(World& world, Pool& pool, int& shown, const Vector3& from,
+                                     const Vector3& to, const Color& color, const char* name) {
     const Vector3 piece = to - from;
     const float length = glm::length(piece);
     if (length < 1e-4f)
@@ -160,7 +162,8 @@ void XRInteractionVisuals::ShowPiece(World& world, Pool& pool, int& shown, const
     const Vector3 up = std::abs(forward.y) > 0.99f ? math::Forward() : math::Up();
     visual->transform->SetPositionAndRotation(from + piece * 0.5f, math::LookRotation(forward, up));
     visual->transform->SetLocalScale(Vector3(RayWidth, RayWidth, length));
-    if (Material* material = visual->material.Get(); material && material->GetColor(Material::ColorId()) != color)
+    if (Material* material = visual->material.Get();
+        material && material->GetColor(Material::ColorId()) != color)
         material->SetColor(Material::ColorId(), color);
     visual->renderer->SetEnabled(true);
 }
@@ -192,8 +195,8 @@ void XRInteractionVisuals::ShowArc(World& world, XRBaseInteractor& interactor) {
     const Color& color = aim.HasTeleportTarget() ? ArcOnTargetColor : ArcOffTargetColor;
     const auto& points = aim.ArcPoints();
     for (int i = 1; i < aim.ArcPointCount(); ++i)
-        ShowPiece(world, arc_, arcShown_, points[static_cast<std::size_t>(i - 1)], points[static_cast<std::size_t>(i)],
-                  color, "Teleport Arc");
+        ShowPiece(world, arc_, arcShown_, points[static_cast<std::size_t>(i - 1)],
+                  points[static_cast<std::size_t>(i)], color, "Teleport Arc");
     // The pad it lands on stands out as a hovered item does.
     if (aim.HasTeleportTarget())
         ShowHover(world, interactor);

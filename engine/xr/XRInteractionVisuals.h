@@ -54,15 +54,16 @@ private:
     using Pool = std::array<Visual, PerKind>;
 
     /// The `index`th visual of a pool, made when missing; nullptr when it cannot be.
-    Visual* Take(World& world, Pool& pool, int index, PrimitiveType shape, const Color& color, const char* name);
+    Visual* Take(World& world, Pool& pool, int index, PrimitiveType shape, const Color& color,
+                 const char* name);
     static void HideFrom(Pool& pool, int shown);
     void ShowHover(World& world, XRBaseInteractor& interactor);
     void ShowSocket(World& world, XRBaseInteractor& socket);
     void ShowRay(World& world, XRBaseInteractor& interactor);
     void ShowArc(World& world, XRBaseInteractor& interactor);
     /// Shows one straight piece of the `pool` from `from` to `to`.
-    void ShowPiece(World& world, Pool& pool, int& shown, const Vector3& from, const Vector3& to, const Color& color,
-                   const char* name);
+    void ShowPiece(World& world, Pool& pool, int& shown, const Vector3& from, const Vector3& to,
+                   const Color& color, const char* name);
 
     Pool hover_{}, socket_{}, ray_{}, arc_{};
     int hoverShown_ = 0, socketShown_ = 0, raysShown_ = 0, arcShown_ = 0;

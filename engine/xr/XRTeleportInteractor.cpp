@@ -14,8 +14,9 @@ void XRTeleportInteractor::PreprocessInteractor(UpdatePhase phase) {
     if (phase != UpdatePhase::Dynamic)
         return;
     InputDevice device{};
-    aiming_ = HandDevice(handedness, device) &&
-              GetWorld().System<InputSystem>().ControlValue(device, InputControl::Thumbstick).y >= aimThreshold;
+    aiming_ =
+        HandDevice(handedness, device) &&
+        GetWorld().System<InputSystem>().ControlValue(device, InputControl::Thumbstick).y >= aimThreshold;
     if (!aiming_) {
         arcCount_ = 0;
         landedOnTarget_ = false;
@@ -44,7 +45,8 @@ void XRTeleportInteractor::GetValidTargets(std::vector<XRBaseInteractable*>& tar
         const float length = glm::length(piece);
         XRRayHit hit;
         const std::size_t before = targets.size();
-        if (length > 1e-6f && xr::RayTarget(*manager, from, piece / length, length, physicsLayerMask, hit, targets)) {
+        if (length > 1e-6f &&
+            xr::RayTarget(*manager, from, piece / length, length, physicsLayerMask, hit, targets)) {
             arc_[static_cast<std::size_t>(arcCount_++)] = hit.point;
             // Only a teleport target counts; the arc landing on anything else aims nowhere.
             if (targets.size() > before && !dynamic_cast<BaseTeleportationInteractable*>(targets.back()))
@@ -70,9 +72,12 @@ void XRTeleportInteractor::Reflect(TypeBuilder<XRTeleportInteractor>& type) {
                    {.group = "Teleport Aim"})
         .Field("aimThreshold", &XRTeleportInteractor::aimThreshold,
                {.group = "Teleport Aim", .limit = FieldLimit::Range(0, 1)})
-        .Field("launchSpeed", &XRTeleportInteractor::launchSpeed, {.group = "Teleport Aim", .limit = FieldLimit::Min(0)})
-        .Field("flightTime", &XRTeleportInteractor::flightTime, {.group = "Teleport Aim", .limit = FieldLimit::Min(0)})
-        .LayerMaskField("physicsLayerMask", &XRTeleportInteractor::physicsLayerMask, {.group = "Teleport Aim"});
+        .Field("launchSpeed", &XRTeleportInteractor::launchSpeed,
+               {.group = "Teleport Aim", .limit = FieldLimit::Min(0)})
+        .Field("flightTime", &XRTeleportInteractor::flightTime,
+               {.group = "Teleport Aim", .limit = FieldLimit::Min(0)})
+        .LayerMaskField("physicsLayerMask", &XRTeleportInteractor::physicsLayerMask,
+                        {.group = "Teleport Aim"});
 }
 
 } // namespace bl

@@ -79,8 +79,8 @@ public:
         int fds[2];
         if (::pipe(fds) != 0)
             return;
-        pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, "", "", {},
-                     fds[1]);
+        pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, "", "",
+                     {}, fds[1]);
         ::close(fds[1]);
         std::string number;
         char c = 0;
@@ -140,10 +140,12 @@ public:
     Person(std::string display, fs::path beats) : display_(std::move(display)), beats_(std::move(beats)) {}
 
     bool Xdotool(const std::string& arguments) const {
-        return std::system(("DISPLAY=" + display_ + " xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+        return std::system(("DISPLAY=" + display_ + " xdotool " + arguments + " >/dev/null 2>&1").c_str()) ==
+               0;
     }
     std::string Title() const {
-        const std::string command = "DISPLAY=" + display_ + " xdotool search --name Blacklight getwindowname 2>/dev/null";
+        const std::string command =
+            "DISPLAY=" + display_ + " xdotool search --name Blacklight getwindowname 2>/dev/null";
         std::string text;
         if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
             char buffer[256];
@@ -283,7 +285,8 @@ private:
 };
 
 fs::path FreshFolder(const char* name) {
-    const fs::path folder = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
@@ -299,11 +302,11 @@ std::vector<nlohmann::json> ReadJsonLines(const fs::path& path) {
 }
 
 /// Whether the trace holds a state event of that component and field with that value.
-bool HasState(const std::vector<nlohmann::json>& trace, const std::string& component, const std::string& field,
-              const nlohmann::json& value) {
+bool HasState(const std::vector<nlohmann::json>& trace, const std::string& component,
+              const std::string& field, const nlohmann::json& value) {
     for (const nlohmann::json& e : trace)
-        if (e.value("event", "") == "state" && e.value("component", "") == component && e.value("field", "") == field &&
-            e["value"] == value)
+        if (e.value("event", "") == "state" && e.value("component", "") == component &&
+            e.value("field", "") == field && e["value"] == value)
             return true;
     return false;
 }
@@ -333,7 +336,8 @@ std::vector<Step> NewcomersRoute() {
     return {
         {"Wait for the menu to appear", [](Person& p) { return p.WaitForBeat("\"MainMenu\" loads", 60); }},
         {"Press F1 to see the keys", [](Person& p) { return p.Tap("F1"); }},
-        {"Point at Play and click", [](Person& p) { return p.PointAt(PlayButton) && (p.WaitFrames(3), p.Click()); }},
+        {"Point at Play and click",
+         [](Person& p) { return p.PointAt(PlayButton) && (p.WaitFrames(3), p.Click()); }},
         {"Sit through the intro until the room loads",
          [](Person& p) { return p.WaitForBeat("\"EscapeRoom\" loads", 120); }},
         {"Press F1 again to hide the keys", [](Person& p) { return p.Tap("F1"); }},
@@ -383,8 +387,10 @@ std::vector<Step> NewcomersRoute() {
              p.WaitFrames(6);
              return ok;
          }},
-        {"Let go of G: the key drops into the lock", [](Person& p) { return (p.LetGo("g"), p.WaitFrames(6), true); }},
-        {"Hold G on the key to turn it", [](Person& p) { return p.Hold("g") && p.WaitForBeat("The key turns", 30); }},
+        {"Let go of G: the key drops into the lock",
+         [](Person& p) { return (p.LetGo("g"), p.WaitFrames(6), true); }},
+        {"Hold G on the key to turn it",
+         [](Person& p) { return p.Hold("g") && p.WaitForBeat("The key turns", 30); }},
         {"Let go of G and watch the ending",
          [](Person& p) { return p.LetGo("g") && p.WaitForBeat("\"MainMenu\" loads again", 120); }},
         {"Press R to stand up straight, point at Quit and click",
@@ -472,8 +478,8 @@ std::vector<std::string> StateChanges(const fs::path& trace) {
         const std::string event = e.value("event", "");
         if (event != "state" && event != "teleport" && event != "scene_loaded")
             continue;
-        changes.push_back(std::to_string(e.value("frame", 0)) + " " + event + " " + e.value("object", "") + " " +
-                          e.value("component", "") + " " + e.value("field", "") + " " +
+        changes.push_back(std::to_string(e.value("frame", 0)) + " " + event + " " + e.value("object", "") +
+                          " " + e.value("component", "") + " " + e.value("field", "") + " " +
                           (e.contains("value") ? e["value"].dump() : e.value("scene", "")));
     }
     return changes;
@@ -520,10 +526,11 @@ TEST_F(ByHand, ARecordedWindowRunReplaysHeadlessToTheSameStateChanges) {
     EXPECT_EQ(recorded.back(), '\n') << "the recording ends on a whole line";
 
     const fs::path headlessTrace = folder / "headless.jsonl";
-    const std::string replay = "'" + std::string(BLACKLIGHT_PROGRAM) + "' --headless --scene EscapeRoom --fixed-dt 0.05" +
-                               " --frames " + std::to_string(frames) + " --replay '" + recording.string() +
-                               "' --trace '" + headlessTrace.string() + "' --prefs '" +
-                               (folder / "prefs.json").string() + "' >/dev/null 2>'" + (folder / "replay.txt").string() + "'";
+    const std::string replay = "'" + std::string(BLACKLIGHT_PROGRAM) +
+                               "' --headless --scene EscapeRoom --fixed-dt 0.05" + " --frames " +
+                               std::to_string(frames) + " --replay '" + recording.string() + "' --trace '" +
+                               headlessTrace.string() + "' --prefs '" + (folder / "prefs.json").string() +
+                               "' >/dev/null 2>'" + (folder / "replay.txt").string() + "'";
     ASSERT_EQ(std::system(replay.c_str()), 0) << ReadFile(folder / "replay.txt");
     const std::vector<std::string> window = StateChanges(windowTrace), headless = StateChanges(headlessTrace);
     EXPECT_EQ(headless, window);

@@ -53,7 +53,8 @@ std::string Read(const std::string& path) {
 void SchedulePlayer(ScriptedInputSource& input) {
     for (int i = 0; i <= 20; ++i) {
         const double t = i * 0.05;
-        input.SetPose(t, InputDevice::Head, Vector3(0.01f * i, 1.6f, 0.03f * i), math::Euler(-3.0f * i, 17.0f * i, 0.0f));
+        input.SetPose(t, InputDevice::Head, Vector3(0.01f * i, 1.6f, 0.03f * i),
+                      math::Euler(-3.0f * i, 17.0f * i, 0.0f));
         input.SetPose(t, InputDevice::RightHand, Vector3(0.2f, 1.1f + 0.01f * i, 0.3f),
                       math::Euler(0.0f, 190.0f + 9.0f * i, 0.0f));
     }

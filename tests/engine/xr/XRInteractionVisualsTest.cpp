@@ -64,7 +64,8 @@ TEST(XRInteractionVisuals, AHandShowsWhatItWouldTakeAndASocketWhereACarriedItemG
     rig.SetHand(InputDevice::RightHand, Vector3(1, 1.02f, 1));
     rig.Step(2);
     ASSERT_EQ(rig.Visuals().SocketShown(), 1);
-    EXPECT_LT(glm::length(rig.Visuals().SocketObject(0)->GetTransform().Position() - Vector3(1, 1, 1)), 1e-4f);
+    EXPECT_LT(glm::length(rig.Visuals().SocketObject(0)->GetTransform().Position() - Vector3(1, 1, 1)),
+              1e-4f);
 
     // Let go there: the socket holds the key and shows nothing more.
     rig.Grip(InputDevice::RightHand, 0.0f);

@@ -26,7 +26,9 @@ struct TeleportRig : XrTestRig {
         input().SetPose(InputDevice::RightHand, Vector3(0, 1, 0), math::Euler(30, 0, 0));
         Step();
     }
-    void Stick(float y) { input().SetControl(InputDevice::RightHand, InputControl::Thumbstick, Vector2(0, y)); }
+    void Stick(float y) {
+        input().SetControl(InputDevice::RightHand, InputControl::Thumbstick, Vector2(0, y));
+    }
     Vector3 Head() const { return head->GetTransform().Position(); }
 
     TeleportationAnchor* anchor = nullptr;
