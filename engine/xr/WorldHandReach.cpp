@@ -18,11 +18,18 @@ WorldHandReach::WorldHandReach(World& world) : world_(world) {
 }
 
 TrackedPoseDriver* WorldHandReach::Driver(InputDevice device) {
+    Ref<TrackedPoseDriver>& found = found_[static_cast<std::size_t>(device)];
+    if (TrackedPoseDriver* driver = found.Get();
+        driver && driver->device == device && driver->IsActiveAndEnabled())
+        return driver;
+    found = nullptr;
     drivers_.clear();
     world_.FindAllOfType<TrackedPoseDriver>(drivers_);
     for (TrackedPoseDriver* driver : drivers_)
-        if (driver->device == device && driver->IsActiveAndEnabled())
+        if (driver->device == device && driver->IsActiveAndEnabled()) {
+            found = driver;
             return driver;
+        }
     return nullptr;
 }
 

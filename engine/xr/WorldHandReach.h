@@ -1,6 +1,8 @@
 #pragma once
+#include "engine/core/Object.h"
 #include "engine/input/DesktopSimulatorSource.h"
 
+#include <array>
 #include <vector>
 
 namespace bl {
@@ -24,7 +26,9 @@ public:
     float HeldLength(InputDevice hand) override;
 
 private:
-    /// The live tracked object of a device in the loaded scenes, or nullptr.
+    /// The live tracked object of a device in the loaded scenes, or nullptr. Kept from frame to
+    /// frame and looked for again only once it is gone or off (a scene load), so that a frame
+    /// walks no scene.
     TrackedPoseDriver* Driver(InputDevice device);
     /// Whether the ray goes on through the collider: what a hand holds, and for a holding hand
     /// the controls (interactables that are not picked up).
@@ -32,6 +36,7 @@ private:
 
     World& world_;
     std::vector<TrackedPoseDriver*> drivers_;
+    std::array<Ref<TrackedPoseDriver>, InputDeviceCount> found_{};
 };
 
 } // namespace bl

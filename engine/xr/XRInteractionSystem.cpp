@@ -96,7 +96,7 @@ void XRInteractionSystem::Present() {
     Run(UpdatePhase::Late);
     Run(UpdatePhase::OnBeforeRender);
     // After the grabs have moved their items for this frame, so that the visuals sit on them.
-    visuals_.Update(world_);
+    visuals_.Update(world_, managers_);
 }
 
 } // namespace bl

@@ -14,6 +14,7 @@
 #include "engine/xr/NearFarInteractor.h"
 #include "engine/xr/XRBaseInputInteractor.h"
 #include "engine/xr/XRBaseInteractable.h"
+#include "engine/xr/XRInteractionManager.h"
 #include "engine/xr/XRRayInteractor.h"
 #include "engine/xr/XRSocketInteractor.h"
 #include "engine/xr/XRTeleportInteractor.h"
@@ -202,26 +203,29 @@ void XRInteractionVisuals::ShowArc(World& world, XRBaseInteractor& interactor) {
         ShowHover(world, interactor);
 }
 
-void XRInteractionVisuals::Update(World& world) {
+void XRInteractionVisuals::Update(World& world, const std::vector<Ref<XRInteractionManager>>& managers) {
     hoverShown_ = socketShown_ = raysShown_ = arcShown_ = 0;
     if (world.System<RenderSystem>().Device().Name() != "none") {
-        interactors_.clear();
-        world.FindAllOfType<XRBaseInteractor>(interactors_);
-        for (XRBaseInteractor* interactor : interactors_) {
-            if (!interactor->IsActiveAndEnabled())
+        for (const Ref<XRInteractionManager>& manager : managers) {
+            if (!manager)
                 continue;
-            if (dynamic_cast<XRSocketInteractor*>(interactor)) {
-                ShowSocket(world, *interactor);
-                continue;
+            for (const Ref<XRBaseInteractor>& entry : manager->Interactors()) {
+                XRBaseInteractor* interactor = entry.Get();
+                if (!interactor || !interactor->IsActiveAndEnabled())
+                    continue;
+                if (dynamic_cast<XRSocketInteractor*>(interactor)) {
+                    ShowSocket(world, *interactor);
+                    continue;
+                }
+                if (dynamic_cast<XRTeleportInteractor*>(interactor)) {
+                    ShowArc(world, *interactor);
+                    continue;
+                }
+                // Hands (input interactors) show what they would take; a plain interactor does not.
+                if (dynamic_cast<XRBaseInputInteractor*>(interactor))
+                    ShowHover(world, *interactor);
+                ShowRay(world, *interactor);
             }
-            if (dynamic_cast<XRTeleportInteractor*>(interactor)) {
-                ShowArc(world, *interactor);
-                continue;
-            }
-            // Hands (input interactors) show what they would take; a plain interactor does not.
-            if (dynamic_cast<XRBaseInputInteractor*>(interactor))
-                ShowHover(world, *interactor);
-            ShowRay(world, *interactor);
         }
     }
     HideFrom(hover_, hoverShown_);

@@ -13,6 +13,7 @@ class MeshRenderer;
 class Transform;
 class World;
 class XRBaseInteractor;
+class XRInteractionManager;
 enum class PrimitiveType;
 
 /// What the player sees of the interactions, on the desktop and in a headset alike: a soft box
@@ -28,8 +29,8 @@ enum class PrimitiveType;
 /// other than "none"): headless runs make none, and their traces stay as they were.
 class XRInteractionVisuals {
 public:
-    /// Places, shows and hides the visuals for the world's interactors as they stand now.
-    void Update(World& world);
+    /// Places, shows and hides the visuals for the interactors of `managers` as they stand now.
+    void Update(World& world, const std::vector<Ref<XRInteractionManager>>& managers);
 
     /// The number of visuals shown by the last update (hover boxes, socket hints, rays).
     int HoverShown() const { return hoverShown_; }
@@ -67,7 +68,6 @@ private:
 
     Pool hover_{}, socket_{}, ray_{}, arc_{};
     int hoverShown_ = 0, socketShown_ = 0, raysShown_ = 0, arcShown_ = 0;
-    std::vector<XRBaseInteractor*> interactors_;
 };
 
 } // namespace bl
