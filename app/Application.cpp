@@ -17,14 +17,18 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/RandomInputSource.h"
 #include "engine/input/ReplayFile.h"
+#include "engine/input/ReplayRecorder.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/OpenGlRenderDevice.h"
 #include "engine/render/gl/OpenGlWindow.h"
 #include "engine/render/gl/WindowHost.h"
+#include "engine/xr/WorldHandReach.h"
 #include "engine/xrruntime/OpenXrHost.h"
 #include "game/GamePlugin.h"
+#include "game/VRGameSettings.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +45,39 @@ void ScheduleStandingPose(ScriptedInputSource& input) {
     input.SetPose(0.0, InputDevice::Head, Vector3(0.0f, 1.6f, 0.0f), math::Identity());
     input.SetPose(0.0, InputDevice::LeftHand, Vector3(-0.2f, 1.1f, 0.3f), math::Identity());
     input.SetPose(0.0, InputDevice::RightHand, Vector3(0.2f, 1.1f, 0.3f), math::Identity());
+}
+
+/// Set by Ctrl-C (SIGINT) or SIGTERM: the host ends the run after the frame in progress, so that
+/// the trace, the recording and the audio capture are closed whole.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int /*signal*/) {
+    interrupted = 1;
+}
+
+/// Catches Ctrl-C for the length of a run and restores what was there before.
+class InterruptCatcher {
+public:
+    InterruptCatcher() {
+        interrupted = 0;
+        previousInt_ = std::signal(SIGINT, OnInterrupt);
+        previousTerm_ = std::signal(SIGTERM, OnInterrupt);
+    }
+    ~InterruptCatcher() {
+        std::signal(SIGINT, previousInt_);
+        std::signal(SIGTERM, previousTerm_);
+    }
+    InterruptCatcher(const InterruptCatcher&) = delete;
+    InterruptCatcher& operator=(const InterruptCatcher&) = delete;
+
+private:
+    void (*previousInt_)(int) = SIG_DFL;
+    void (*previousTerm_)(int) = SIG_DFL;
+};
+
+/// Mouse look speed from the stored setting: a full turn in that many pixels.
+float LookSpeed(World& world) {
+    return 360.0f / static_cast<float>(VRGameSettings::Of(world).MouseLookPixelsPerTurn());
 }
 
 /// The program's own fatal errors: one "blacklight: " line on standard error (the engine's log
@@ -186,6 +223,8 @@ int Application::RunWorld() {
             return 1;
         }
     }
+    // Made before the world, which holds it until the world is gone.
+    ReplayRecorder recorder;
     World world(GamePlugins(), options_.seed);
     world.UseTrace(trace_);
     if (!options_.prefs.empty())
@@ -261,6 +300,13 @@ int Application::RunWorld() {
     }
     if (options_.randomInput)
         world.System<InputSystem>().SetSource(std::make_unique<RandomInputSource>(*options_.randomInput, &world));
+    if (!options_.record.empty()) {
+        if (!recorder.Open(options_.record, error)) {
+            ReportFatal(trace_, error);
+            return 1;
+        }
+        world.System<InputSystem>().SetRecorder(&recorder);
+    }
     if (!world.Scenes().LoadSceneNow(options_.scene, &error)) {
         if (!world.Scenes().CanLoad(options_.scene))
             error += " (assets folder '" + assets + "')";
@@ -269,8 +315,10 @@ int Application::RunWorld() {
     }
     std::uint64_t frames = 0;
     bool windowClosed = false;
-    // A quit asked for in a frame ends the run after that frame, whichever host runs it.
-    auto quitRequested = [&world] { return world.QuitRequested(); };
+    // A quit asked for in a frame ends the run after that frame, whichever host runs it; so does
+    // Ctrl-C, after the frame in progress.
+    InterruptCatcher catcher;
+    auto quitRequested = [&world] { return world.QuitRequested() || interrupted != 0; };
     if (xrHost) {
         OpenXrHost* host = xrHost.get();
         headset_ = host;
@@ -302,9 +350,15 @@ int Application::RunWorld() {
         world.System<RenderSystem>().SetDevice(std::move(device));
         // A replay drives the player by itself; otherwise the keyboard and mouse do.
         DesktopSimulatorSource* simulator = nullptr;
+        WorldHandReach reach(world);
         if (options_.replay.empty()) {
             auto source = std::make_unique<DesktopSimulatorSource>(*window);
             simulator = source.get();
+            simulator->reach = &reach;
+            simulator->lookSpeed = LookSpeed(world);
+            // A change of the setting during the run applies at once.
+            VRGameSettings::Of(world).SettingsChanged.Add(
+                [simulator, &world] { simulator->lookSpeed = LookSpeed(world); });
             world.System<InputSystem>().SetSource(std::move(source));
         }
         WindowHostSettings settings;
@@ -318,6 +372,8 @@ int Application::RunWorld() {
         host.afterFrame = afterFrame;
         host.shouldStop = quitRequested;
         frames = host.Run(world);
+        if (simulator)
+            simulator->reach = nullptr; // the reach goes with this block; the world stays a while
         windowClosed = window->ShouldClose();
         if (!host.Error().empty()) {
             ReportFatal(trace_, host.Error());
@@ -334,6 +390,14 @@ int Application::RunWorld() {
         std::snprintf(quit, sizeof quit, "Quit requested: the program ends after frame %llu",
                       static_cast<unsigned long long>(frames));
         Log::Info(quit);
+    }
+    const bool wasInterrupted = interrupted != 0;
+    if (wasInterrupted)
+        Log::Info("Interrupted: the run ends after the frame in progress");
+    world.System<InputSystem>().SetRecorder(nullptr);
+    if (std::string recordError; !recorder.Close(recordError)) {
+        ReportFatal(trace_, recordError);
+        return 1;
     }
     if (beats)
         beats->Finish(frames, world.QuitRequested());
@@ -354,7 +418,7 @@ int Application::RunWorld() {
     // session) may end a run early; a run cut short otherwise is no success. The tolerance is
     // a frame time's rounding, not a frame.
     const double gameTime = world.GetClock().time;
-    if (options_.seconds && !xrHost && !windowClosed && !world.QuitRequested() &&
+    if (options_.seconds && !xrHost && !windowClosed && !world.QuitRequested() && !wasInterrupted &&
         gameTime < *options_.seconds - 1e-6 * (1.0 + *options_.seconds)) {
         char shortRun[160];
         std::snprintf(shortRun, sizeof shortRun,

@@ -67,6 +67,8 @@ std::string Usage() {
            "  --trace FILE        write the run's trace to FILE, one JSON object per line\n"
            "  --replay FILE       drive the player's head, hands and controls from a replay\n"
            "                      file (JSON lines of scripted input)\n"
+           "  --record FILE.jsonl write what drives the player (keyboard and mouse, a headset)\n"
+           "                      as a replay file that --replay plays back\n"
            "  --random-input SEED drive head, hands and every control with seeded random\n"
            "                      motion and presses (instead of --replay)\n"
            "  --audio-capture FILE.wav\n"
@@ -123,7 +125,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         static const char* const valued[] = {"--fixed-dt",      "--seconds",    "--frames",     "--scene",
                                              "--seed",          "--prefs",      "--trace",      "--replay",
                                              "--assets",        "--audio-capture", "--screenshot", "--clock-time",
-                                             "--random-input",  "--xr-graphics", "--report",     "--check"};
+                                             "--random-input",  "--xr-graphics", "--report",     "--check",
+                                             "--record"};
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
             return fail("unknown option '" + arguments[i] + "'");
         std::string value;
@@ -181,6 +184,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.trace = value;
         } else if (name == "--replay") {
             options.replay = value;
+        } else if (name == "--record") {
+            options.record = value;
         } else if (name == "--audio-capture") {
             options.audioCapture = value;
         } else if (name == "--screenshot") {
@@ -227,7 +232,8 @@ bool CheckFilesApart(const Options& options, std::string& error) {
                                      {"--audio-capture", &options.audioCapture},
                                      {"--screenshot", &options.screenshot},
                                      {"--report", &options.report},
-                                     {"--replay", &options.replay}})
+                                     {"--replay", &options.replay},
+                                     {"--record", &options.record}})
         if (!path->empty())
             files.push_back({what, *path});
     // The settings file is read and written even when not named: the player's own one.

@@ -45,6 +45,8 @@ struct Options {
     std::string trace;
     /// A replay file (JSON lines of scripted input) that drives the player; empty for none.
     std::string replay;
+    /// A replay file that receives what drives the player, frame by frame; empty for none.
+    std::string record;
     /// Seed of a random player that drives head, hands and every control (soak runs); none for
     /// the scripted player. Not together with `replay`.
     std::optional<std::uint32_t> randomInput;

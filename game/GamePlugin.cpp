@@ -9,6 +9,7 @@
 #include "game/DoorUnlockStorySequence.h"
 #include "game/DrawerSliderAudio.h"
 #include "game/DrawerStorableItem.h"
+#include "game/LostItemReturn.h"
 #include "game/DrawerStorageZone.h"
 #include "game/SocketDoorLock.h"
 #include "game/FacePlayerMenu.h"
@@ -32,6 +33,7 @@ void RegisterTypes() {
     TypeRegistry::Get().Register<VRHandAnimator>("VRHandAnimator");
     TypeRegistry::Get().Register<DrawerStorageZone>("DrawerStorageZone");
     TypeRegistry::Get().Register<DrawerStorableItem>("DrawerStorableItem");
+    TypeRegistry::Get().Register<LostItemReturn>("LostItemReturn");
     TypeRegistry::Get().Register<DrawerSliderAudio>("DrawerSliderAudio");
     TypeRegistry::Get().Register<XRGrabSoundEvents>("XRGrabSoundEvents");
     TypeRegistry::Get().Register<UVReactive>("UVReactive");

@@ -3,6 +3,8 @@
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/World.h"
 
+#include <algorithm>
+
 namespace bl {
 
 VRGameSettings::VRGameSettings(World& world) : store_(world.Store()) {}
@@ -53,6 +55,21 @@ void VRGameSettings::SetHeadClipFadeEnabled(bool enabled) {
 
 void VRGameSettings::SetCaptionsEnabled(bool enabled) {
     Set(captionsEnabled_, enabled);
+}
+
+int VRGameSettings::MouseLookPixelsPerTurn() {
+    return std::clamp(store_.GetInt(MouseLookPixelsPerTurnKey, DefaultMouseLookPixelsPerTurn),
+                      MinMouseLookPixelsPerTurn, MaxMouseLookPixelsPerTurn);
+}
+
+void VRGameSettings::SetMouseLookPixelsPerTurn(int pixels) {
+    pixels = std::clamp(pixels, MinMouseLookPixelsPerTurn, MaxMouseLookPixelsPerTurn);
+    if (store_.HasKey(MouseLookPixelsPerTurnKey) && MouseLookPixelsPerTurn() == pixels)
+        return;
+    store_.SetInt(MouseLookPixelsPerTurnKey, pixels);
+    store_.Save();
+    if (!SettingsChanged.Empty())
+        SettingsChanged.Invoke();
 }
 
 void VRGameSettings::EnsureLoaded() {

@@ -21,6 +21,11 @@ public:
     static constexpr const char* DistanceGrabKey = "vr_settings.distance_grab";
     static constexpr const char* HeadClipFadeKey = "vr_settings.head_clip_fade";
     static constexpr const char* CaptionsKey = "vr_settings.captions";
+    /// The desktop window's mouse look: pixels of mouse travel for a full turn.
+    static constexpr const char* MouseLookPixelsPerTurnKey = "desktop.mouse_look_pixels_per_turn";
+    static constexpr int DefaultMouseLookPixelsPerTurn = 800;
+    static constexpr int MinMouseLookPixelsPerTurn = 100;
+    static constexpr int MaxMouseLookPixelsPerTurn = 20000;
 
     /// Raised once after every effective change, after the values are on disk, inside the
     /// setter. Subscribe with Add and unsubscribe with Remove; a callback added twice runs twice.
@@ -35,6 +40,13 @@ public:
     bool HeadClipFadeEnabled();
     /// Captions of what is said and heard (default on); loads the store first if needed.
     bool CaptionsEnabled();
+
+    /// Mouse look sensitivity of the desktop window, pixels per full turn (default 800; a stored
+    /// value out of 100..20000 reads as the nearest bound). Read from the store at every call.
+    int MouseLookPixelsPerTurn();
+    /// Stores the sensitivity (clamped to 100..20000) and flushes, then raises SettingsChanged;
+    /// an equal value does nothing. The comfort settings are not written by it.
+    void SetMouseLookPixelsPerTurn(int pixels);
 
     /// Reads the settings from the store, every time it is called. Raises nothing.
     void Load();

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev lld
   python3-jsonschema chromium
+  xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -11,11 +11,12 @@ constexpr DesktopSimulatorSource::HelpLine Help[] = {
     {"Right mouse (hold)", "look around"},
     {"W A S D", "walk"},
     {"Q / E", "down / up"},
-    {"Tab", "switch the hand the mouse moves"},
-    {"Mouse wheel", "hand nearer / farther"},
+    {"Tab", "switch the hand the mouse moves (each keeps what it holds)"},
+    {"Mouse", "the hand reaches to what the pointer is on"},
+    {"Mouse wheel", "held item nearer / farther"},
     {"Left mouse", "trigger (use, switch the torch)"},
     {"G or middle mouse", "grip (grab)"},
-    {"Arrow keys", "right thumbstick: turn, teleport"},
+    {"Arrow keys", "right thumbstick: turn; up aims a teleport, let go to jump"},
     {"Shift + arrows", "left thumbstick"},
     {"Space", "primary button"},
     {"B", "secondary button"},
@@ -45,6 +46,10 @@ bool DesktopSimulatorSource::Pressed(const DesktopInputState& state, DesktopKey 
     return state.keysPressed[static_cast<int>(key)] || (state.Key(key) && !previous_.Key(key));
 }
 
+bool DesktopSimulatorSource::GripHeld(const DesktopInputState& state) const {
+    return state.Key(DesktopKey::G) || state.Button(DesktopMouseButton::Middle);
+}
+
 void DesktopSimulatorSource::BeginFrame(double gameTime, double /*displayTime*/) {
     DesktopInputState state = input_.ReadDesktopInput();
     if (!state.focused) {
@@ -65,13 +70,33 @@ void DesktopSimulatorSource::BeginFrame(double gameTime, double /*displayTime*/)
         helpVisible_ = !helpVisible_;
         helpEverOpened_ = true;
     }
-    if (Pressed(state, DesktopKey::Tab))
+    if (Pressed(state, DesktopKey::Tab)) {
+        // The hand left behind keeps its grip on what it holds, so that torch and key can be
+        // carried together; an empty hand lets go.
+        const bool holds = !reach || reach->HeldLength(activeHand_) >= 0.0f;
+        const bool gripping = (GripHeld(state) && holds) || gripLatched_[Index(activeHand_)];
+        gripLatched_[Index(activeHand_)] = gripping;
+        gripWaitsForRelease_ = GripHeld(state);
         activeHand_ = activeHand_ == InputDevice::RightHand ? InputDevice::LeftHand : InputDevice::RightHand;
+    }
+    if (gripWaitsForRelease_ && !GripHeld(state))
+        gripWaitsForRelease_ = false;
+    latchEnded_ = false;
+    const auto middle = DesktopMouseButton::Middle;
+    const bool gripPressed = Pressed(state, DesktopKey::G) || state.buttonsPressed[static_cast<int>(middle)] ||
+                             (state.Button(middle) && !previous_.Button(middle));
+    if (gripPressed && !gripWaitsForRelease_ && gripLatched_[Index(activeHand_)]) {
+        // Gripping a hand that still holds takes the hold over: letting go then drops it.
+        gripLatched_[Index(activeHand_)] = false;
+        latchEnded_ = true;
+    }
     if (Pressed(state, DesktopKey::R)) {
         headPosition_ = Vector3(0.0f, 1.6f, 0.0f);
         yaw_ = pitch_ = 0.0f;
     }
-    handDistance = std::clamp(handDistance + state.wheel * 0.05f, 0.15f, 3.0f);
+    // A quarter per notch: a few notches carry an item across the room, and near the body a
+    // notch is a fine step.
+    handDistance = std::clamp(handDistance * std::pow(1.25f, state.wheel), 0.15f, 3.0f);
 
     Look(state);
     Walk(state, deltaTime);
@@ -114,11 +139,20 @@ void DesktopSimulatorSource::PlaceHands(const DesktopInputState& state) {
     for (InputDevice hand : {InputDevice::LeftHand, InputDevice::RightHand}) {
         TrackedPose& pose = poses_[Index(hand)];
         pose.isTracked = true;
+        const float heldLength = reach ? reach->HeldLength(hand) : -1.0f;
+        const bool holding = gripLatched_[Index(hand)] || heldLength >= 0.0f;
         if (hand != activeHand_) {
-            // The resting hand hangs at the side, turning with the body.
             const float side = hand == InputDevice::LeftHand ? -1.0f : 1.0f;
-            pose.position = headPosition_ + heading * Vector3(0.2f * side, -0.5f, 0.3f);
-            pose.rotation = heading;
+            if (holding) {
+                // A hand carrying something stays in view beside the chest and points where the
+                // player looks: a torch left in it goes on lighting the way.
+                pose.position = headPosition_ + headRotation * Vector3(0.22f * side, -0.3f, 0.35f);
+                pose.rotation = headRotation;
+            } else {
+                // The empty resting hand hangs at the side, turning with the body.
+                pose.position = headPosition_ + heading * Vector3(0.2f * side, -0.5f, 0.3f);
+                pose.rotation = heading;
+            }
             continue;
         }
         const Vector2 size = glm::max(state.windowSize, Vector2(1.0f));
@@ -126,8 +160,31 @@ void DesktopSimulatorSource::PlaceHands(const DesktopInputState& state) {
         const Vector3 local(((2.0f * state.cursor.x / size.x) - 1.0f) * tanHalf * (size.x / size.y),
                             (1.0f - 2.0f * state.cursor.y / size.y) * tanHalf, 1.0f);
         const Vector3 ray = headRotation * glm::normalize(local);
-        pose.position = headPosition_ + ray * handDistance;
-        pose.rotation = math::LookRotation(ray, headRotation * math::Up());
+        const Vector3 up = headRotation * math::Up();
+        const float surface =
+            reach ? reach->SurfaceDistance(headPosition_, ray, reachDistance, holding) : reachDistance;
+        const bool hitSurface = reach && surface < reachDistance;
+        if (!holding) {
+            // An empty hand goes out to what the pointer is on, stopping just short of it, so
+            // that what the player sees under the pointer is within the hand's touch.
+            const float distance = hitSurface ? std::max(surface - surfaceMargin, 0.05f) : handDistance;
+            pose.position = headPosition_ + ray * distance;
+            pose.rotation = math::LookRotation(ray, up);
+            continue;
+        }
+        // A holding hand carries its item at the wheel's distance (nearer in front of a wall, so
+        // that the item's tip stays out of it), below and beside the ray, aimed at the point the
+        // ray meets.
+        const float tip = std::max(heldLength, 0.0f) + heldSurfaceMargin;
+        const float distance =
+            std::clamp(hitSurface ? std::min(handDistance, surface - tip) : handDistance, 0.1f, handDistance);
+        // Within half a metre of the surface the item comes onto the ray.
+        const float gap = hitSurface ? surface - tip - distance : 1.0f;
+        const float aside = std::clamp(gap / 0.5f, 0.0f, 1.0f);
+        const Vector3 right = headRotation * math::Right();
+        pose.position = headPosition_ + ray * distance + (right * heldOffset.x + up * heldOffset.y) * aside;
+        const Vector3 target = headPosition_ + ray * std::max(surface, distance + 0.3f);
+        pose.rotation = math::LookRotation(glm::normalize(target - pose.position), up);
     }
 }
 
@@ -158,8 +215,23 @@ void DesktopSimulatorSource::ReadControls(const DesktopInputState& state) {
     set(InputControl::Trigger, buttonRange(DesktopMouseButton::Left), state.Button(DesktopMouseButton::Left));
     // Either of two inputs grips: it was off only if both were (as far as the reads tell).
     const InputControlRange g = keyRange(DesktopKey::G), middle = buttonRange(DesktopMouseButton::Middle);
-    set(InputControl::Grip, {std::max(g.lowest, middle.lowest), std::max(g.highest, middle.highest)},
-        state.Key(DesktopKey::G) || state.Button(DesktopMouseButton::Middle));
+    InputControlRange grip{std::max(g.lowest, middle.lowest), std::max(g.highest, middle.highest)};
+    bool gripOn = GripHeld(state);
+    if (gripWaitsForRelease_) {
+        // Held over from the other hand: the keys are not this hand's grip yet.
+        grip = {};
+        gripOn = false;
+    }
+    if (gripLatched_[Index(activeHand_)] || (latchEnded_ && gripOn)) {
+        grip = {1.0f, 1.0f};
+        gripOn = true;
+    }
+    set(InputControl::Grip, grip, gripOn);
+    for (InputDevice hand : {InputDevice::LeftHand, InputDevice::RightHand})
+        if (hand != activeHand_ && gripLatched_[Index(hand)]) {
+            controls_[Index(hand)][Index(InputControl::Grip)] = Vector2(1.0f, 0.0f);
+            ranges_[Index(hand)][Index(InputControl::Grip)] = {1.0f, 1.0f};
+        }
     set(InputControl::PrimaryButton, keyRange(DesktopKey::Space), state.Key(DesktopKey::Space));
     set(InputControl::SecondaryButton, keyRange(DesktopKey::B), state.Key(DesktopKey::B));
     set(InputControl::MenuButton, keyRange(DesktopKey::M), state.Key(DesktopKey::M));

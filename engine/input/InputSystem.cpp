@@ -1,5 +1,7 @@
 #include "engine/input/InputSystem.h"
 
+#include "engine/input/ReplayRecorder.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
@@ -53,6 +55,9 @@ void InputSystem::Input() {
             ranges_[device][control] = head ? InputControlRange{} : source.ControlRange(hand, which);
         }
     }
+
+    if (recorder_)
+        recorder_->Record(world_.GetClock().time, *this);
 
     updating_ = true;
     for (std::size_t i = 0; i < drivers_.size(); ++i)

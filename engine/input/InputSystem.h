@@ -11,6 +11,7 @@ namespace bl {
 
 class InputAction;
 class Object;
+class ReplayRecorder;
 class TrackedPoseDriver;
 
 /// One haptic impulse sent to a hand controller.
@@ -43,6 +44,9 @@ public:
     void SetSource(std::unique_ptr<InputSource> source);
     /// The built-in scripted source (tests and replay files drive it).
     ScriptedInputSource& Scripted() { return scripted_; }
+    /// Hands each frame's snapshot of poses and controls to `recorder` (none stops); it must
+    /// outlive the system or be removed first.
+    void SetRecorder(ReplayRecorder* recorder) { recorder_ = recorder; }
 
     /// A device's pose as of this frame's input step.
     const TrackedPose& Pose(InputDevice device) const { return poses_[static_cast<int>(device)]; }
@@ -75,6 +79,7 @@ public:
 private:
     ScriptedInputSource scripted_;
     std::unique_ptr<InputSource> source_;
+    ReplayRecorder* recorder_ = nullptr;
     std::array<TrackedPose, InputDeviceCount> poses_{};
     std::array<std::array<Vector2, InputControlCount>, InputDeviceCount> controls_{};
     std::array<std::array<InputControlRange, InputControlCount>, InputDeviceCount> ranges_{};

@@ -69,6 +69,9 @@ public:
     bool IsRegistered(const XRBaseInteractor& interactor) const;
     bool IsRegistered(const XRBaseInteractable& interactable) const;
     std::size_t InteractorCount() const;
+    /// The registered interactors in registration order; an entry reads as none from its
+    /// interactor's destruction or unregistration until the list is compacted.
+    const std::vector<Ref<XRBaseInteractor>>& Interactors() const { return interactors_; }
     std::size_t InteractableCount() const;
 
     /// Runs one update phase (the interaction system calls this).

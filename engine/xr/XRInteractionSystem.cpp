@@ -151,6 +151,8 @@ void XRInteractionSystem::Interaction() {
 void XRInteractionSystem::Present() {
     Run(UpdatePhase::Late);
     Run(UpdatePhase::OnBeforeRender);
+    // After the grabs have moved their items for this frame, so that the visuals sit on them.
+    visuals_.Update(world_, managers_);
 }
 
 } // namespace bl

@@ -2,6 +2,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/WorldSystem.h"
 #include "engine/xr/XRInteractionEvents.h"
+#include "engine/xr/XRInteractionVisuals.h"
 
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
     void Orphaned(XRBaseInteractable& interactable);
     /// Registers every orphan that is still enabled with a manager now.
     void RehomeOrphans();
+    /// The hover, socket and ray visuals, placed after each frame's late interactions.
+    const XRInteractionVisuals& Visuals() const { return visuals_; }
 
 private:
     void Run(UpdatePhase phase);
@@ -52,6 +55,7 @@ private:
     std::vector<Ref<XRBaseInteractor>> rehomingInteractors_;
     std::vector<Ref<XRBaseInteractable>> rehomingInteractables_;
     bool iterating_ = false;
+    XRInteractionVisuals visuals_;
 };
 
 } // namespace bl

@@ -17,6 +17,7 @@
 #include "engine/xr/XRRayInteractor.h"
 #include "engine/xr/XRSimpleInteractable.h"
 #include "engine/xr/XRSocketInteractor.h"
+#include "engine/xr/XRTeleportInteractor.h"
 #include "engine/xr/XRUIInputModule.h"
 
 namespace bl {
@@ -37,6 +38,7 @@ void RegisterTypes() {
     registry.Register<XRRayInteractor>("XRRayInteractor");
     registry.Register<NearFarInteractor>("NearFarInteractor");
     registry.Register<XRSocketInteractor>("XRSocketInteractor");
+    registry.Register<XRTeleportInteractor>("XRTeleportInteractor");
     registry.Register<XRController>("XRController");
     registry.Register<XROrigin>("XROrigin");
     registry.Register<SnapTurnProvider>("SnapTurnProvider");

@@ -45,6 +45,11 @@ TEST(Options, ParsesEveryOptionInBothForms) {
         {{"--replay", "r.jsonl"}, [](const Options& o) { EXPECT_EQ(o.replay, "r.jsonl"); }},
         {{"--replay=assets/replays/r.jsonl"},
          [](const Options& o) { EXPECT_EQ(o.replay, "assets/replays/r.jsonl"); }},
+        {{"--record", "take.jsonl", "--replay", "r.jsonl"},
+         [](const Options& o) {
+             EXPECT_EQ(o.record, "take.jsonl");
+             EXPECT_EQ(o.replay, "r.jsonl");
+         }},
         {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
         {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
         // The ends of the ranges: the shortest step for the longest run is 1e10 frames.
@@ -102,6 +107,7 @@ TEST(Options, RejectsBadArgumentsWithAReason) {
         {{"--trace="}, "--trace needs a value"},
         {{"--replay"}, "--replay needs a value"},
         {{"--replay", "--headless"}, "--replay needs a value"},
+        {{"--record"}, "--record needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--xr=1"}, "--xr takes no value"},
         {{"--xr", "--fixed-dt", "0.1"}, "leave out --fixed-dt"},

@@ -257,5 +257,28 @@ TEST_F(VRGameSettingsTest, SubscriptionChangesDuringRaiseApplyToLaterRaises) {
     EXPECT_EQ(calls, (std::vector<std::string>{"changer", "late"}));
 }
 
+TEST_F(VRGameSettingsTest, MouseLookSensitivityIsStoredWithTheOtherSettingsAndKeptInRange) {
+    EXPECT_EQ(Settings().MouseLookPixelsPerTurn(), 800) << "a full turn in 800 pixels to start";
+    int raises = 0;
+    Settings().SettingsChanged.Add([&] { ++raises; });
+    Settings().SetSnapTurningEnabled(true);
+    Settings().SetMouseLookPixelsPerTurn(1200);
+    EXPECT_EQ(raises, 2);
+    Settings().SetMouseLookPixelsPerTurn(1200);
+    EXPECT_EQ(raises, 2) << "an equal value changes nothing";
+    EXPECT_EQ(FileJson(), nlohmann::json({{"vr_settings.snap_turning", 1},
+                                          {"vr_settings.distance_grab", 0},
+                                          {"vr_settings.head_clip_fade", 1},
+                                          {"desktop.mouse_look_pixels_per_turn", 1200}}));
+    // A file edited by hand past the bounds reads as the nearest bound; a setter keeps to them.
+    for (const auto& [stored, read] : {std::pair{5, 100}, std::pair{99999, 20000}, std::pair{640, 640}}) {
+        UseFreshFile("edited-" + std::to_string(stored) + ".json",
+                     "{\"desktop.mouse_look_pixels_per_turn\": " + std::to_string(stored) + "}");
+        EXPECT_EQ(Settings().MouseLookPixelsPerTurn(), read) << stored;
+    }
+    Settings().SetMouseLookPixelsPerTurn(0);
+    EXPECT_EQ(Store().GetInt(VRGameSettings::MouseLookPixelsPerTurnKey, 0), 100);
+}
+
 } // namespace
 } // namespace bl

@@ -51,6 +51,12 @@ void WindowHost::MarkHands(World& world) {
                                                       active ? Color(0.95f, 0.9f, 0.6f, 0.9f)
                                                              : Color(0.6f, 0.6f, 0.6f, 0.5f)};
     }
+    // The view's centre, which mouse look turns about and where the pointer rests to reach straight ahead.
+    if (const Camera* camera = Camera::Main(world); camera && count < OpenGlRenderDevice::MaxMarkers) {
+        const Transform& head = camera->GetTransform();
+        markers[static_cast<std::size_t>(count++)] = {head.Position() + head.Forward() * 2.0f,
+                                                      Color(1.0f, 1.0f, 1.0f, 0.6f)};
+    }
     device_.SetMarkers(std::span(markers.data(), static_cast<std::size_t>(count)));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace bl {
@@ -86,7 +88,9 @@ TEST(DesktopSimulatorSource, LooksOnlyWhileTheRightButtonIsHeld) {
 
     s.input.Button(DesktopMouseButton::Right, true);
     s.Frame();
-    s.input.state.cursor.x += 600.0f; // 0.15 degrees per pixel: a quarter turn to the right
+    // A full turn in 800 pixels by default: 200 pixels turn a quarter to the right.
+    EXPECT_NEAR(s.source.lookSpeed * 800.0f, 360.0f, 1e-3f);
+    s.input.state.cursor.x += 200.0f;
     s.Frame();
     ExpectNear(s.HeadForward(), math::Right());
 
@@ -104,9 +108,11 @@ TEST(DesktopSimulatorSource, TheActiveHandFollowsTheMouseRayAtTheWheelsDistance)
     // The cursor in the middle of the view: the hand straight ahead of the head.
     ExpectNear(s.source.Pose(InputDevice::RightHand).position,
                s.HeadPosition() + math::Forward() * s.source.handDistance);
-    s.input.state.wheel = 4.0f;
+    s.input.state.wheel = 1.0f; // a quarter farther per notch
     s.Frame();
-    EXPECT_NEAR(s.source.handDistance, 0.7f, 1e-4f);
+    EXPECT_NEAR(s.source.handDistance, 0.625f, 1e-4f);
+    s.source.handDistance = 0.7f;
+    s.Frame();
     ExpectNear(s.source.Pose(InputDevice::RightHand).position, s.HeadPosition() + math::Forward() * 0.7f);
 
     // At the right edge of a 90-degree view (800 x 600) the ray leans 53 degrees right.
@@ -126,6 +132,105 @@ TEST(DesktopSimulatorSource, TheActiveHandFollowsTheMouseRayAtTheWheelsDistance)
     EXPECT_NE(s.source.Pose(InputDevice::LeftHand).position, resting);
     s.Frame(); // held, not pressed again: no switch back
     EXPECT_EQ(s.source.ActiveHand(), InputDevice::LeftHand);
+}
+
+/// A world seen as one wall across every ray at a set distance, and hands that hold as told.
+class FakeReach final : public DesktopHandReach {
+public:
+    float surface = 1.2f;
+    /// Per device: how far its item reaches ahead of the hand; negative for none.
+    std::array<float, InputDeviceCount> held{-1.0f, -1.0f, -1.0f};
+    float SurfaceDistance(const Vector3&, const Vector3&, float maxDistance, bool) override {
+        return std::min(surface, maxDistance);
+    }
+    float HeldLength(InputDevice hand) override { return held[static_cast<int>(hand)]; }
+};
+
+TEST(DesktopSimulatorSource, AnEmptyHandReachesToTheSurfaceAndAHoldingHandCarriesAimedAtIt) {
+    Simulator s;
+    FakeReach reach;
+    s.source.reach = &reach;
+    auto hand = [&] { return s.source.Pose(InputDevice::RightHand); };
+    struct Case {
+        float surface;
+        Vector3 expected;
+    };
+    // Stops 5 cm short of what the pointer is on, wherever it is; the wheel's distance when the
+    // ray meets nothing within reach.
+    for (const Case& c : {Case{1.2f, {0.0f, 1.6f, 1.15f}}, Case{2.6f, {0.0f, 1.6f, 2.55f}},
+                          Case{10.0f, {0.0f, 1.6f, 0.5f}}}) {
+        reach.surface = c.surface;
+        s.Frame();
+        ExpectNear(hand().position, c.expected);
+        ExpectNear(hand().rotation * math::Forward(), math::Forward());
+    }
+
+    // Holding, it carries the item below and beside the ray at the wheel's distance, pointing at
+    // the spot the pointer is on (a torch's beam lands there, not hidden by the torch).
+    reach.held[static_cast<int>(InputDevice::RightHand)] = 0.15f;
+    reach.surface = 2.0f;
+    s.Frame();
+    const Vector3 carried = Vector3(0.1f, 1.6f - 0.08f, 0.5f);
+    ExpectNear(hand().position, carried);
+    ExpectNear(hand().rotation * math::Forward(), glm::normalize(Vector3(0.0f, 1.6f, 2.0f) - carried));
+    // Before a near wall it comes back, so that the item's tip stays 2 cm out of the wall, and
+    // onto the ray, so that it goes where the pointer is (a key into a lock).
+    reach.surface = 0.45f;
+    s.Frame();
+    ExpectNear(hand().position, Vector3(0.0f, 1.6f, 0.45f - 0.15f - 0.02f));
+    // The wheel carries it farther, a quarter per notch, up to the wall.
+    reach.surface = 10.0f;
+    s.input.state.wheel = 2.0f;
+    s.Frame();
+    EXPECT_NEAR(s.source.handDistance, 0.5f * 1.25f * 1.25f, 1e-4f);
+}
+
+TEST(DesktopSimulatorSource, EachHandKeepsItsGripWhenTabSwitchesTheMouseToTheOther) {
+    Simulator s;
+    auto grip = [&](InputDevice hand) { return s.source.ControlValue(hand, InputControl::Grip).x; };
+    s.input.Key(DesktopKey::G, true); // the right hand takes the torch
+    s.Frame();
+    s.input.Key(DesktopKey::Tab, true);
+    s.Frame();
+    s.input.Key(DesktopKey::Tab, false);
+    EXPECT_EQ(s.source.ActiveHand(), InputDevice::LeftHand);
+    EXPECT_EQ(grip(InputDevice::RightHand), 1.0f) << "the torch stays in the right hand";
+    EXPECT_EQ(grip(InputDevice::LeftHand), 0.0f) << "G held over from the right hand is not the left's grip";
+    s.input.Key(DesktopKey::G, false);
+    s.Frame();
+    EXPECT_EQ(grip(InputDevice::RightHand), 1.0f);
+    EXPECT_EQ(grip(InputDevice::LeftHand), 0.0f);
+    s.input.Key(DesktopKey::G, true); // the left hand takes the key
+    s.Frame();
+    EXPECT_EQ(grip(InputDevice::LeftHand), 1.0f);
+    EXPECT_EQ(grip(InputDevice::RightHand), 1.0f);
+
+    // Back on the right hand, both keep holding; G pressed and let go there drops the torch,
+    // with no gap in the grip before the release.
+    s.input.Key(DesktopKey::Tab, true);
+    s.Frame();
+    s.input.Key(DesktopKey::Tab, false);
+    s.input.Key(DesktopKey::G, false);
+    s.Frame();
+    EXPECT_EQ(grip(InputDevice::RightHand), 1.0f);
+    EXPECT_EQ(grip(InputDevice::LeftHand), 1.0f);
+    s.input.Key(DesktopKey::G, true);
+    s.Frame();
+    EXPECT_EQ(s.source.ControlRange(InputDevice::RightHand, InputControl::Grip).lowest, 1.0f);
+    s.input.Key(DesktopKey::G, false);
+    s.Frame();
+    EXPECT_EQ(grip(InputDevice::RightHand), 0.0f);
+    EXPECT_EQ(grip(InputDevice::LeftHand), 1.0f) << "the key stays in the left hand";
+
+    // Where the world tells what a hand holds, a hand gripping nothing lets go when left.
+    Simulator empty;
+    FakeReach reach;
+    empty.source.reach = &reach;
+    empty.input.Key(DesktopKey::G, true);
+    empty.Frame();
+    empty.input.Key(DesktopKey::Tab, true);
+    empty.Frame();
+    EXPECT_EQ(empty.source.ControlValue(InputDevice::RightHand, InputControl::Grip).x, 0.0f);
 }
 
 TEST(DesktopSimulatorSource, ButtonsAndKeysDriveTheActiveHandsControls) {
