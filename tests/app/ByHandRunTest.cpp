@@ -321,6 +321,8 @@ const Vector3 CeilingCreature{0.5f, 2.45f, 1.25f};
 const Vector3 CeilingMark{0.5f, 2.58f, 0.8f};
 const Vector3 NoteMark{1.3f, 1.1f, 2.48f};
 const Vector3 BehindTheNote{0.5f, 1.4f, -1.3f};
+// Where the behind-you monster stands once the player has turned away from the note.
+const Vector3 BehindYouMonster{0.75f, 1.8f, 0.07f};
 const Vector3 Key{0.55f, 0.77f, 2.3f};
 const Vector3 Lock{-0.35f, 0.9f, 2.47f};
 } // namespace places
@@ -368,6 +370,7 @@ std::vector<Step> NewcomersRoute() {
          [](Person& p) { return p.LookAt(NoteMark) && p.PointAt(NoteMark); }},
         {"Read the note that slides out", [](Person& p) { return (p.WaitFrames(20), true); }},
         {"Turn round to the dark behind you", [](Person& p) { return p.LookAt(BehindTheNote); }},
+        {"Look at what stands there", [](Person& p) { return p.LookAt(BehindYouMonster); }},
         {"Get over the fright", [](Person& p) { return p.WaitForBeat("The behind-you monster", 60); }},
         {"Press Tab for the other hand (the torch stays in this one), let go of G",
          [](Person& p) {

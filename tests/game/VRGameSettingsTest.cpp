@@ -269,6 +269,7 @@ TEST_F(VRGameSettingsTest, MouseLookSensitivityIsStoredWithTheOtherSettingsAndKe
     EXPECT_EQ(FileJson(), nlohmann::json({{"vr_settings.snap_turning", 1},
                                           {"vr_settings.distance_grab", 0},
                                           {"vr_settings.head_clip_fade", 1},
+                                          {"vr_settings.captions", 1},
                                           {"desktop.mouse_look_pixels_per_turn", 1200}}));
     // A file edited by hand past the bounds reads as the nearest bound; a setter keeps to them.
     for (const auto& [stored, read] : {std::pair{5, 100}, std::pair{99999, 20000}, std::pair{640, 640}}) {
