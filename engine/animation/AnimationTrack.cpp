@@ -3,6 +3,10 @@
 #include <algorithm>
 
 namespace bl {
+namespace {
+/// Up to this many keys a track's key search scans forward instead of bisecting.
+constexpr std::size_t kScanKeys = 16;
+} // namespace
 
 const char* ToString(AnimationProperty property) {
     switch (property) {
@@ -27,9 +31,15 @@ PoseValue AnimationTrack::Sample(float time) const {
         return values.front();
     if (time >= times.back())
         return values.back();
-    // The first key after `time`; the one before it starts the segment.
-    const std::size_t next =
-        static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), time) - times.begin());
+    // The first key after `time`; the one before it starts the segment. Tracks mostly have a
+    // handful of keys, where a forward scan beats the binary search's mispredicted branches; it
+    // stops at the last key at the latest, which lies after `time`.
+    std::size_t next = 1;
+    if (times.size() <= kScanKeys)
+        while (times[next] <= time)
+            ++next;
+    else
+        next = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), time) - times.begin());
     const std::size_t previous = next - 1;
     const PoseValue& a = values[previous];
     const PoseValue& b = values[next];

@@ -5,10 +5,7 @@
 namespace bl {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
+using Slot = detail::ObjectSlot;
 
 // Function-local statics so that objects made during static initialisation find the registry.
 std::vector<Slot>& Slots() {
@@ -32,6 +29,7 @@ Object::Object() {
     } else {
         index = static_cast<std::uint32_t>(slots.size());
         slots.push_back({});
+        detail::objectTable = {slots.data(), slots.size()};
     }
     slots[index].object = this;
     id_ = {index, slots[index].generation};
@@ -56,14 +54,6 @@ void Object::Retire() {
     slot.object = nullptr;
     ++slot.generation;
     FreeSlots().push_back(id_.index);
-}
-
-Object* Object::Resolve(ObjectId id) {
-    auto& slots = Slots();
-    if (id.index == 0 || id.index >= slots.size())
-        return nullptr;
-    const Slot& slot = slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 } // namespace bl

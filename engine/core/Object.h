@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,23 @@ struct ObjectId {
     std::uint32_t generation = 0;
     bool operator==(const ObjectId&) const = default;
 };
+
+class Object;
+
+namespace detail {
+/// A registry slot: the object in it and the generation its ids carry.
+struct ObjectSlot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+};
+/// The registry's slots as the inline lookup reads them. Constant-initialised, so that objects
+/// made during static initialisation find it, and read without a guard on every lookup.
+struct ObjectTable {
+    ObjectSlot* slots = nullptr;
+    std::size_t count = 0;
+};
+inline constinit ObjectTable objectTable{};
+} // namespace detail
 
 /// Base of everything a scene holds (game objects and components). Each object owns a slot in a
 /// process-wide registry; a destroyed object's slot is retired at once, so weak references read
@@ -38,7 +56,14 @@ public:
     bool IsAlive() const { return Resolve(id_) == this; }
 
     /// The live object with that id, or nullptr.
-    static Object* Resolve(ObjectId id);
+    static Object* Resolve(ObjectId id) {
+        // Inline: weak references resolve on every use, millions of times a run.
+        const detail::ObjectTable& table = detail::objectTable;
+        if (id.index == 0 || id.index >= table.count)
+            return nullptr;
+        const detail::ObjectSlot& slot = table.slots[id.index];
+        return slot.generation == id.generation ? slot.object : nullptr;
+    }
 
 protected:
     friend class World;

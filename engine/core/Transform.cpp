@@ -100,8 +100,14 @@ void Transform::MarkDirty() {
 }
 
 void Transform::UpdateWorld() const {
-    const Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                          glm::scale(Matrix4(1.0f), localScale_);
+    // Translation * rotation * scale, written out column by column: the two general 4x4 products
+    // would only add terms that are zero.
+    const Matrix4 rotation = glm::mat4_cast(localRotation_);
+    Matrix4 local;
+    local[0] = Vector4(Vector3(rotation[0]) * localScale_.x, 0.0f);
+    local[1] = Vector4(Vector3(rotation[1]) * localScale_.y, 0.0f);
+    local[2] = Vector4(Vector3(rotation[2]) * localScale_.z, 0.0f);
+    local[3] = Vector4(localPosition_, 1.0f);
     if (parent_) {
         if (parent_->dirty_)
             parent_->UpdateWorld();
