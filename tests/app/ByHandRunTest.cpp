@@ -173,7 +173,19 @@ public:
         const std::string title = Title();
         if (const auto at = title.find(" - "); at != std::string::npos)
             ms = std::max(std::atof(title.c_str() + at + 3), 1.0);
+        const long long start = TitleFrame(title);
         Sleep(std::max(0.25, frames * ms * 1.5 / 1000.0 + 0.1));
+        // On a loaded machine frames slow down after the title was read: wait on until the
+        // window's own count (shown twice a second) has moved on by as many frames, at most 20 s.
+        if (start < 0)
+            return;
+        for (int i = 0; i < 200 && TitleFrame(Title()) < start + frames; ++i)
+            Sleep(0.1);
+    }
+    /// The frame number the window's title shows, or -1.
+    static long long TitleFrame(const std::string& title) {
+        const auto at = title.find(", frame ");
+        return at == std::string::npos ? -1 : std::atoll(title.c_str() + at + 8);
     }
     /// Waits until the story tells `text`; false after `seconds`.
     bool WaitForBeat(const std::string& text, double seconds) const {
@@ -500,21 +512,23 @@ TEST_F(ByHand, ARecordedWindowRunReplaysHeadlessToTheSameStateChanges) {
     ASSERT_TRUE(person.FindWindow(60)) << ReadFile(folder / "stderr.txt");
     // Over to the desk, take the torch, switch it on and off again, drop it on the desk.
     ASSERT_TRUE(person.Look(0, 67));
+    // The waits are generous: on a loaded machine an event can reach the window a few frames
+    // after it was sent, and what counts is that each press spans the frames it needs.
     ASSERT_TRUE(person.PointAt(DeskPad) && person.Hold("Up"));
-    person.WaitFrames(4);
+    person.WaitFrames(12);
     person.LetGo("Up");
     person.WaitFrames(20);
     person.view.rig = Vector3(DeskPad.x, 0.01f, DeskPad.z);
     person.view.rigYaw = -person.view.yaw;
     ASSERT_TRUE(person.StandStraight());
     ASSERT_TRUE(person.LookAt(Torch + Vector3(-0.2f, 0.3f, 0.0f)) && person.PointAt(Torch));
-    person.WaitFrames(3);
+    person.WaitFrames(6);
     person.Hold("g");
-    person.WaitFrames(3);
+    person.WaitFrames(8);
     person.Click();
-    person.WaitFrames(4);
+    person.WaitFrames(8);
     person.Click();
-    person.WaitFrames(3);
+    person.WaitFrames(8);
     person.LetGo("g");
     person.WaitFrames(10);
     // Ctrl-C ends the run after the frame in progress; the recording is whole.

@@ -80,14 +80,15 @@ void WindowHost::UpdateHud(double gameTime) {
     device_.SetHudText(hud_);
 }
 
-void WindowHost::UpdateTitle(double frameSeconds, double now) {
+void WindowHost::UpdateTitle(double frameSeconds, double now, std::uint64_t frame) {
     frameTimeSum_ += frameSeconds;
     ++frameTimeCount_;
     if (titleShownAt_ >= 0.0 && now - titleShownAt_ < 0.5)
         return;
     const double average = frameTimeCount_ > 0 ? frameTimeSum_ / frameTimeCount_ : 0.0;
-    std::snprintf(title_.data(), title_.size(), "Blacklight - %.1f ms per frame (%.0f fps)", average * 1000.0,
-                  average > 0.0 ? 1.0 / average : 0.0);
+    // The frame number lets a program that drives the window by its events tell how far it is.
+    std::snprintf(title_.data(), title_.size(), "Blacklight - %.1f ms per frame (%.0f fps), frame %llu",
+                  average * 1000.0, average > 0.0 ? 1.0 / average : 0.0, static_cast<unsigned long long>(frame));
     window_.SetTitle(title_.data());
     titleShownAt_ = now;
     frameTimeSum_ = 0.0;
@@ -119,7 +120,7 @@ std::uint64_t WindowHost::Run(World& world) {
         MarkHands(world);
         world.Step(step, world.GetClock().unscaledTime + step);
         window_.SwapBuffers();
-        UpdateTitle(elapsed, now);
+        UpdateTitle(elapsed, now, frame);
         ++frame;
         if (afterFrame)
             afterFrame(world);

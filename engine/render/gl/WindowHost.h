@@ -48,7 +48,7 @@ public:
 private:
     void UpdateHud(double gameTime);
     void MarkHands(World& world);
-    void UpdateTitle(double frameSeconds, double now);
+    void UpdateTitle(double frameSeconds, double now, std::uint64_t frame);
 
     OpenGlWindow& window_;
     OpenGlRenderDevice& device_;
