@@ -480,6 +480,10 @@ private:
             if (indices[i] >= count)
                 Fault(what + ": index " + std::to_string(indices[i]) + " at position " + std::to_string(i) +
                       " is beyond the " + std::to_string(count) + " vertices");
+        // glTF's front faces wind counter-clockwise, the engine's clockwise; the mirror on x keeps
+        // what the viewer sees, so each triangle turns its order.
+        for (std::size_t t = 0; t + 2 < indices.size(); t += 3)
+            std::swap(indices[t + 1], indices[t + 2]);
         mesh->SetIndices(indices);
 
         if (const int index = attribute("NORMAL"); index >= 0) {

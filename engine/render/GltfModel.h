@@ -23,7 +23,8 @@ namespace bl {
 ///
 /// Axes: glTF is right-handed; the engine's left-handed world is the same with x mirrored, so
 /// positions, rotations and matrices are mirrored on x as they are read (a model facing +z
-/// faces +z). Texture coordinates have v up, as the engine's own meshes.
+/// faces +z) and triangles turn their winding to the engine's clockwise fronts. Texture
+/// coordinates have v up, as the engine's own meshes.
 ///
 /// Template: a scene names the file as a template ("template": "models/crawler.glb"); each
 /// instance is a root object named after the file's stem holding the scene's nodes as objects
