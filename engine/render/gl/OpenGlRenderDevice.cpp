@@ -8,6 +8,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Shader.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/render/gl/OpenGlWindow.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -39,16 +41,29 @@ const char* MeshVertexSource = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec2 uv;
+layout(location = 3) in vec4 tangent;
+layout(location = 4) in vec4 joints;
+layout(location = 5) in vec4 weights;
 uniform mat4 uModel;
 uniform mat3 uNormal;
 uniform mat4 uViewProjection;
+// A skinned mesh's vertices follow up to four of these bone matrices (bind pose to the bone's
+// pose, in the renderer's space) by their weights.
+uniform int uSkinned;
+uniform mat4 uBones[128];
 out vec3 worldPosition;
 out vec3 worldNormal;
+out vec4 worldTangent;
 out vec2 texCoord;
 void main() {
-    vec4 world = uModel * vec4(position, 1.0);
+    mat4 skin = mat4(1.0);
+    if (uSkinned != 0)
+        skin = weights.x * uBones[int(joints.x)] + weights.y * uBones[int(joints.y)] +
+               weights.z * uBones[int(joints.z)] + weights.w * uBones[int(joints.w)];
+    vec4 world = uModel * (skin * vec4(position, 1.0));
     worldPosition = world.xyz;
-    worldNormal = uNormal * normal;
+    worldNormal = uNormal * (mat3(skin) * normal);
+    worldTangent = vec4(mat3(uModel) * (mat3(skin) * tangent.xyz), tangent.w);
     texCoord = uv;
     gl_Position = uViewProjection * world;
 }
@@ -60,8 +75,18 @@ const char* MeshFragmentSource = R"(#version 330 core
 in vec3 worldPosition;
 in vec3 worldNormal;
 in vec2 texCoord;
+in vec4 worldTangent;
 uniform int uMode;
 uniform vec4 uBaseColor;
+// Texture maps (bits of uMaps: 1 base colour, 2 normal, 4 metallic-roughness, 8 emissive),
+// sampled with v down the image as stored; colour maps are sRGB textures, read as linear.
+uniform int uMaps;
+uniform sampler2D uBaseMap;
+uniform sampler2D uNormalMap;
+uniform sampler2D uMetallicMap;
+uniform sampler2D uEmissionMap;
+uniform float uNormalScale;
+uniform float uCutoff;
 uniform vec4 uEmission;
 uniform float uReveal;
 uniform float uVisibleOnlyUnderUv;
@@ -73,14 +98,33 @@ uniform vec4 uLightDirection[8];
 uniform vec4 uLightColor[8];
 out vec4 fragment;
 void main() {
+    vec2 imageCoord = vec2(texCoord.x, 1.0 - texCoord.y);
+    vec4 base = uBaseColor;
+    if ((uMaps & 1) != 0)
+        base *= texture(uBaseMap, imageCoord);
+    if (base.a < uCutoff)
+        discard;
     if (uMode == 1) {
-        fragment = uBaseColor;
+        fragment = base;
         return;
     }
     vec3 n = normalize(worldNormal);
+    if ((uMaps & 2) != 0 && worldTangent.w != 0.0) {
+        vec3 t = normalize(worldTangent.xyz - n * dot(n, worldTangent.xyz));
+        vec3 b = cross(n, t) * worldTangent.w;
+        vec3 m = texture(uNormalMap, imageCoord).xyz * 2.0 - 1.0;
+        n = normalize(t * (m.x * uNormalScale) + b * (m.y * uNormalScale) + n * m.z);
+    }
     // Surfaces are lit from the side the viewer sees, so a quad seen from behind is not black.
     if (dot(n, uEye - worldPosition) < 0.0)
         n = -n;
+    vec3 emissive = uEmission.rgb;
+    if ((uMaps & 8) != 0)
+        emissive *= texture(uEmissionMap, imageCoord).rgb;
+    // Metals have no diffuse colour; the map's blue holds metalness (its green the roughness,
+    // which this diffuse light does not use).
+    if ((uMaps & 4) != 0)
+        base.rgb *= 1.0 - 0.8 * texture(uMetallicMap, imageCoord).b;
     vec3 diffuse = uAmbient;
     float ultraviolet = 0.0;
     for (int i = 0; i < uLightCount; ++i) {
@@ -108,13 +152,13 @@ void main() {
             ultraviolet += max(max(light.r, light.g), light.b) * (0.35 + 0.65 * facing);
     }
     if (uMode == 0) {
-        fragment = vec4(uBaseColor.rgb * diffuse + uEmission.rgb, uBaseColor.a);
+        fragment = vec4(base.rgb * diffuse + emissive, base.a);
         return;
     }
     float underUv = clamp(ultraviolet, 0.0, 1.0);
     float shown = uVisibleOnlyUnderUv > 0.5 ? underUv : 1.0;
     vec3 glow = uEmission.rgb * uEmission.a * 0.2 * shown;
-    fragment = vec4(uBaseColor.rgb * diffuse + glow, clamp(uBaseColor.a * uReveal * shown, 0.0, 1.0));
+    fragment = vec4(base.rgb * diffuse + glow, clamp(base.a * uReveal * shown, 0.0, 1.0));
 }
 )";
 
@@ -223,6 +267,8 @@ OpenGlRenderDevice::OpenGlRenderDevice(OpenGlWindow& window, World& world) : win
     transparent_.reserve(256);
     canvases_.reserve(32);
     hud_.reserve(1024);
+    bones_.resize(SkinnedMeshRenderer::MaxBones);
+    goneTextures_.reserve(64);
 }
 
 OpenGlRenderDevice::~OpenGlRenderDevice() {
@@ -231,6 +277,8 @@ OpenGlRenderDevice::~OpenGlRenderDevice() {
         glDeleteBuffers(1, &mesh.vertexBuffer);
         glDeleteBuffers(1, &mesh.indexBuffer);
     }
+    for (auto& [key, texture] : textures_)
+        glDeleteTextures(1, &texture.name);
     glDeleteVertexArrays(1, &uiVertexArray_);
     glDeleteBuffers(1, &uiVertexBuffer_);
     glDeleteTextures(1, &fontTexture_);
@@ -254,7 +302,22 @@ void OpenGlRenderDevice::CreatePrograms() {
              at("uLightCount"),
              at("uLightPosition"),
              at("uLightDirection"),
-             at("uLightColor")};
+             at("uLightColor"),
+             at("uMaps"),
+             at("uBaseMap"),
+             at("uNormalMap"),
+             at("uMetallicMap"),
+             at("uEmissionMap"),
+             at("uNormalScale"),
+             at("uCutoff"),
+             at("uSkinned"),
+             at("uBones")};
+    glUseProgram(meshProgram_);
+    glUniform1i(mesh_.baseMap, 0);
+    glUniform1i(mesh_.normalMap, 1);
+    glUniform1i(mesh_.metallicMap, 2);
+    glUniform1i(mesh_.emissionMap, 3);
+    glUseProgram(0);
     uiProgram_ = Link(UiVertexSource, UiFragmentSource);
     uiTransform_ = glGetUniformLocation(uiProgram_, "uTransform");
     uiAtlas_ = glGetUniformLocation(uiProgram_, "uAtlas");
@@ -340,6 +403,9 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
         ++lightCount_;
     }
     GatherCanvases();
+    // Textures belong to materials and models, which tell nothing when they go: look now and then.
+    if (frame.frameNumber % 256 == 0)
+        ReleaseGoneTextures();
 }
 
 void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
@@ -349,17 +415,28 @@ void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
         glGenBuffers(1, &gpu.vertexBuffer);
         glGenBuffers(1, &gpu.indexBuffer);
     }
-    // Interleaved position, normal and texture coordinate; absent normals or coordinates are zero.
+    // Interleaved position, normal, texture coordinate, tangent, bone indices and weights;
+    // what the mesh lacks is zero (a zero tangent turns normal mapping off).
+    constexpr std::size_t Floats = 20;
     const auto& vertices = mesh.Vertices();
-    std::vector<float> interleaved(vertices.size() * 8, 0.0f);
+    const bool skinned = mesh.IsSkinned();
+    std::vector<float> interleaved(vertices.size() * Floats, 0.0f);
     for (std::size_t i = 0; i < vertices.size(); ++i) {
-        float* out = &interleaved[i * 8];
+        float* out = &interleaved[i * Floats];
         out[0] = vertices[i].x, out[1] = vertices[i].y, out[2] = vertices[i].z;
         if (i < mesh.Normals().size())
             out[3] = mesh.Normals()[i].x, out[4] = mesh.Normals()[i].y, out[5] = mesh.Normals()[i].z;
         if (i < mesh.Uv().size())
             out[6] = mesh.Uv()[i].x, out[7] = mesh.Uv()[i].y;
+        if (i < mesh.Tangents().size())
+            std::copy_n(&mesh.Tangents()[i].x, 4, out + 8);
+        if (skinned) {
+            for (int b = 0; b < 4; ++b)
+                out[12 + b] = static_cast<float>(mesh.BoneIndices()[i][static_cast<std::size_t>(b)]);
+            std::copy_n(&mesh.BoneWeights()[i].x, 4, out + 16);
+        }
     }
+    gpu.skinned = skinned;
     glBindVertexArray(gpu.vertexArray);
     boundVertexArray_ = gpu.vertexArray;
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
@@ -369,13 +446,13 @@ void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh.Indices().size() * sizeof(std::uint32_t)),
                  mesh.Indices().data(), GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    const GLsizei stride = Floats * sizeof(float);
+    const int sizes[] = {3, 3, 2, 4, 4, 4};
+    for (unsigned location = 0, offset = 0; location < 6; offset += static_cast<unsigned>(sizes[location++])) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, sizes[location], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(std::size_t(offset) * sizeof(float)));
+    }
     gpu.indexCount = static_cast<int>(mesh.Indices().size());
 }
 
@@ -416,6 +493,79 @@ void OpenGlRenderDevice::UploadMaterial(const Material& material) {
             gpu.baseColor = Color(1.0f);
         gpu.emission = Color(Vector3(material.GetColor(emissionColor)), 0.0f);
         gpu.transparent = gpu.baseColor.a < 0.999f;
+    }
+    // Texture maps, as the model files set them.
+    static const int mapIds[MapCount] = {Shader::PropertyToId("_BaseMap"), Shader::PropertyToId("_BumpMap"),
+                                         Shader::PropertyToId("_MetallicGlossMap"),
+                                         Shader::PropertyToId("_EmissionMap")};
+    static const int mainTex = Shader::PropertyToId("_MainTex");
+    static const int bumpScale = Shader::PropertyToId("_BumpScale");
+    static const int surface = Shader::PropertyToId("_Surface");
+    static const int alphaClip = Shader::PropertyToId("_AlphaClip");
+    static const int cutoff = Shader::PropertyToId("_Cutoff");
+    for (int map = 0; map < MapCount; ++map) {
+        const Texture* texture = material.GetTexture(mapIds[map]);
+        if (!texture && map == 0)
+            texture = material.GetTexture(mainTex);
+        // Colour maps hold sRGB values; normals and metallic-roughness are data.
+        if (texture && (gpu.maps[static_cast<std::size_t>(map)] = TextureFor(*texture, map == 0 || map == 3)))
+            gpu.mapBits |= 1 << map;
+    }
+    gpu.normalScale = material.GetFloat(bumpScale) != 0.0f ? material.GetFloat(bumpScale) : 1.0f;
+    if (material.GetFloat(alphaClip) > 0.5f)
+        gpu.cutoff = material.GetFloat(cutoff);
+    if (material.GetFloat(surface) > 0.5f)
+        gpu.transparent = true;
+}
+
+unsigned OpenGlRenderDevice::TextureFor(const Texture& texture, bool srgb) {
+    if (texture.Pixels().empty())
+        return 0;
+    GpuTexture& gpu = textures_[(Key(texture.Id()) << 1) | (srgb ? 1u : 0u)];
+    if (gpu.name && gpu.version == texture.ChangeVersion())
+        return gpu.name;
+    if (!gpu.name)
+        glGenTextures(1, &gpu.name);
+    gpu.version = texture.ChangeVersion();
+    gpu.texture = texture.Id();
+    glBindTexture(GL_TEXTURE_2D, gpu.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, texture.Width(), texture.Height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texture.Pixels().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return gpu.name;
+}
+
+void OpenGlRenderDevice::ReleaseGoneTextures() {
+    goneTextures_.clear();
+    for (const auto& [key, texture] : textures_)
+        if (!Object::Resolve(texture.texture))
+            goneTextures_.push_back(key);
+    for (std::uint64_t key : goneTextures_) {
+        glDeleteTextures(1, &textures_[key].name);
+        textures_.erase(key);
+    }
+}
+
+void OpenGlRenderDevice::SetMapsAndSkin(const GpuMaterial& material, const GpuMesh& mesh, const RenderItem& item) {
+    glUniform1i(mesh_.maps, material.mapBits);
+    glUniform1f(mesh_.normalScale, material.normalScale);
+    glUniform1f(mesh_.cutoff, material.cutoff);
+    for (int map = 0; map < MapCount; ++map)
+        if (material.mapBits & (1 << map)) {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + map));
+            glBindTexture(GL_TEXTURE_2D, material.maps[static_cast<std::size_t>(map)]);
+        }
+    glActiveTexture(GL_TEXTURE0);
+    const auto* skinned = mesh.skinned ? dynamic_cast<const SkinnedMeshRenderer*>(item.renderer) : nullptr;
+    glUniform1i(mesh_.skinned, skinned ? 1 : 0);
+    if (skinned) {
+        const std::size_t count = skinned->SkinMatrices(bones_);
+        glUniformMatrix4fv(mesh_.bones, static_cast<GLsizei>(count), GL_FALSE, glm::value_ptr(bones_[0]));
     }
 }
 
@@ -462,6 +612,7 @@ void OpenGlRenderDevice::DrawItem(const RenderFrame& frame, const RenderItem& it
     glUniform4fv(mesh_.emission, 1, glm::value_ptr(material->emission));
     glUniform1f(mesh_.reveal, material->reveal);
     glUniform1f(mesh_.visibleOnlyUnderUv, material->visibleOnlyUnderUv);
+    SetMapsAndSkin(*material, mesh->second, item);
     glDrawElements(GL_TRIANGLES, mesh->second.indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
     ++stats_.itemsDrawn;

@@ -15,6 +15,7 @@ namespace bl {
 class Canvas;
 class OpenGlWindow;
 class Text;
+class Texture;
 class World;
 
 /// What the OpenGL device did in one frame: the cost of submitting it.
@@ -34,8 +35,11 @@ struct OpenGlFrameStats {
 /// where a spot light (the UV torch) reaches it, glowing in "_EmissionColor" at
 /// "_EmissionStrength". Canvases of the world are drawn over the scene: their text from a
 /// TrueType font, faded by canvas groups; a canvas with a canvas group and no text is a fade panel
-/// (black at the group's alpha). Textures have no pixels in the engine yet: surfaces show their
-/// colours.
+/// (black at the group's alpha). Materials' texture maps ("_BaseMap", "_BumpMap",
+/// "_MetallicGlossMap", "_EmissionMap") are sampled where their textures have pixels: colour
+/// maps as sRGB, normal and metallic-roughness maps as linear data, all with mipmaps;
+/// "_AlphaClip" with "_Cutoff" discards what is more transparent, "_Surface" 1 blends. Skinned
+/// meshes of skinned renderers are bent on the GPU by their bones.
 ///
 /// On a desktop window each camera is drawn once from its centre with the window's aspect (the
 /// stereo eyes of a headset camera would show the same room twice); with eye targets set (a
@@ -104,6 +108,14 @@ private:
     struct GpuMesh {
         unsigned vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
         int indexCount = 0;
+        bool skinned = false;
+    };
+    /// The texture units of a material's maps: base colour, normal, metallic-roughness, emissive.
+    static constexpr int MapCount = 4;
+    struct GpuTexture {
+        unsigned name = 0;
+        std::uint64_t version = 0;
+        ObjectId texture;
     };
     struct GpuMaterial {
         Mode mode = Mode::Lit;
@@ -112,6 +124,10 @@ private:
         Color emission{0.0f}; // rgb, strength in a
         float reveal = 1.0f;
         float visibleOnlyUnderUv = 0.0f;
+        std::array<unsigned, MapCount> maps{};
+        int mapBits = 0;
+        float normalScale = 1.0f;
+        float cutoff = -1.0f;
     };
     struct GpuTransform {
         Matrix4 model{1.0f};
@@ -124,6 +140,13 @@ private:
     };
 
     void CreatePrograms();
+    /// The OpenGL texture holding `texture`'s pixels (uploaded, with mipmaps, when new or
+    /// changed), or 0 for a texture without pixels.
+    unsigned TextureFor(const Texture& texture, bool srgb);
+    /// Frees the OpenGL textures of textures that no longer exist.
+    void ReleaseGoneTextures();
+    /// Binds the material's maps and, for a skinned mesh, uploads the renderer's bones.
+    void SetMapsAndSkin(const GpuMaterial& material, const GpuMesh& mesh, const RenderItem& item);
     void SetViewUniforms(const Matrix4& viewProjection, const Vector3& eye);
     void DrawItem(const RenderFrame& frame, const RenderItem& item);
     void SetTransparent(bool transparent);
@@ -146,12 +169,17 @@ private:
     struct MeshUniforms {
         int model, normal, viewProjection, eye, mode, baseColor, emission, reveal, visibleOnlyUnderUv,
             ambient, lightCount, lightPosition, lightDirection, lightColor;
+        int maps, baseMap, normalMap, metallicMap, emissionMap, normalScale, cutoff, skinned, bones;
     } mesh_{};
     int uiTransform_ = 0, uiAtlas_ = 0;
 
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint64_t, GpuMaterial> materials_;
     std::unordered_map<std::uint64_t, GpuTransform> transforms_;
+    /// By texture id, twice over: colour (sRGB) and data uploads are different textures.
+    std::unordered_map<std::uint64_t, GpuTexture> textures_;
+    std::vector<std::uint64_t> goneTextures_;
+    std::vector<Matrix4> bones_;
     std::vector<Sorted> transparent_;
     std::vector<Canvas*> canvases_;
     std::vector<UiVertex> uiVertices_;
