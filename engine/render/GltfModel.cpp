@@ -149,6 +149,45 @@ bool EndsWithLoop(const std::string& name) {
     return tail == "loop";
 }
 
+/// = 64. Deepest nesting of lists and objects accepted in a model's JSON: tinygltf follows
+/// "extras" recursively, so deeper text is refused before it is parsed.
+constexpr int kMaxJsonDepth = 64;
+
+/// The JSON text of a .gltf file, or of a .glb file's first chunk (empty when the header is cut).
+std::string_view JsonTextOf(std::span<const std::uint8_t> bytes, bool binary) {
+    const char* text = reinterpret_cast<const char*>(bytes.data());
+    if (!binary)
+        return {text, bytes.size()};
+    std::uint32_t length = 0;
+    if (bytes.size() < 20)
+        return {};
+    std::memcpy(&length, bytes.data() + 12, 4);
+    return {text + 20, std::min<std::size_t>(length, bytes.size() - 20)};
+}
+
+/// Whether lists and objects in `json` nest deeper than kMaxJsonDepth (brackets in strings aside).
+bool NestsTooDeep(std::string_view json) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 /// Reads a tinygltf model into a GltfModel, checking every index and byte range it follows.
@@ -852,6 +891,11 @@ std::shared_ptr<const GltfModel> GltfModel::Parse(std::span<const std::uint8_t> 
     tinygltf::Model gltf;
     std::string parseError, warning;
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    if (NestsTooDeep(JsonTextOf(bytes, binary))) {
+        error = name + ": not a glTF 2.0 model: its JSON nests deeper than " + std::to_string(kMaxJsonDepth) +
+                " levels";
+        return nullptr;
+    }
     bool parsed = false;
     try {
         parsed = binary ? loader.LoadBinaryFromMemory(&gltf, &parseError, &warning, bytes.data(),
