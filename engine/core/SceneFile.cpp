@@ -1798,6 +1798,16 @@ bool TemplateExists(World& world, const std::string& templateName, std::string& 
     const TemplateFolder* folder = world.FindSystem<TemplateFolder>();
     if (!folder)
         return true;
+    // A model named as a template: the asset cache reads it on first use.
+    if (fs::path(templateName).has_extension() && world.Assets().HasLoader<ObjectTemplate>()) {
+        std::string file;
+        if (world.Assets().Find<ObjectTemplate>(templateName) ||
+            (world.Assets().Resolve(templateName, file, error) && fs::is_regular_file(file)))
+            return true;
+        if (error.empty())
+            error = "no model '" + templateName + "' (" + file + " does not exist)";
+        return false;
+    }
     const std::string file = (fs::path(folder->folder) / (templateName + ".json")).string();
     if (folder->templates.contains(fs::weakly_canonical(file).string()) || fs::is_regular_file(file))
         return true;

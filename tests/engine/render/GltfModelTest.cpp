@@ -130,6 +130,64 @@ TEST(GltfModel, IsATemplateWhoseJointsTheSceneOverridesAndWhoseClipsControllersP
     EXPECT_NEAR(tip.x, std::sin(glm::radians(angle)), 0.05f);
 }
 
+TEST(GltfModel, ASceneOverridesTheMaterialOfAModelsPart) {
+    TempAssets assets;
+    testing::TexturedWall({}).Save(assets.folder / "models/wall.gltf");
+    assets.Write("materials/red.json", R"({ "shader": "Blacklight/Lit", "colors": { "_BaseColor": [1, 0, 0, 1] } })");
+    assets.Write("scenes/room.json", R"({ "objects": [ { "template": "models/wall.gltf", "overrides": [
+        { "path": "Wall", "components": [ { "type": "MeshRenderer", "fields": { "material": "materials/red.json" } } ] } ] },
+        { "template": "models/wall.gltf", "name": "Untouched" } ] })");
+    testing::TestWorld w;
+    w.world().Assets().SetFolder(assets.folder.string());
+    std::vector<std::unique_ptr<GameObject>> objects;
+    std::string error;
+    ASSERT_TRUE(BuildSceneFile(w.world(), (assets.folder / "scenes/room.json").string(), objects, error)) << error;
+    GameObject* first = objects.front().get();
+    w.world().Adopt(std::move(objects), w.world().Scenes().ActiveScene());
+    EXPECT_EQ(first->Name(), "wall") << "an instance is named after the file";
+    const auto* renderer = first->GetTransform().Find("Wall")->GetGameObject().GetComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    std::vector<MeshRenderer*> renderers;
+    renderer->GetGameObject().GetComponents(renderers);
+    ASSERT_EQ(renderers.size(), 1u) << "the override set, not added";
+    EXPECT_EQ(renderer->SharedMaterial()->GetMainColor(), Color(1, 0, 0, 1));
+    const GameObject* untouched = w.world().Find("Untouched");
+    ASSERT_NE(untouched, nullptr);
+    EXPECT_EQ(untouched->GetTransform().Find("Wall")->GetGameObject().GetComponent<MeshRenderer>()->SharedMaterial()->Name(),
+              "Wall")
+        << "other instances keep the model's material";
+}
+
+TEST(GltfModel, AnOverrideOfAnObjectTheModelLacksNamesThePath) {
+    TempAssets assets;
+    testing::TexturedWall({}).Save(assets.folder / "models/wall.gltf");
+    assets.Write("scenes/room.json", R"({ "objects": [ { "template": "models/wall.gltf", "name": "Front",
+        "overrides": [ { "path": "Wall/Frame", "active": false } ] } ] })");
+    testing::TestWorld w;
+    w.world().Assets().SetFolder(assets.folder.string());
+    std::vector<std::unique_ptr<GameObject>> objects;
+    std::string error;
+    EXPECT_FALSE(BuildSceneFile(w.world(), (assets.folder / "scenes/room.json").string(), objects, error));
+    EXPECT_TRUE(objects.empty());
+    EXPECT_NE(error.find("object 'Front', field 'overrides': no object 'Wall/Frame' in the instance (no 'Frame' below 'Wall')"),
+              std::string::npos)
+        << error;
+}
+
+TEST(GltfModel, FieldsThatNameTemplatesAcceptAModelThatExists) {
+    TempAssets assets;
+    testing::TexturedWall({}).Save(assets.folder / "models/wall.gltf");
+    testing::TestWorld w;
+    InstallSceneFiles(w.world(), assets.folder.string());
+    std::string error;
+    EXPECT_TRUE(TemplateExists(w.world(), "models/wall.gltf", error)) << error;
+    EXPECT_FALSE(TemplateExists(w.world(), "models/door.glb", error));
+    EXPECT_NE(error.find("'models/door.glb'"), std::string::npos) << error;
+    GameObject* built = Instantiate(w.world(), "models/wall.gltf");
+    ASSERT_NE(built, nullptr);
+    EXPECT_NE(built->GetTransform().Find("Wall"), nullptr);
+}
+
 struct Fault {
     const char* what;
     void (*spoil)(nlohmann::json& document);
