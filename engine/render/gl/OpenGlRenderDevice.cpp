@@ -48,9 +48,12 @@ uniform mat4 uModel;
 uniform mat3 uNormal;
 uniform mat4 uViewProjection;
 // A skinned mesh's vertices follow up to four of these bone matrices (bind pose to the bone's
-// pose, in the renderer's space) by their weights.
+// pose, in the renderer's space) by their weights. They sit in a buffer of their own: in the
+// default uniform block their 8 KiB would be sent again with every draw's other uniforms.
 uniform int uSkinned;
-uniform mat4 uBones[128];
+layout(std140) uniform Bones {
+    mat4 uBones[128];
+};
 out vec3 worldPosition;
 out vec3 worldNormal;
 out vec4 worldTangent;
@@ -268,6 +271,10 @@ OpenGlRenderDevice::OpenGlRenderDevice(OpenGlWindow& window, World& world) : win
     canvases_.reserve(32);
     hud_.reserve(1024);
     bones_.resize(SkinnedMeshRenderer::MaxBones);
+    glGenBuffers(1, &bonesBuffer_);
+    glBindBuffer(GL_UNIFORM_BUFFER, bonesBuffer_);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bones_.size() * sizeof(Matrix4)), nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
     goneTextures_.reserve(64);
 }
 
@@ -279,6 +286,7 @@ OpenGlRenderDevice::~OpenGlRenderDevice() {
     }
     for (auto& [key, texture] : textures_)
         glDeleteTextures(1, &texture.name);
+    glDeleteBuffers(1, &bonesBuffer_);
     glDeleteVertexArrays(1, &uiVertexArray_);
     glDeleteBuffers(1, &uiVertexBuffer_);
     glDeleteTextures(1, &fontTexture_);
@@ -310,8 +318,8 @@ void OpenGlRenderDevice::CreatePrograms() {
              at("uEmissionMap"),
              at("uNormalScale"),
              at("uCutoff"),
-             at("uSkinned"),
-             at("uBones")};
+             at("uSkinned")};
+    glUniformBlockBinding(meshProgram_, glGetUniformBlockIndex(meshProgram_, "Bones"), BonesBinding);
     glUseProgram(meshProgram_);
     glUniform1i(mesh_.baseMap, 0);
     glUniform1i(mesh_.normalMap, 1);
@@ -565,7 +573,8 @@ void OpenGlRenderDevice::SetMapsAndSkin(const GpuMaterial& material, const GpuMe
     glUniform1i(mesh_.skinned, skinned ? 1 : 0);
     if (skinned) {
         const std::size_t count = skinned->SkinMatrices(bones_);
-        glUniformMatrix4fv(mesh_.bones, static_cast<GLsizei>(count), GL_FALSE, glm::value_ptr(bones_[0]));
+        glBindBufferBase(GL_UNIFORM_BUFFER, BonesBinding, bonesBuffer_);
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(Matrix4)), bones_.data());
     }
 }
 

@@ -169,7 +169,7 @@ private:
     struct MeshUniforms {
         int model, normal, viewProjection, eye, mode, baseColor, emission, reveal, visibleOnlyUnderUv,
             ambient, lightCount, lightPosition, lightDirection, lightColor;
-        int maps, baseMap, normalMap, metallicMap, emissionMap, normalScale, cutoff, skinned, bones;
+        int maps, baseMap, normalMap, metallicMap, emissionMap, normalScale, cutoff, skinned;
     } mesh_{};
     int uiTransform_ = 0, uiAtlas_ = 0;
 
@@ -180,6 +180,9 @@ private:
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     std::vector<std::uint64_t> goneTextures_;
     std::vector<Matrix4> bones_;
+    /// The uniform buffer of the bone matrices, at its own binding point.
+    static constexpr unsigned BonesBinding = 4;
+    unsigned bonesBuffer_ = 0;
     std::vector<Sorted> transparent_;
     std::vector<Canvas*> canvases_;
     std::vector<UiVertex> uiVertices_;
