@@ -103,7 +103,8 @@ std::shared_ptr<const void> AssetCache::LoadAny(std::type_index type, std::strin
     }
     std::error_code ignored;
     if (!fs::is_regular_file(file, ignored)) {
-        error = "'" + relative.substr(0, relative.find('#')) + "' not found in the assets folder '" + folder_ + "'";
+        error = "'" + relative.substr(0, relative.find('#')) + "' not found in the assets folder '" +
+                folder_ + "'";
         return nullptr;
     }
     ++reads_;

@@ -1158,21 +1158,21 @@ GameObject& Loader::BuildInstance(Scope& scope, const Json& entry, const Parent&
 
     GameObject* root = BuildAssetTemplate(templateName, where);
     if (!root) {
-    const std::string file = (fs::path(scope.templatesFolder) / (templateName + ".json")).string();
-    if (!IsCached(file) && !fs::is_regular_file(file))
-        Fail(where, "no template '" + templateName + "' (" + file + " does not exist)");
-    if (std::find(templateStack_.begin(), templateStack_.end(), Canonical(file)) != templateStack_.end())
-        Fail(where, "template '" + templateName + "' contains itself");
-    const std::size_t faultsBefore = faults_ ? faults_->size() : 0;
-    try {
-        root = &BuildTemplateFile(file);
-    } catch (const LoadFailure& failure) {
-        Fail(where, "template '" + templateName + "': " + failure.message, failure.dependsOnPlace);
-    }
-    // Faults found inside the template show through the instance, as a failed load tells them.
-    if (faults_)
-        for (std::size_t i = faultsBefore; i < faults_->size(); ++i)
-            (*faults_)[i] = Describe(where) + ": template '" + templateName + "': " + (*faults_)[i];
+        const std::string file = (fs::path(scope.templatesFolder) / (templateName + ".json")).string();
+        if (!IsCached(file) && !fs::is_regular_file(file))
+            Fail(where, "no template '" + templateName + "' (" + file + " does not exist)");
+        if (std::find(templateStack_.begin(), templateStack_.end(), Canonical(file)) != templateStack_.end())
+            Fail(where, "template '" + templateName + "' contains itself");
+        const std::size_t faultsBefore = faults_ ? faults_->size() : 0;
+        try {
+            root = &BuildTemplateFile(file);
+        } catch (const LoadFailure& failure) {
+            Fail(where, "template '" + templateName + "': " + failure.message, failure.dependsOnPlace);
+        }
+        // Faults found inside the template show through the instance, as a failed load tells them.
+        if (faults_)
+            for (std::size_t i = faultsBefore; i < faults_->size(); ++i)
+                (*faults_)[i] = Describe(where) + ": template '" + templateName + "': " + (*faults_)[i];
     }
 
     if (parent.transform)
@@ -1213,65 +1213,70 @@ void Loader::ApplyOverrides(Scope& scope, GameObject& root, const Json& override
     where.field = "overrides";
     if (!overrides.is_array())
         Fail(where, "expected a list [ { \"path\": \"Child/Grandchild\", \"components\": [ ... ] }, ... ]");
-    for (const Json& entry : overrides) Step([&] {
-        if (!entry.is_object())
-            Fail(where, "an override is written { \"path\": ..., \"active\": ..., \"components\": [ ... ] } (got " +
-                            Shown(entry) + ")");
-        CheckKeys(entry, {"path", "active", "components"}, where, "an override");
-        std::string path;
-        if (entry.contains("path")) {
-            if (!entry["path"].is_string())
-                Fail(where, "an override's \"path\" is a string (got " + Shown(entry["path"]) + ")");
-            path = entry["path"].get<std::string>();
-        }
-        // "" is the instance's root; "A/B" its child A's child B.
-        GameObject* object = &root;
-        for (std::size_t start = 0; !path.empty() && start <= path.size();) {
-            const std::size_t end = std::min(path.find('/', start), path.size());
-            const std::string_view step = std::string_view(path).substr(start, end - start);
-            GameObject* next = nullptr;
-            for (Transform* child : object->GetTransform().Children())
-                if (child->GetGameObject().Name() == step) {
-                    next = &child->GetGameObject();
-                    break;
-                }
-            if (!next)
-                Fail(where, "no object '" + path + "' in the instance (no '" + std::string(step) + "' below '" +
-                                object->Name() + "')");
-            object = next;
-            start = end + 1;
-        }
-        Where at = where;
-        at.object = object->Path();
-        at.place = nullptr;
-        at.field.clear();
-        if (entry.contains("active")) {
-            if (!entry["active"].is_boolean())
-                Fail(at, "expected \"active\": true or false (got " + Shown(entry["active"]) + ")");
-            object->SetActive(entry["active"].get<bool>());
-        }
-        if (!entry.contains("components"))
-            return;
-        if (!entry["components"].is_array())
-            Fail(at, "\"components\" is a list [ { \"type\": ... }, ... ]");
-        ComponentKinds kinds(*object);
-        for (const Json& component : entry["components"]) Step([&] {
-            const TypeInfo* type = component.is_object() && component.contains("type") && component["type"].is_string()
-                                       ? TypeRegistry::Get().Find(component["type"].get<std::string>())
-                                       : nullptr;
-            Component* existing =
-                type ? kinds.First([&](const Component& c) { return type->isInstance(c); }) : nullptr;
-            if (!existing)
-                return BuildComponent(scope, *object, kinds, component, at);
-            Where fieldsAt = at;
-            fieldsAt.component = type->name;
-            CheckKeys(component, {"type", "enabled", "fields"}, fieldsAt, "a component");
-            built_.emplace_back(existing, component.contains("fields") ? &component["fields"] : nullptr);
-            fieldsOf_[existing] = built_.back().second;
-            ApplyComponentEntry(scope, *existing, *type, component, fieldsAt);
+    for (const Json& entry : overrides)
+        Step([&] {
+            if (!entry.is_object())
+                Fail(where, "an override is written { \"path\": ..., \"active\": ..., \"components\": [ ... "
+                            "] } (got " +
+                                Shown(entry) + ")");
+            CheckKeys(entry, {"path", "active", "components"}, where, "an override");
+            std::string path;
+            if (entry.contains("path")) {
+                if (!entry["path"].is_string())
+                    Fail(where, "an override's \"path\" is a string (got " + Shown(entry["path"]) + ")");
+                path = entry["path"].get<std::string>();
+            }
+            // "" is the instance's root; "A/B" its child A's child B.
+            GameObject* object = &root;
+            for (std::size_t start = 0; !path.empty() && start <= path.size();) {
+                const std::size_t end = std::min(path.find('/', start), path.size());
+                const std::string_view step = std::string_view(path).substr(start, end - start);
+                GameObject* next = nullptr;
+                for (Transform* child : object->GetTransform().Children())
+                    if (child->GetGameObject().Name() == step) {
+                        next = &child->GetGameObject();
+                        break;
+                    }
+                if (!next)
+                    Fail(where, "no object '" + path + "' in the instance (no '" + std::string(step) +
+                                    "' below '" + object->Name() + "')");
+                object = next;
+                start = end + 1;
+            }
+            Where at = where;
+            at.object = object->Path();
+            at.place = nullptr;
+            at.field.clear();
+            if (entry.contains("active")) {
+                if (!entry["active"].is_boolean())
+                    Fail(at, "expected \"active\": true or false (got " + Shown(entry["active"]) + ")");
+                object->SetActive(entry["active"].get<bool>());
+            }
+            if (!entry.contains("components"))
+                return;
+            if (!entry["components"].is_array())
+                Fail(at, "\"components\" is a list [ { \"type\": ... }, ... ]");
+            ComponentKinds kinds(*object);
+            for (const Json& component : entry["components"])
+                Step([&] {
+                    const TypeInfo* type =
+                        component.is_object() && component.contains("type") && component["type"].is_string()
+                            ? TypeRegistry::Get().Find(component["type"].get<std::string>())
+                            : nullptr;
+                    Component* existing =
+                        type ? kinds.First([&](const Component& c) { return type->isInstance(c); }) : nullptr;
+                    if (!existing)
+                        return BuildComponent(scope, *object, kinds, component, at);
+                    Where fieldsAt = at;
+                    fieldsAt.component = type->name;
+                    CheckKeys(component, {"type", "enabled", "fields"}, fieldsAt, "a component");
+                    built_.emplace_back(existing,
+                                        component.contains("fields") ? &component["fields"] : nullptr);
+                    fieldsOf_[existing] = built_.back().second;
+                    ApplyComponentEntry(scope, *existing, *type, component, fieldsAt);
+                });
+            AddRequiredComponents(*object, kinds, at);
         });
-        AddRequiredComponents(*object, kinds, at);
-    });
 }
 
 void Loader::ApplyTransform(Transform& transform, const Json& value, Where where) {
@@ -1323,8 +1328,8 @@ void Loader::BuildComponent(Scope& scope, GameObject& object, ComponentKinds& ki
     ApplyComponentEntry(scope, component, *type, entry, where);
 }
 
-void Loader::ApplyComponentEntry(Scope& scope, Component& component, const TypeInfo& typeInfo, const Json& entry,
-                                 const Where& where) {
+void Loader::ApplyComponentEntry(Scope& scope, Component& component, const TypeInfo& typeInfo,
+                                 const Json& entry, const Where& where) {
     const TypeInfo* type = &typeInfo;
     if (entry.contains("enabled")) Step([&] {
         Where at = where;
@@ -1753,7 +1758,8 @@ GameObject* Instantiate(World& worldRef, const std::string& templateName, Transf
     // Template files are named without their extension; a name with one is an asset (a model).
     if (fs::path(templateName).has_extension() && world->Assets().HasLoader<ObjectTemplate>()) {
         std::string error;
-        std::shared_ptr<const ObjectTemplate> asset = world->Assets().Load<ObjectTemplate>(templateName, error);
+        std::shared_ptr<const ObjectTemplate> asset =
+            world->Assets().Load<ObjectTemplate>(templateName, error);
         if (!asset)
             return fail(error);
         root = &asset->Build(*world, loader.objects);

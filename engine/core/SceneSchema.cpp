@@ -208,7 +208,11 @@ std::string SceneFileSchema() {
     Json instance = {{"type", "object"},
                      {"required", {"template"}},
                      {"properties",
-                      {{"template", {{"type", "string"}, {"minLength", 1}, {"description", "a file of the templates folder, without .json; or a model below the assets folder, with its extension (models/crawler.glb)"}}},
+                      {{"template",
+                        {{"type", "string"},
+                         {"minLength", 1},
+                         {"description", "a file of the templates folder, without .json; or a model below "
+                                         "the assets folder, with its extension (models/crawler.glb)"}}},
                        {"name", name},
                        {"transform", DefRef("transform")},
                        {"active", {{"type", "boolean"}}},

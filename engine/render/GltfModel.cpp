@@ -119,8 +119,9 @@ bool WriteWhole(std::string*, const std::string&, const std::vector<unsigned cha
 bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
                  const unsigned char* bytes, int size, void*) {
     std::string error;
-    auto decoded = Texture::Decode(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(std::max(size, 0))),
-                                   "image " + std::to_string(index), error);
+    auto decoded =
+        Texture::Decode(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(std::max(size, 0))),
+                        "image " + std::to_string(index), error);
     if (!decoded) {
         if (err)
             *err = error;
@@ -226,23 +227,33 @@ private:
 
     static int WidthOf(int type) {
         switch (type) {
-        case TINYGLTF_TYPE_SCALAR: return 1;
-        case TINYGLTF_TYPE_VEC2: return 2;
-        case TINYGLTF_TYPE_VEC3: return 3;
-        case TINYGLTF_TYPE_VEC4: return 4;
-        case TINYGLTF_TYPE_MAT4: return 16;
-        default: return 0;
+        case TINYGLTF_TYPE_SCALAR:
+            return 1;
+        case TINYGLTF_TYPE_VEC2:
+            return 2;
+        case TINYGLTF_TYPE_VEC3:
+            return 3;
+        case TINYGLTF_TYPE_VEC4:
+            return 4;
+        case TINYGLTF_TYPE_MAT4:
+            return 16;
+        default:
+            return 0;
         }
     }
     static int BytesOf(int componentType) {
         switch (componentType) {
         case TINYGLTF_COMPONENT_TYPE_BYTE:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return 1;
         case TINYGLTF_COMPONENT_TYPE_SHORT:
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+            return 2;
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-        default: return 0;
+        case TINYGLTF_COMPONENT_TYPE_FLOAT:
+            return 4;
+        default:
+            return 0;
         }
     }
 
@@ -265,8 +276,10 @@ private:
         if (accessor.count == 0 || accessor.count > GltfModel::MaxElements)
             Fault(label + " has " + std::to_string(accessor.count) + " elements (1 to " +
                   std::to_string(GltfModel::MaxElements) + " accepted)");
-        if (accessor.bufferView < 0 || static_cast<std::size_t>(accessor.bufferView) >= gltf_.bufferViews.size())
-            Fault(label + " names buffer view " + std::to_string(accessor.bufferView) + ", which does not exist");
+        if (accessor.bufferView < 0 ||
+            static_cast<std::size_t>(accessor.bufferView) >= gltf_.bufferViews.size())
+            Fault(label + " names buffer view " + std::to_string(accessor.bufferView) +
+                  ", which does not exist");
         const tinygltf::BufferView& view = gltf_.bufferViews[static_cast<std::size_t>(accessor.bufferView)];
         if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= gltf_.buffers.size())
             Fault(label + ": buffer view " + std::to_string(accessor.bufferView) + " names buffer " +
@@ -274,9 +287,10 @@ private:
         const tinygltf::Buffer& buffer = gltf_.buffers[static_cast<std::size_t>(view.buffer)];
         if (view.byteOffset > buffer.data.size() || view.byteLength > buffer.data.size() - view.byteOffset)
             Fault(label + ": buffer view " + std::to_string(accessor.bufferView) + " (bytes " +
-                  std::to_string(view.byteOffset) + " to " + std::to_string(view.byteOffset + view.byteLength) +
-                  ") lies beyond buffer " + std::to_string(view.buffer) + ", which holds " +
-                  std::to_string(buffer.data.size()) + " bytes");
+                  std::to_string(view.byteOffset) + " to " +
+                  std::to_string(view.byteOffset + view.byteLength) + ") lies beyond buffer " +
+                  std::to_string(view.buffer) + ", which holds " + std::to_string(buffer.data.size()) +
+                  " bytes");
         const std::size_t component = static_cast<std::size_t>(BytesOf(accessor.componentType));
         const std::size_t element = component * static_cast<std::size_t>(width);
         const std::size_t stride = view.byteStride == 0 ? element : view.byteStride;
@@ -297,7 +311,9 @@ private:
                 const unsigned char* at = base + i * stride + static_cast<std::size_t>(c) * component;
                 float value = 0.0f;
                 switch (accessor.componentType) {
-                case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&value, at, 4); break;
+                case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                    std::memcpy(&value, at, 4);
+                    break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
                     value = accessor.normalized ? *at / 255.0f : float(*at);
                     break;
@@ -324,10 +340,12 @@ private:
                     value = static_cast<float>(v);
                     break;
                 }
-                default: break;
+                default:
+                    break;
                 }
                 if (!std::isfinite(value))
-                    Fault(label + ": element " + std::to_string(i) + " is not a finite number (NaN or infinity)");
+                    Fault(label + ": element " + std::to_string(i) +
+                          " is not a finite number (NaN or infinity)");
                 values.data[i * static_cast<std::size_t>(width) + static_cast<std::size_t>(c)] = value;
             }
         return values;
@@ -335,16 +353,17 @@ private:
 
     /// Indices are read exactly (floats would round those above 2^24).
     std::vector<std::uint32_t> ReadIndices(int index, const std::string& what) const {
-        const Values checked = Read(index, 1,
-                                    {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
-                                     TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
-                                    what);
+        const Values checked =
+            Read(index, 1,
+                 {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                  TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
+                 what);
         const tinygltf::Accessor& accessor = gltf_.accessors[static_cast<std::size_t>(index)];
         const tinygltf::BufferView& view = gltf_.bufferViews[static_cast<std::size_t>(accessor.bufferView)];
         const std::size_t component = static_cast<std::size_t>(BytesOf(accessor.componentType));
         const std::size_t stride = view.byteStride == 0 ? component : view.byteStride;
-        const unsigned char* base =
-            gltf_.buffers[static_cast<std::size_t>(view.buffer)].data.data() + view.byteOffset + accessor.byteOffset;
+        const unsigned char* base = gltf_.buffers[static_cast<std::size_t>(view.buffer)].data.data() +
+                                    view.byteOffset + accessor.byteOffset;
         std::vector<std::uint32_t> indices(checked.count);
         for (std::size_t i = 0; i < checked.count; ++i) {
             std::uint32_t v = 0;
@@ -369,7 +388,8 @@ private:
             if (image.image.empty() || image.width <= 0 || image.height <= 0 ||
                 image.image.size() != static_cast<std::size_t>(image.width) * image.height * 4)
                 Fault(what + " holds no decoded pixels (a missing file, or not PNG or JPEG)");
-            auto texture = std::make_unique<Texture>(out_.name_ + "#" + CleanName(image.name, "image " + std::to_string(i)),
+            auto texture = std::make_unique<Texture>(out_.name_ + "#" +
+                                                         CleanName(image.name, "image " + std::to_string(i)),
                                                      image.width, image.height);
             texture->SetPixels(image.width, image.height, image.image);
             out_.textures_.push_back(std::move(texture));
@@ -401,7 +421,8 @@ private:
         for (std::size_t i = 0; i < gltf_.materials.size(); ++i) {
             const tinygltf::Material& source = gltf_.materials[i];
             const std::string what = "material " + Quoted(source.name, i);
-            auto material = std::make_unique<Material>(lit, CleanName(source.name, "material " + std::to_string(i)));
+            auto material =
+                std::make_unique<Material>(lit, CleanName(source.name, "material " + std::to_string(i)));
             const auto& pbr = source.pbrMetallicRoughness;
             auto number = [&](double value, const char* field) {
                 if (!std::isfinite(value))
@@ -457,8 +478,8 @@ private:
             }
             std::vector<Matrix4> inverseBind(source.joints.size(), Matrix4(1.0f));
             if (source.inverseBindMatrices >= 0) {
-                const Values matrices =
-                    Read(source.inverseBindMatrices, 16, {TINYGLTF_COMPONENT_TYPE_FLOAT}, what + " inverseBindMatrices");
+                const Values matrices = Read(source.inverseBindMatrices, 16, {TINYGLTF_COMPONENT_TYPE_FLOAT},
+                                             what + " inverseBindMatrices");
                 if (matrices.count < source.joints.size())
                     Fault(what + ": " + std::to_string(matrices.count) + " inverse bind matrices for " +
                           std::to_string(source.joints.size()) + " joints");
@@ -552,7 +573,8 @@ private:
             std::vector<Vector4> out(count);
             // The mirror turns the handedness of the tangent frame.
             for (std::size_t i = 0; i < count; ++i)
-                out[i] = Vector4(-tangents.At(i)[0], tangents.At(i)[1], tangents.At(i)[2], -tangents.At(i)[3]);
+                out[i] =
+                    Vector4(-tangents.At(i)[0], tangents.At(i)[1], tangents.At(i)[2], -tangents.At(i)[3]);
             mesh->SetTangents(std::move(out));
         } else if (!mesh->Uv().empty()) {
             mesh->SetTangents(ComputeTangents(*mesh));
@@ -562,9 +584,10 @@ private:
             if (jointsIndex < 0 || weightsIndex < 0)
                 Fault(what + " is skinned but has no JOINTS_0 and WEIGHTS_0");
             const std::size_t jointCount = out_.skins_[static_cast<std::size_t>(skin)].joints.size();
-            const Values joints = Read(jointsIndex, 4,
-                                       {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
-                                       what + " JOINTS_0");
+            const Values joints =
+                Read(jointsIndex, 4,
+                     {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
+                     what + " JOINTS_0");
             const Values weights = Read(weightsIndex, 4,
                                         {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
                                          TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
@@ -591,7 +614,8 @@ private:
                     Fault(what + ": vertex " + std::to_string(i) + " has no weight on any joint");
                 boneWeights[i] = w / sum;
             }
-            mesh->SetSkin(std::move(boneIndices), std::move(boneWeights), bindPoses_[static_cast<std::size_t>(skin)]);
+            mesh->SetSkin(std::move(boneIndices), std::move(boneWeights),
+                          bindPoses_[static_cast<std::size_t>(skin)]);
         }
         out_.meshes_.push_back(std::move(mesh));
         const int made = static_cast<int>(out_.meshes_.size() - 1);
@@ -661,7 +685,8 @@ private:
             }
         std::vector<int> roots;
         if (!gltf_.scenes.empty()) {
-            const std::size_t scene = gltf_.defaultScene >= 0 ? static_cast<std::size_t>(gltf_.defaultScene) : 0;
+            const std::size_t scene =
+                gltf_.defaultScene >= 0 ? static_cast<std::size_t>(gltf_.defaultScene) : 0;
             if (scene >= gltf_.scenes.size())
                 Fault("the default scene " + std::to_string(scene) + " does not exist");
             for (int node : gltf_.scenes[scene].nodes) {
@@ -725,15 +750,17 @@ private:
                                                    static_cast<float>(source.translation[1]),
                                                    static_cast<float>(source.translation[2])));
                 if (source.rotation.size() == 4) {
-                    Quaternion q(static_cast<float>(source.rotation[3]), static_cast<float>(source.rotation[0]),
-                                 static_cast<float>(source.rotation[1]), static_cast<float>(source.rotation[2]));
+                    Quaternion q(
+                        static_cast<float>(source.rotation[3]), static_cast<float>(source.rotation[0]),
+                        static_cast<float>(source.rotation[1]), static_cast<float>(source.rotation[2]));
                     if (glm::length(q) < 1e-6f)
                         Fault(what + ": rotation is no rotation (a zero quaternion)");
                     node.rotation = Mirror(glm::normalize(q));
                 }
                 if (source.scale.size() == 3)
-                    node.scale = Vector3(static_cast<float>(source.scale[0]), static_cast<float>(source.scale[1]),
-                                         static_cast<float>(source.scale[2]));
+                    node.scale =
+                        Vector3(static_cast<float>(source.scale[0]), static_cast<float>(source.scale[1]),
+                                static_cast<float>(source.scale[2]));
             }
             if (source.skin >= 0) {
                 if (static_cast<std::size_t>(source.skin) >= gltf_.skins.size())
@@ -749,16 +776,17 @@ private:
                 for (std::size_t part = 0; part < mesh.primitives.size(); ++part) {
                     const int material = mesh.primitives[part].material;
                     if (material >= 0 && static_cast<std::size_t>(material) >= gltf_.materials.size())
-                        Fault("mesh " + Quoted(mesh.name, static_cast<std::size_t>(source.mesh)) + " primitive " +
-                              std::to_string(part) + " names material " + std::to_string(material) +
-                              ", which does not exist");
+                        Fault("mesh " + Quoted(mesh.name, static_cast<std::size_t>(source.mesh)) +
+                              " primitive " + std::to_string(part) + " names material " +
+                              std::to_string(material) + ", which does not exist");
                     node.parts.push_back({MeshOf(source.mesh, part, node.skin), material});
                 }
             }
             const int engine = static_cast<int>(out_.nodes_.size());
             engineIndex_[static_cast<std::size_t>(index)] = engine;
             out_.paths_.push_back(engineParent < 0 ? node.name
-                                                   : out_.paths_[static_cast<std::size_t>(engineParent)] + "/" + node.name);
+                                                   : out_.paths_[static_cast<std::size_t>(engineParent)] +
+                                                         "/" + node.name);
             out_.nodes_.push_back(std::move(node));
             if (out_.nodes_.size() > GltfModel::MaxNodes)
                 Fault("holds more than " + std::to_string(GltfModel::MaxNodes) + " nodes in its scene");
@@ -799,24 +827,29 @@ private:
                 else if (channel.target_path == "scale")
                     property = AnimationProperty::Scale;
                 else
-                    Fault(at + ": target path '" + channel.target_path + "' is none of translation, rotation, scale");
-                if (channel.target_node < 0 || static_cast<std::size_t>(channel.target_node) >= gltf_.nodes.size())
+                    Fault(at + ": target path '" + channel.target_path +
+                          "' is none of translation, rotation, scale");
+                if (channel.target_node < 0 ||
+                    static_cast<std::size_t>(channel.target_node) >= gltf_.nodes.size())
                     Fault(at + ": target node " + std::to_string(channel.target_node) + " does not exist");
                 const int node = engineIndex_[static_cast<std::size_t>(channel.target_node)];
                 if (node < 0)
                     continue; // a node outside the scene is never built
                 if (!animated.emplace(node, static_cast<int>(property)).second)
-                    Fault(at + ": node " + std::to_string(channel.target_node) + " has its " + channel.target_path +
-                          " animated twice");
-                if (channel.sampler < 0 || static_cast<std::size_t>(channel.sampler) >= source.samplers.size())
+                    Fault(at + ": node " + std::to_string(channel.target_node) + " has its " +
+                          channel.target_path + " animated twice");
+                if (channel.sampler < 0 ||
+                    static_cast<std::size_t>(channel.sampler) >= source.samplers.size())
                     Fault(at + ": sampler " + std::to_string(channel.sampler) + " does not exist");
-                const tinygltf::AnimationSampler& sampler = source.samplers[static_cast<std::size_t>(channel.sampler)];
+                const tinygltf::AnimationSampler& sampler =
+                    source.samplers[static_cast<std::size_t>(channel.sampler)];
                 const Values times = Read(sampler.input, 1, {TINYGLTF_COMPONENT_TYPE_FLOAT}, at + " input");
                 const int width = property == AnimationProperty::Rotation ? 4 : 3;
                 const Values values =
                     Read(sampler.output, width,
-                         {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_BYTE, TINYGLTF_COMPONENT_TYPE_SHORT,
-                          TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
+                         {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_BYTE,
+                          TINYGLTF_COMPONENT_TYPE_SHORT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
+                          TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
                          at + " output");
                 const bool cubic = sampler.interpolation == "CUBICSPLINE";
                 const std::size_t perKey = cubic ? 3 : 1;
@@ -828,7 +861,8 @@ private:
                 track.property = property;
                 for (std::size_t k = 0; k < times.count; ++k) {
                     const float time = times.At(k)[0];
-                    if (time < 0.0f || (k > 0 && time < track.times.back()) || time > AnimationClip::MaxLength)
+                    if (time < 0.0f || (k > 0 && time < track.times.back()) ||
+                        time > AnimationClip::MaxLength)
                         Fault(at + ": key time " + std::to_string(time) + " at key " + std::to_string(k) +
                               " is negative, out of order or beyond " +
                               std::to_string(static_cast<int>(AnimationClip::MaxLength)) + " s");
@@ -857,9 +891,8 @@ private:
             if (source.extras.IsObject() && source.extras.Has("loop") && source.extras.Get("loop").IsBool())
                 loop = source.extras.Get("loop").Get<bool>();
             // A clip of one pose still needs a length to play.
-            out_.clips_.push_back(std::make_shared<const AnimationClip>(out_.name_ + "#" + clipName,
-                                                                        std::max(length, 1.0f / 30.0f), loop,
-                                                                        std::move(tracks)));
+            out_.clips_.push_back(std::make_shared<const AnimationClip>(
+                out_.name_ + "#" + clipName, std::max(length, 1.0f / 30.0f), loop, std::move(tracks)));
             out_.clipNames_.push_back(clipName);
         }
     }
@@ -872,8 +905,9 @@ private:
     std::vector<int> engineIndex_;
 };
 
-std::shared_ptr<const GltfModel> GltfModel::Parse(std::span<const std::uint8_t> bytes, const std::string& name,
-                                                  const std::string& folder, std::string& error) {
+std::shared_ptr<const GltfModel> GltfModel::Parse(std::span<const std::uint8_t> bytes,
+                                                  const std::string& name, const std::string& folder,
+                                                  std::string& error) {
     if (bytes.size() > std::numeric_limits<unsigned int>::max()) {
         error = name + ": the file is too long";
         return nullptr;
@@ -911,7 +945,8 @@ std::shared_ptr<const GltfModel> GltfModel::Parse(std::span<const std::uint8_t> 
         while (!parseError.empty() && (parseError.back() == '\n' || parseError.back() == ' '))
             parseError.pop_back();
         std::replace(parseError.begin(), parseError.end(), '\n', ';');
-        error = name + ": not a glTF 2.0 model: " + (parseError.empty() ? std::string("unreadable") : parseError);
+        error =
+            name + ": not a glTF 2.0 model: " + (parseError.empty() ? std::string("unreadable") : parseError);
         return nullptr;
     }
     auto model = std::make_shared<GltfModel>();
@@ -926,13 +961,15 @@ std::shared_ptr<const GltfModel> GltfModel::Parse(std::span<const std::uint8_t> 
     return model;
 }
 
-std::shared_ptr<const GltfModel> GltfModel::Read(const std::string& name, const std::string& file, std::string& error) {
+std::shared_ptr<const GltfModel> GltfModel::Read(const std::string& name, const std::string& file,
+                                                 std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = name + ": cannot be read";
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     return Parse(bytes, name, fs::path(file).parent_path().string(), error);
 }
 
@@ -1005,7 +1042,8 @@ GameObject& GltfModel::Build(World& world, std::vector<std::unique_ptr<GameObjec
     return root;
 }
 
-std::shared_ptr<const AnimationClip> ReadModelClip(AssetCache& assets, const std::string& name, std::string& error) {
+std::shared_ptr<const AnimationClip> ReadModelClip(AssetCache& assets, const std::string& name,
+                                                   std::string& error) {
     const std::size_t hash = name.find('#');
     if (hash == std::string::npos || hash + 1 == name.size()) {
         error = name + ": a clip of a model is named \"<model file>#<animation>\"";

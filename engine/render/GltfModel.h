@@ -69,8 +69,9 @@ public:
                                                  std::string& error);
     /// Reads a model from the bytes of a .glb (or, not starting with "glTF", a .gltf) file.
     /// External files are read only from `folder` and below it; an empty folder reads none.
-    static std::shared_ptr<const GltfModel> Parse(std::span<const std::uint8_t> bytes, const std::string& name,
-                                                  const std::string& folder, std::string& error);
+    static std::shared_ptr<const GltfModel> Parse(std::span<const std::uint8_t> bytes,
+                                                  const std::string& name, const std::string& folder,
+                                                  std::string& error);
 
     const std::string& Name() const { return name_; }
     /// Nodes, parents before children.
@@ -107,6 +108,7 @@ private:
 /// The loader of clips inside models: "models/crawler.glb#Crawl" is the animation "Crawl" of
 /// the model, which is read (once) through `assets`.
 class AssetCache;
-std::shared_ptr<const AnimationClip> ReadModelClip(AssetCache& assets, const std::string& name, std::string& error);
+std::shared_ptr<const AnimationClip> ReadModelClip(AssetCache& assets, const std::string& name,
+                                                   std::string& error);
 
 } // namespace bl

@@ -45,9 +45,8 @@ void Install(World& world) {
     assets.AddLoaderFunction<Texture>(&Texture::Read, {".png", ".jpg", ".jpeg"});
     assets.AddLoaderFunction<GltfModel>(&GltfModel::Read, {".glb", ".gltf"});
     assets.AddLoaderFunction<ObjectTemplate>(
-        [&assets](const std::string& name, const std::string&, std::string& error) -> std::shared_ptr<const ObjectTemplate> {
-            return assets.Load<GltfModel>(name, error);
-        },
+        [&assets](const std::string& name, const std::string&, std::string& error)
+            -> std::shared_ptr<const ObjectTemplate> { return assets.Load<GltfModel>(name, error); },
         {".glb", ".gltf"});
     assets.AddLoaderFunction<AnimationClip>(
         [&assets](const std::string& name, const std::string&, std::string& error) {

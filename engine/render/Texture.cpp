@@ -43,8 +43,8 @@ std::unique_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes, co
                 " pixels (at most " + std::to_string(MaxSize) + " a side accepted)";
         return nullptr;
     }
-    stbi_uc* decoded = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
-                                             &channels, 4);
+    stbi_uc* decoded =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!decoded) {
         const char* reason = stbi_failure_reason();
         error = name + ": the image cannot be decoded (" + (reason ? reason : "unknown fault") + ")";
@@ -57,9 +57,11 @@ std::unique_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes, co
     return texture;
 }
 
-std::shared_ptr<const Texture> Texture::Read(const std::string& name, const std::string& file, std::string& error) {
+std::shared_ptr<const Texture> Texture::Read(const std::string& name, const std::string& file,
+                                             std::string& error) {
     std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) {
         error = name + ": cannot be read";
         return nullptr;

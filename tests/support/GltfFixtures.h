@@ -28,16 +28,17 @@ public:
     /// A PNG image (stb_image_write's bytes) as a texture; returns the texture index.
     int Texture(const std::vector<std::uint8_t>& png) {
         const int image = static_cast<int>(document["images"].size());
-        document["images"].push_back(nlohmann::json{{"uri", "data:image/png;base64," + Base64(png.data(), png.size())}});
+        document["images"].push_back(
+            nlohmann::json{{"uri", "data:image/png;base64," + Base64(png.data(), png.size())}});
         document["textures"].push_back(nlohmann::json{{"source", image}});
         return static_cast<int>(document["textures"].size()) - 1;
     }
     /// The document with its buffer, as text.
     std::string Text() const {
         nlohmann::json out = document;
-        out["buffers"] = nlohmann::json::array(
-            {nlohmann::json{{"byteLength", bytes_.size()},
-                            {"uri", "data:application/octet-stream;base64," + Base64(bytes_.data(), bytes_.size())}}});
+        out["buffers"] = nlohmann::json::array({nlohmann::json{
+            {"byteLength", bytes_.size()},
+            {"uri", "data:application/octet-stream;base64," + Base64(bytes_.data(), bytes_.size())}}});
         return out.dump();
     }
     void Save(const std::filesystem::path& file) const {
@@ -55,18 +56,20 @@ private:
         const std::size_t offset = bytes_.size();
         bytes_.resize(offset + size);
         std::memcpy(bytes_.data() + offset, data, size);
-        document["bufferViews"].push_back(nlohmann::json{{"buffer", 0}, {"byteOffset", offset}, {"byteLength", size}});
+        document["bufferViews"].push_back(
+            nlohmann::json{{"buffer", 0}, {"byteOffset", offset}, {"byteLength", size}});
         document["accessors"].push_back(nlohmann::json{{"bufferView", document["bufferViews"].size() - 1},
-                                         {"componentType", componentType},
-                                         {"count", count},
-                                         {"type", type}});
+                                                       {"componentType", componentType},
+                                                       {"count", count},
+                                                       {"type", type}});
         return static_cast<int>(document["accessors"].size()) - 1;
     }
     static std::string Base64(const std::uint8_t* data, std::size_t size) {
         static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         std::string out;
         for (std::size_t i = 0; i < size; i += 3) {
-            const std::uint32_t chunk = (std::uint32_t(data[i]) << 16) | (i + 1 < size ? data[i + 1] << 8 : 0) |
+            const std::uint32_t chunk = (std::uint32_t(data[i]) << 16) |
+                                        (i + 1 < size ? data[i + 1] << 8 : 0) |
                                         (i + 2 < size ? data[i + 2] : 0);
             out += digits[(chunk >> 18) & 63];
             out += digits[(chunk >> 12) & 63];
@@ -84,7 +87,8 @@ inline std::vector<std::uint8_t> EncodePng(int width, int height, const std::vec
     stbi_write_png_to_func(
         [](void* context, void* data, int size) {
             auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-            out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+            out->insert(out->end(), static_cast<std::uint8_t*>(data),
+                        static_cast<std::uint8_t*>(data) + size);
         },
         &png, width, height, 4, rgba.data(), width * 4);
     return png;
@@ -100,8 +104,10 @@ inline GltfWriter SkinnedStrip() {
     const int positions = gltf.Floats({-w, 0, 0, w, 0, 0, -w, 1, 0, w, 1, 0, -w, 2, 0, w, 2, 0}, "VEC3");
     const int normals = gltf.Floats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3");
     const int indices = gltf.Shorts({0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4}, "SCALAR");
-    const int joints = gltf.Shorts({0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0}, "VEC4");
-    const int weights = gltf.Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4");
+    const int joints =
+        gltf.Shorts({0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0}, "VEC4");
+    const int weights =
+        gltf.Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4");
     // Inverse bind matrices: translations by -height (column-major).
     std::vector<float> inverse;
     for (float height : {0.0f, 1.0f, 2.0f})
@@ -112,9 +118,10 @@ inline GltfWriter SkinnedStrip() {
     const int turns = gltf.Floats({0, 0, 0, 1, 0, 0, s, s}, "VEC4");
     auto& d = gltf.document;
     using Json = nlohmann::json;
-    const Json primitive = {{"attributes", {{"POSITION", positions}, {"NORMAL", normals}, {"JOINTS_0", joints},
-                                            {"WEIGHTS_0", weights}}},
-                            {"indices", indices}};
+    const Json primitive = {
+        {"attributes",
+         {{"POSITION", positions}, {"NORMAL", normals}, {"JOINTS_0", joints}, {"WEIGHTS_0", weights}}},
+        {"indices", indices}};
     d["meshes"] = Json::array({Json{{"name", "Strip"}, {"primitives", Json::array({primitive})}}});
     d["skins"] = Json::array({Json{{"name", "Rig"}, {"joints", {1, 2, 3}}, {"inverseBindMatrices", bind}}});
     d["nodes"] = Json::array({Json{{"name", "Figure"}, {"mesh", 0}, {"skin", 0}},
@@ -125,8 +132,8 @@ inline GltfWriter SkinnedStrip() {
     d["scene"] = 0;
     const Json channel = {{"sampler", 0}, {"target", {{"node", 2}, {"path", "rotation"}}}};
     const Json sampler = {{"input", times}, {"output", turns}};
-    d["animations"] = Json::array({Json{{"name", "BendLoop"}, {"samplers", Json::array({sampler})},
-                                        {"channels", Json::array({channel})}}});
+    d["animations"] = Json::array({Json{
+        {"name", "BendLoop"}, {"samplers", Json::array({sampler})}, {"channels", Json::array({channel})}}});
     return gltf;
 }
 
@@ -143,14 +150,16 @@ inline GltfWriter TexturedWall(const std::vector<std::uint8_t>& png) {
     const int uv = gltf.Floats({0, 1, 1, 1, 1, 0, 0, 0}, "VEC2");
     const int indices = gltf.Shorts({0, 1, 2, 0, 2, 3}, "SCALAR");
     auto& d = gltf.document;
-    nlohmann::json pbr = {{"baseColorFactor", {1, 1, 1, 1}}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.75}};
+    nlohmann::json pbr = {
+        {"baseColorFactor", {1, 1, 1, 1}}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.75}};
     if (!png.empty())
         pbr["baseColorTexture"] = {{"index", gltf.Texture(png)}};
     using Json = nlohmann::json;
     d["materials"] = Json::array({Json{{"name", "Wall"}, {"pbrMetallicRoughness", pbr}}});
-    const Json primitive = {{"attributes", {{"POSITION", positions}, {"NORMAL", normals}, {"TEXCOORD_0", uv}}},
-                            {"indices", indices},
-                            {"material", 0}};
+    const Json primitive = {
+        {"attributes", {{"POSITION", positions}, {"NORMAL", normals}, {"TEXCOORD_0", uv}}},
+        {"indices", indices},
+        {"material", 0}};
     d["meshes"] = Json::array({Json{{"name", "Wall"}, {"primitives", Json::array({primitive})}}});
     d["nodes"] = Json::array({Json{{"name", "Wall"}, {"mesh", 0}}});
     d["scenes"] = Json::array({Json{{"nodes", {0}}}});

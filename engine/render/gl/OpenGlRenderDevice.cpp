@@ -273,7 +273,8 @@ OpenGlRenderDevice::OpenGlRenderDevice(OpenGlWindow& window, World& world) : win
     bones_.resize(SkinnedMeshRenderer::MaxBones);
     glGenBuffers(1, &bonesBuffer_);
     glBindBuffer(GL_UNIFORM_BUFFER, bonesBuffer_);
-    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bones_.size() * sizeof(Matrix4)), nullptr, GL_DYNAMIC_DRAW);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bones_.size() * sizeof(Matrix4)), nullptr,
+                 GL_DYNAMIC_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     goneTextures_.reserve(64);
 }
@@ -456,7 +457,8 @@ void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
                  mesh.Indices().data(), GL_STATIC_DRAW);
     const GLsizei stride = Floats * sizeof(float);
     const int sizes[] = {3, 3, 2, 4, 4, 4};
-    for (unsigned location = 0, offset = 0; location < 6; offset += static_cast<unsigned>(sizes[location++])) {
+    for (unsigned location = 0, offset = 0; location < 6;
+         offset += static_cast<unsigned>(sizes[location++])) {
         glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, sizes[location], GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(std::size_t(offset) * sizeof(float)));
@@ -538,8 +540,8 @@ unsigned OpenGlRenderDevice::TextureFor(const Texture& texture, bool srgb) {
     gpu.texture = texture.Id();
     glBindTexture(GL_TEXTURE_2D, gpu.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, texture.Width(), texture.Height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, texture.Pixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, texture.Width(), texture.Height(), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, texture.Pixels().data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -559,7 +561,8 @@ void OpenGlRenderDevice::ReleaseGoneTextures() {
     }
 }
 
-void OpenGlRenderDevice::SetMapsAndSkin(const GpuMaterial& material, const GpuMesh& mesh, const RenderItem& item) {
+void OpenGlRenderDevice::SetMapsAndSkin(const GpuMaterial& material, const GpuMesh& mesh,
+                                        const RenderItem& item) {
     glUniform1i(mesh_.maps, material.mapBits);
     glUniform1f(mesh_.normalScale, material.normalScale);
     glUniform1f(mesh_.cutoff, material.cutoff);
@@ -574,7 +577,8 @@ void OpenGlRenderDevice::SetMapsAndSkin(const GpuMaterial& material, const GpuMe
     if (skinned) {
         const std::size_t count = skinned->SkinMatrices(bones_);
         glBindBufferBase(GL_UNIFORM_BUFFER, BonesBinding, bonesBuffer_);
-        glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(Matrix4)), bones_.data());
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(Matrix4)),
+                        bones_.data());
     }
 }
 

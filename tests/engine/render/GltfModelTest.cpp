@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 
 /// A fresh assets folder for one test, removed after it.
 struct TempAssets {
-    fs::path folder = fs::temp_directory_path() / ("blacklight-gltf-" + std::to_string(::getpid()) + "-" +
-                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path folder =
+        fs::temp_directory_path() / ("blacklight-gltf-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     TempAssets() { fs::create_directories(folder); }
     ~TempAssets() { fs::remove_all(folder); }
     void Write(const std::string& name, const std::string& text) const {
@@ -96,7 +97,8 @@ TEST(GltfModel, IsATemplateWhoseJointsTheSceneOverridesAndWhoseClipsControllersP
     w.world().Assets().SetFolder(assets.folder.string());
     std::vector<std::unique_ptr<GameObject>> objects;
     std::string error;
-    ASSERT_TRUE(BuildSceneFile(w.world(), (assets.folder / "scenes/room.json").string(), objects, error)) << error;
+    ASSERT_TRUE(BuildSceneFile(w.world(), (assets.folder / "scenes/room.json").string(), objects, error))
+        << error;
     GameObject* root = objects.front().get();
     w.world().Adopt(std::move(objects), w.world().Scenes().ActiveScene());
 
@@ -104,7 +106,8 @@ TEST(GltfModel, IsATemplateWhoseJointsTheSceneOverridesAndWhoseClipsControllersP
     EXPECT_EQ(root->GetTransform().Position(), Vector3(0, 0, 3));
     Transform* middle = root->GetTransform().Find("Root/Middle");
     ASSERT_NE(middle, nullptr);
-    const auto* skinned = root->GetTransform().Find("Figure")->GetGameObject().GetComponent<SkinnedMeshRenderer>();
+    const auto* skinned =
+        root->GetTransform().Find("Figure")->GetGameObject().GetComponent<SkinnedMeshRenderer>();
     ASSERT_NE(skinned, nullptr);
     EXPECT_FALSE(skinned->Enabled()) << "the override set a field of the component the model made";
     ASSERT_EQ(skinned->bones.size(), 3u);
@@ -113,7 +116,8 @@ TEST(GltfModel, IsATemplateWhoseJointsTheSceneOverridesAndWhoseClipsControllersP
 
     const Animator* animator = root->GetComponent<Animator>();
     ASSERT_NE(animator, nullptr);
-    EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::Spine), middle) << "the bone map points at glTF joints";
+    EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::Spine), middle)
+        << "the bone map points at glTF joints";
     EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::Head), middle->Find("Tip"));
 
     // Half a second into the clip the middle joint has turned 45 degrees (about -z: mirrored).
@@ -133,7 +137,8 @@ TEST(GltfModel, IsATemplateWhoseJointsTheSceneOverridesAndWhoseClipsControllersP
 TEST(GltfModel, ASceneOverridesTheMaterialOfAModelsPart) {
     TempAssets assets;
     testing::TexturedWall({}).Save(assets.folder / "models/wall.gltf");
-    assets.Write("materials/red.json", R"({ "shader": "Blacklight/Lit", "colors": { "_BaseColor": [1, 0, 0, 1] } })");
+    assets.Write("materials/red.json",
+                 R"({ "shader": "Blacklight/Lit", "colors": { "_BaseColor": [1, 0, 0, 1] } })");
     assets.Write("scenes/room.json", R"({ "objects": [ { "template": "models/wall.gltf", "overrides": [
         { "path": "Wall", "components": [ { "type": "MeshRenderer", "fields": { "material": "materials/red.json" } } ] } ] },
         { "template": "models/wall.gltf", "name": "Untouched" } ] })");
@@ -141,7 +146,8 @@ TEST(GltfModel, ASceneOverridesTheMaterialOfAModelsPart) {
     w.world().Assets().SetFolder(assets.folder.string());
     std::vector<std::unique_ptr<GameObject>> objects;
     std::string error;
-    ASSERT_TRUE(BuildSceneFile(w.world(), (assets.folder / "scenes/room.json").string(), objects, error)) << error;
+    ASSERT_TRUE(BuildSceneFile(w.world(), (assets.folder / "scenes/room.json").string(), objects, error))
+        << error;
     GameObject* first = objects.front().get();
     w.world().Adopt(std::move(objects), w.world().Scenes().ActiveScene());
     EXPECT_EQ(first->Name(), "wall") << "an instance is named after the file";
@@ -153,7 +159,12 @@ TEST(GltfModel, ASceneOverridesTheMaterialOfAModelsPart) {
     EXPECT_EQ(renderer->SharedMaterial()->GetMainColor(), Color(1, 0, 0, 1));
     const GameObject* untouched = w.world().Find("Untouched");
     ASSERT_NE(untouched, nullptr);
-    EXPECT_EQ(untouched->GetTransform().Find("Wall")->GetGameObject().GetComponent<MeshRenderer>()->SharedMaterial()->Name(),
+    EXPECT_EQ(untouched->GetTransform()
+                  .Find("Wall")
+                  ->GetGameObject()
+                  .GetComponent<MeshRenderer>()
+                  ->SharedMaterial()
+                  ->Name(),
               "Wall")
         << "other instances keep the model's material";
 }
@@ -169,7 +180,8 @@ TEST(GltfModel, AnOverrideOfAnObjectTheModelLacksNamesThePath) {
     std::string error;
     EXPECT_FALSE(BuildSceneFile(w.world(), (assets.folder / "scenes/room.json").string(), objects, error));
     EXPECT_TRUE(objects.empty());
-    EXPECT_NE(error.find("object 'Front', field 'overrides': no object 'Wall/Frame' in the instance (no 'Frame' below 'Wall')"),
+    EXPECT_NE(error.find("object 'Front', field 'overrides': no object 'Wall/Frame' in the instance (no "
+                         "'Frame' below 'Wall')"),
               std::string::npos)
         << error;
 }
@@ -196,27 +208,27 @@ struct Fault {
 
 TEST(GltfModel, RefusesAFaultyFileNamingItAndWhatIsWrongAndKeepsNothing) {
     const Fault faults[] = {
-        {"accessor beyond its buffer view",
-         [](nlohmann::json& d) { d["accessors"][0]["count"] = 600; },
+        {"accessor beyond its buffer view", [](nlohmann::json& d) { d["accessors"][0]["count"] = 600; },
          "accessor 0 reaches byte 7200 of buffer view 0, which holds 72"},
-        {"missing buffer file",
-         [](nlohmann::json& d) { d["buffers"][0]["uri"] = "missing.bin"; },
+        {"missing buffer file", [](nlohmann::json& d) { d["buffers"][0]["uri"] = "missing.bin"; },
          "missing.bin"},
-        {"buffer that does not exist",
-         [](nlohmann::json& d) { d["bufferViews"][1]["buffer"] = 4; },
+        {"buffer that does not exist", [](nlohmann::json& d) { d["bufferViews"][1]["buffer"] = 4; },
          "names buffer 4, which does not exist"},
         {"index out of range",
          // The weights' floats read as 16-bit indices: 1.0f holds 16256 in its upper half.
          [](nlohmann::json& d) { d["accessors"][2]["bufferView"] = 4; },
          "index 16256 at position 1 is beyond the 6 vertices"},
         {"joint index beyond the skin",
-         [](nlohmann::json& d) { d["skins"][0]["joints"] = {1, 2}; },
+         [](nlohmann::json& d) {
+             d["skins"][0]["joints"] = {1, 2};
+         },
          "names joint 2, but skin 0 has 2 joints"},
-        {"child that does not exist",
-         [](nlohmann::json& d) { d["nodes"][1]["children"] = {9}; },
+        {"child that does not exist", [](nlohmann::json& d) { d["nodes"][1]["children"] = {9}; },
          "names child 9, which does not exist"},
         {"node with two parents",
-         [](nlohmann::json& d) { d["nodes"][1]["children"] = {2, 3}; },
+         [](nlohmann::json& d) {
+             d["nodes"][1]["children"] = {2, 3};
+         },
          "node 3 has more than one parent"},
         {"not glTF at all", [](nlohmann::json& d) { d = "junk"; }, "not a glTF 2.0 model"},
     };
@@ -256,8 +268,10 @@ TEST(GltfModel, RefusesANaNInAVertexAndASceneUsingTheFileLoadsNothing) {
     EXPECT_FALSE(BuildSceneFile(w.world(), (assets.folder / "scenes/room.json").string(), objects, error));
     EXPECT_TRUE(objects.empty());
     EXPECT_NE(error.find("object 'Shard'"), std::string::npos) << error;
-    EXPECT_NE(error.find("models/nan.gltf: mesh 0 primitive 0 POSITION: accessor 0: element 2 is not a finite number"),
-              std::string::npos)
+    EXPECT_NE(
+        error.find(
+            "models/nan.gltf: mesh 0 primitive 0 POSITION: accessor 0: element 2 is not a finite number"),
+        std::string::npos)
         << error;
 }
 

@@ -33,7 +33,8 @@ protected:
         if (!OpenGlWindow::DisplayAvailable())
             GTEST_SKIP() << "no DISPLAY: the OpenGL tests need a display (run them under xvfb-run)";
         std::string error;
-        window = OpenGlWindow::Open({.width = Width, .height = Height, .visible = false, .verticalSync = false}, error);
+        window = OpenGlWindow::Open(
+            {.width = Width, .height = Height, .visible = false, .verticalSync = false}, error);
         ASSERT_NE(window, nullptr) << error;
         w = std::make_unique<testing::TestWorld>();
         auto made = std::make_unique<OpenGlRenderDevice>(*window, w->world());
@@ -118,8 +119,8 @@ std::vector<std::uint8_t> Checker(int size, int cell) {
 
 TEST_F(GltfPicture, ATexturedWallShowsDetailInsideOneMaterial) {
     LookFrom(Vector3(0, 0, -2.5f));
-    GameObject& wall = Place("models/wall.gltf", testing::TexturedWall(testing::EncodePng(8, 8, Checker(8, 1))),
-                             Vector3(0.0f));
+    GameObject& wall = Place("models/wall.gltf",
+                             testing::TexturedWall(testing::EncodePng(8, 8, Checker(8, 1))), Vector3(0.0f));
     w->Step();
     const Spread textured = Middle(0.4f);
     EXPECT_LT(textured.lowest, 30) << "the dark squares of the checker";
@@ -137,9 +138,9 @@ TEST_F(GltfPicture, ATexturedWallShowsDetailInsideOneMaterial) {
 TEST_F(GltfPicture, ColourTexturesAreSrgbAndFarDetailIsMipmappedToItsAverage) {
     LookFrom(Vector3(0, 0, -2.5f));
     // sRGB 188 is half the linear light of white: lit head on it shows at about half.
-    GameObject& grey = Place("models/grey.gltf",
-                             testing::TexturedWall(testing::EncodePng(2, 2, std::vector<std::uint8_t>(16, 188))),
-                             Vector3(0.0f));
+    GameObject& grey = Place(
+        "models/grey.gltf",
+        testing::TexturedWall(testing::EncodePng(2, 2, std::vector<std::uint8_t>(16, 188))), Vector3(0.0f));
     w->Step();
     EXPECT_NEAR(Red(Width / 2, Height / 2), 130, 12) << "read as linear light, not as the stored value";
 
@@ -165,9 +166,9 @@ TEST_F(GltfPicture, ASkinnedCharactersSilhouetteChangesOverAClip) {
     state.name = "Bend";
     state.clip = clip;
     auto& animator = figure.AddComponent<Animator>();
-    animator.runtimeAnimatorController =
-        std::make_shared<AnimatorController>("test", std::vector<AnimatorControllerParameter>{},
-                                             std::vector<AnimatorState>{state}, std::vector<AnimatorStateTransition>{});
+    animator.runtimeAnimatorController = std::make_shared<AnimatorController>(
+        "test", std::vector<AnimatorControllerParameter>{}, std::vector<AnimatorState>{state},
+        std::vector<AnimatorStateTransition>{});
 
     auto silhouette = [&] {
         std::vector<bool> mask(std::size_t(Width) * Height);
