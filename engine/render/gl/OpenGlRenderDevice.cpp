@@ -321,6 +321,9 @@ void OpenGlRenderDevice::CreatePrograms() {
              at("uCutoff"),
              at("uSkinned")};
     glUniformBlockBinding(meshProgram_, glGetUniformBlockIndex(meshProgram_, "Bones"), BonesBinding);
+    // Meshes without tangents or bones leave those attributes off: they read zero.
+    for (unsigned location = 3; location < 6; ++location)
+        glVertexAttrib4f(location, 0.0f, 0.0f, 0.0f, 0.0f);
     glUseProgram(meshProgram_);
     glUniform1i(mesh_.baseMap, 0);
     glUniform1i(mesh_.normalMap, 1);
@@ -424,11 +427,13 @@ void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
         glGenBuffers(1, &gpu.vertexBuffer);
         glGenBuffers(1, &gpu.indexBuffer);
     }
-    // Interleaved position, normal, texture coordinate, tangent, bone indices and weights;
-    // what the mesh lacks is zero (a zero tangent turns normal mapping off).
-    constexpr std::size_t Floats = 20;
+    // Interleaved position, normal and texture coordinate, then tangent, bone indices and
+    // weights for a mesh that has them; what the mesh lacks is zero (a zero tangent turns normal
+    // mapping off). A mesh without the extra ones keeps the short layout: the software
+    // rasteriser fetches every enabled attribute of every vertex.
     const auto& vertices = mesh.Vertices();
     const bool skinned = mesh.IsSkinned();
+    const std::size_t Floats = skinned || !mesh.Tangents().empty() ? 20 : 8;
     std::vector<float> interleaved(vertices.size() * Floats, 0.0f);
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         float* out = &interleaved[i * Floats];
@@ -437,7 +442,7 @@ void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
             out[3] = mesh.Normals()[i].x, out[4] = mesh.Normals()[i].y, out[5] = mesh.Normals()[i].z;
         if (i < mesh.Uv().size())
             out[6] = mesh.Uv()[i].x, out[7] = mesh.Uv()[i].y;
-        if (i < mesh.Tangents().size())
+        if (Floats > 8 && i < mesh.Tangents().size())
             std::copy_n(&mesh.Tangents()[i].x, 4, out + 8);
         if (skinned) {
             for (int b = 0; b < 4; ++b)
@@ -455,9 +460,12 @@ void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh.Indices().size() * sizeof(std::uint32_t)),
                  mesh.Indices().data(), GL_STATIC_DRAW);
-    const GLsizei stride = Floats * sizeof(float);
+    const GLsizei stride = static_cast<GLsizei>(Floats * sizeof(float));
     const int sizes[] = {3, 3, 2, 4, 4, 4};
-    for (unsigned location = 0, offset = 0; location < 6;
+    const unsigned used = Floats > 8 ? 6 : 3;
+    for (unsigned location = used; location < 6; ++location)
+        glDisableVertexAttribArray(location); // reads the zero set at start-up
+    for (unsigned location = 0, offset = 0; location < used;
          offset += static_cast<unsigned>(sizes[location++])) {
         glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, sizes[location], GL_FLOAT, GL_FALSE, stride,
