@@ -59,14 +59,21 @@ out vec3 worldNormal;
 out vec4 worldTangent;
 out vec2 texCoord;
 void main() {
-    mat4 skin = mat4(1.0);
-    if (uSkinned != 0)
-        skin = weights.x * uBones[int(joints.x)] + weights.y * uBones[int(joints.y)] +
-               weights.z * uBones[int(joints.z)] + weights.w * uBones[int(joints.w)];
-    vec4 world = uModel * (skin * vec4(position, 1.0));
+    vec4 local = vec4(position, 1.0);
+    vec3 localNormal = normal;
+    vec3 localTangent = tangent.xyz;
+    // Only skinned draws pay for the bones.
+    if (uSkinned != 0) {
+        mat4 skin = weights.x * uBones[int(joints.x)] + weights.y * uBones[int(joints.y)] +
+                    weights.z * uBones[int(joints.z)] + weights.w * uBones[int(joints.w)];
+        local = skin * local;
+        localNormal = mat3(skin) * localNormal;
+        localTangent = mat3(skin) * localTangent;
+    }
+    vec4 world = uModel * local;
     worldPosition = world.xyz;
-    worldNormal = uNormal * (mat3(skin) * normal);
-    worldTangent = vec4(mat3(uModel) * (mat3(skin) * tangent.xyz), tangent.w);
+    worldNormal = uNormal * localNormal;
+    worldTangent = vec4(mat3(uModel) * localTangent, tangent.w);
     texCoord = uv;
     gl_Position = uViewProjection * world;
 }
