@@ -6,7 +6,7 @@ packages=(
   g++ cmake pkg-config make ninja-build
   libglm-dev libbullet-dev nlohmann-json3-dev
   libopenal-dev libsndfile1-dev libogg-dev libvorbis-dev
-  libglfw3-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libstb-dev xvfb xauth
+  libglfw3-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libstb-dev libtinygltf-dev xvfb xauth
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libopenxr-dev libvulkan-dev mesa-vulkan-drivers
   libgtest-dev libgmock-dev googletest libbenchmark-dev

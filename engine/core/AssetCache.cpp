@@ -73,8 +73,10 @@ void AssetCache::InsertAny(std::type_index type, std::string_view name, std::sha
 }
 
 std::shared_ptr<const void> AssetCache::LoadAny(std::type_index type, std::string_view name, std::string& error) {
+    // "file#part" names a part of a file (an animation of a model): the file decides the loader
+    // and must exist; the loader is handed the whole name.
     std::string file;
-    if (!Resolve(name, file, error))
+    if (!Resolve(name.substr(0, name.find('#')), file, error))
         return nullptr;
     const std::string relative = Normalise(name);
     auto key = std::pair(type, relative);
@@ -82,7 +84,7 @@ std::shared_ptr<const void> AssetCache::LoadAny(std::type_index type, std::strin
         return found->second;
 
     // Extensions match whatever their case: "ROOM.PNG" is a PNG file too.
-    std::string extension = fs::path(relative).extension().string();
+    std::string extension = fs::path(relative.substr(0, relative.find('#'))).extension().string();
     for (char& c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     AssetLoaderBase* chosen = nullptr;
@@ -101,7 +103,8 @@ std::shared_ptr<const void> AssetCache::LoadAny(std::type_index type, std::strin
     }
     std::error_code ignored;
     if (!fs::is_regular_file(file, ignored)) {
-        error = "'" + relative + "' not found in the assets folder '" + folder_ + "'";
+        error = "'" + relative.substr(0, relative.find('#')) + "' not found in the assets folder '" +
+                folder_ + "'";
         return nullptr;
     }
     ++reads_;

@@ -2,6 +2,7 @@
 
 
 #include "engine/core/Log.h"
+#include "engine/core/ObjectTemplate.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/ReflectionJson.h"
 #include "engine/core/World.h"
@@ -521,6 +522,15 @@ private:
     GameObject& BuildInstance(Scope& scope, const Json& entry, const Parent& parent, Where where);
     void BuildComponent(Scope& scope, GameObject& object, ComponentKinds& kinds, const Json& entry,
                         Where where);
+    /// Sets "enabled" and the "fields" of a component entry on `component`.
+    void ApplyComponentEntry(Scope& scope, Component& component, const TypeInfo& type, const Json& entry,
+                             const Where& where);
+    /// An instance's "overrides": per object of the instance (by path below its root), its
+    /// active flag and components, each setting the fields of the object's first component of
+    /// that type or, without one, added.
+    void ApplyOverrides(Scope& scope, GameObject& root, const Json& overrides, Where where);
+    /// The root built from an asset template (a model), or null when `templateName` names none.
+    GameObject* BuildAssetTemplate(const std::string& templateName, const Where& where);
     void AddRequiredComponents(GameObject& object, ComponentKinds& kinds, Where where);
     void ApplyTransform(Transform& transform, const Json& value, Where where);
     void SetValue(Component& component, const FieldInfo& field, const Json& value, const Where& where);
@@ -1129,7 +1139,7 @@ GameObject& Loader::BuildObject(Scope& scope, const Json& entry, const Parent& p
 }
 
 GameObject& Loader::BuildInstance(Scope& scope, const Json& entry, const Parent& parent, Where where) {
-    CheckKeys(entry, {"template", "name", "transform", "active"}, where, "a template instance");
+    CheckKeys(entry, {"template", "name", "transform", "active", "overrides"}, where, "a template instance");
     Where at = where;
     at.field = "template";
     if (!entry["template"].is_string() || entry["template"].get<std::string>().empty())
@@ -1146,22 +1156,24 @@ GameObject& Loader::BuildInstance(Scope& scope, const Json& entry, const Parent&
             Fail(at, "expected a name without '/' (got " + Shown(name) + ")");
     }
 
-    const std::string file = (fs::path(scope.templatesFolder) / (templateName + ".json")).string();
-    if (!IsCached(file) && !fs::is_regular_file(file))
-        Fail(where, "no template '" + templateName + "' (" + file + " does not exist)");
-    if (std::find(templateStack_.begin(), templateStack_.end(), Canonical(file)) != templateStack_.end())
-        Fail(where, "template '" + templateName + "' contains itself");
-    GameObject* root = nullptr;
-    const std::size_t faultsBefore = faults_ ? faults_->size() : 0;
-    try {
-        root = &BuildTemplateFile(file);
-    } catch (const LoadFailure& failure) {
-        Fail(where, "template '" + templateName + "': " + failure.message, failure.dependsOnPlace);
+    GameObject* root = BuildAssetTemplate(templateName, where);
+    if (!root) {
+        const std::string file = (fs::path(scope.templatesFolder) / (templateName + ".json")).string();
+        if (!IsCached(file) && !fs::is_regular_file(file))
+            Fail(where, "no template '" + templateName + "' (" + file + " does not exist)");
+        if (std::find(templateStack_.begin(), templateStack_.end(), Canonical(file)) != templateStack_.end())
+            Fail(where, "template '" + templateName + "' contains itself");
+        const std::size_t faultsBefore = faults_ ? faults_->size() : 0;
+        try {
+            root = &BuildTemplateFile(file);
+        } catch (const LoadFailure& failure) {
+            Fail(where, "template '" + templateName + "': " + failure.message, failure.dependsOnPlace);
+        }
+        // Faults found inside the template show through the instance, as a failed load tells them.
+        if (faults_)
+            for (std::size_t i = faultsBefore; i < faults_->size(); ++i)
+                (*faults_)[i] = Describe(where) + ": template '" + templateName + "': " + (*faults_)[i];
     }
-    // Faults found inside the template show through the instance, as a failed load tells them.
-    if (faults_)
-        for (std::size_t i = faultsBefore; i < faults_->size(); ++i)
-            (*faults_)[i] = Describe(where) + ": template '" + templateName + "': " + (*faults_)[i];
 
     if (parent.transform)
         root->GetTransform().SetParent(parent.transform, false);
@@ -1178,7 +1190,93 @@ GameObject& Loader::BuildInstance(Scope& scope, const Json& entry, const Parent&
     // The template's own references were resolved inside it; the scene sees the instance under
     // its final name.
     RegisterTree(scope, parent.path, *root);
+    if (entry.contains("overrides"))
+        ApplyOverrides(scope, *root, entry["overrides"], where);
     return *root;
+}
+
+GameObject* Loader::BuildAssetTemplate(const std::string& templateName, const Where& where) {
+    // Template files are named without their extension; a name with one is an asset file.
+    if (!fs::path(templateName).has_extension() || !world_.Assets().HasLoader<ObjectTemplate>())
+        return nullptr;
+    std::string error;
+    std::shared_ptr<const ObjectTemplate> asset = world_.Assets().Load<ObjectTemplate>(templateName, error);
+    if (!asset) {
+        Where at = where;
+        at.field = "template";
+        Fail(at, error);
+    }
+    return &asset->Build(world_, objects);
+}
+
+void Loader::ApplyOverrides(Scope& scope, GameObject& root, const Json& overrides, Where where) {
+    where.field = "overrides";
+    if (!overrides.is_array())
+        Fail(where, "expected a list [ { \"path\": \"Child/Grandchild\", \"components\": [ ... ] }, ... ]");
+    for (const Json& entry : overrides)
+        Step([&] {
+            if (!entry.is_object())
+                Fail(where, "an override is written { \"path\": ..., \"active\": ..., \"components\": [ ... "
+                            "] } (got " +
+                                Shown(entry) + ")");
+            CheckKeys(entry, {"path", "active", "components"}, where, "an override");
+            std::string path;
+            if (entry.contains("path")) {
+                if (!entry["path"].is_string())
+                    Fail(where, "an override's \"path\" is a string (got " + Shown(entry["path"]) + ")");
+                path = entry["path"].get<std::string>();
+            }
+            // "" is the instance's root; "A/B" its child A's child B.
+            GameObject* object = &root;
+            for (std::size_t start = 0; !path.empty() && start <= path.size();) {
+                const std::size_t end = std::min(path.find('/', start), path.size());
+                const std::string_view step = std::string_view(path).substr(start, end - start);
+                GameObject* next = nullptr;
+                for (Transform* child : object->GetTransform().Children())
+                    if (child->GetGameObject().Name() == step) {
+                        next = &child->GetGameObject();
+                        break;
+                    }
+                if (!next)
+                    Fail(where, "no object '" + path + "' in the instance (no '" + std::string(step) +
+                                    "' below '" + object->Name() + "')");
+                object = next;
+                start = end + 1;
+            }
+            Where at = where;
+            at.object = object->Path();
+            at.place = nullptr;
+            at.field.clear();
+            if (entry.contains("active")) {
+                if (!entry["active"].is_boolean())
+                    Fail(at, "expected \"active\": true or false (got " + Shown(entry["active"]) + ")");
+                object->SetActive(entry["active"].get<bool>());
+            }
+            if (!entry.contains("components"))
+                return;
+            if (!entry["components"].is_array())
+                Fail(at, "\"components\" is a list [ { \"type\": ... }, ... ]");
+            ComponentKinds kinds(*object);
+            for (const Json& component : entry["components"])
+                Step([&] {
+                    const TypeInfo* type =
+                        component.is_object() && component.contains("type") && component["type"].is_string()
+                            ? TypeRegistry::Get().Find(component["type"].get<std::string>())
+                            : nullptr;
+                    Component* existing =
+                        type ? kinds.First([&](const Component& c) { return type->isInstance(c); }) : nullptr;
+                    if (!existing)
+                        return BuildComponent(scope, *object, kinds, component, at);
+                    Where fieldsAt = at;
+                    fieldsAt.component = type->name;
+                    CheckKeys(component, {"type", "enabled", "fields"}, fieldsAt, "a component");
+                    built_.emplace_back(existing,
+                                        component.contains("fields") ? &component["fields"] : nullptr);
+                    fieldsOf_[existing] = built_.back().second;
+                    ApplyComponentEntry(scope, *existing, *type, component, fieldsAt);
+                });
+            AddRequiredComponents(*object, kinds, at);
+        });
 }
 
 void Loader::ApplyTransform(Transform& transform, const Json& value, Where where) {
@@ -1227,7 +1325,12 @@ void Loader::BuildComponent(Scope& scope, GameObject& object, ComponentKinds& ki
     built_.emplace_back(&component, entry.contains("fields") ? &entry["fields"] : nullptr);
     fieldsOf_.emplace(&component, built_.back().second);
     kinds.Add(component);
+    ApplyComponentEntry(scope, component, *type, entry, where);
+}
 
+void Loader::ApplyComponentEntry(Scope& scope, Component& component, const TypeInfo& typeInfo,
+                                 const Json& entry, const Where& where) {
+    const TypeInfo* type = &typeInfo;
     if (entry.contains("enabled")) Step([&] {
         Where at = where;
         at.field = "enabled";
@@ -1650,20 +1753,29 @@ GameObject* Instantiate(World& worldRef, const std::string& templateName, Transf
         return fail("no assets folder is installed");
     if (parent && parent->GetGameObject().IsDestroyed())
         return fail("the parent object has been destroyed");
-    const std::string file = (fs::path(folder->folder) / (templateName + ".json")).string();
-    // A template read before builds from its cached form, even if its file has gone since.
-    if (!folder->templates.contains(fs::weakly_canonical(file).string()) && !fs::is_regular_file(file))
-        return fail(file + " does not exist");
-
     Loader loader(*world, folder);
     GameObject* root = nullptr;
-    try {
-        loader.CheckObjectCount(file, true);
-        root = &loader.BuildTemplateFile(file);
-    } catch (const LoadFailure& failure) {
-        return fail(failure.message);
-    } catch (const nlohmann::json::exception& failure) {
-        return fail(file + ": " + failure.what());
+    // Template files are named without their extension; a name with one is an asset (a model).
+    if (fs::path(templateName).has_extension() && world->Assets().HasLoader<ObjectTemplate>()) {
+        std::string error;
+        std::shared_ptr<const ObjectTemplate> asset =
+            world->Assets().Load<ObjectTemplate>(templateName, error);
+        if (!asset)
+            return fail(error);
+        root = &asset->Build(*world, loader.objects);
+    } else {
+        const std::string file = (fs::path(folder->folder) / (templateName + ".json")).string();
+        // A template read before builds from its cached form, even if its file has gone since.
+        if (!folder->templates.contains(fs::weakly_canonical(file).string()) && !fs::is_regular_file(file))
+            return fail(file + " does not exist");
+        try {
+            loader.CheckObjectCount(file, true);
+            root = &loader.BuildTemplateFile(file);
+        } catch (const LoadFailure& failure) {
+            return fail(failure.message);
+        } catch (const nlohmann::json::exception& failure) {
+            return fail(file + ": " + failure.what());
+        }
     }
 
     Scene scene = parent ? parent->GetGameObject().GetScene() : world->Scenes().ActiveScene();
@@ -1692,6 +1804,16 @@ bool TemplateExists(World& world, const std::string& templateName, std::string& 
     const TemplateFolder* folder = world.FindSystem<TemplateFolder>();
     if (!folder)
         return true;
+    // A model named as a template: the asset cache reads it on first use.
+    if (fs::path(templateName).has_extension() && world.Assets().HasLoader<ObjectTemplate>()) {
+        std::string file;
+        if (world.Assets().Find<ObjectTemplate>(templateName) ||
+            (world.Assets().Resolve(templateName, file, error) && fs::is_regular_file(file)))
+            return true;
+        if (error.empty())
+            error = "no model '" + templateName + "' (" + file + " does not exist)";
+        return false;
+    }
     const std::string file = (fs::path(folder->folder) / (templateName + ".json")).string();
     if (folder->templates.contains(fs::weakly_canonical(file).string()) || fs::is_regular_file(file))
         return true;

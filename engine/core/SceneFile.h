@@ -16,7 +16,11 @@ class World;
 
 /// Builds the objects of the scene file at `path`, detached from the world (no component hook
 /// runs), and appends them to `out`, parents before children. Templates are read from the
-/// "templates" folder beside the file's folder. On failure `out` is left as it was and `error`
+/// "templates" folder beside the file's folder; a template name with an extension
+/// ("models/crawler.glb") names an asset of the world's assets folder read as an ObjectTemplate.
+/// An instance may carry "overrides": [ { "path": "Armature/Hips", "active": false,
+/// "components": [ { "type": ..., "fields": { ... } } ] } ], each setting the fields of the
+/// object's first component of that type (adding one when it has none). On failure `out` is left as it was and `error`
 /// holds one message naming the file, the object path and the field. Matches
 /// SceneManager::SceneBuilder.
 bool BuildSceneFile(World& world, const std::string& path, std::vector<std::unique_ptr<GameObject>>& out,
@@ -39,8 +43,8 @@ void InstallSceneFiles(World& world, const std::string& assetsFolder);
 /// the files changed on disk). InstallSceneFiles does this too.
 void ClearTemplateCache(World& world);
 
-/// Builds the template file `templateName`.json of `world`'s templates folder into the
-/// world: as a child of `parent` (the template's transform read as the local pose) in the
+/// Builds the template file `templateName`.json of `world`'s templates folder (or, for a name
+/// with an extension, the asset template of the assets folder) into the world: as a child of `parent` (the template's transform read as the local pose) in the
 /// parent's scene, or as a root of the active scene. All or nothing: on failure nothing is made,
 /// one error is logged and the result is nullptr. The file is read on first use only: later
 /// calls build from the world's cached copy (a template that failed fails again the same way).

@@ -51,4 +51,24 @@ void Mesh::SetUv(std::vector<Vector2> uv) {
     ++changeVersion_;
 }
 
+void Mesh::SetTangents(std::vector<Vector4> tangents) {
+    tangents_ = std::move(tangents);
+    ++changeVersion_;
+}
+
+bool Mesh::SetSkin(std::vector<std::array<std::uint16_t, 4>> indices, std::vector<Vector4> weights,
+                   std::vector<Matrix4> bindPoses) {
+    if (indices.size() != weights.size())
+        return false;
+    for (const auto& bones : indices)
+        for (std::uint16_t bone : bones)
+            if (bone >= bindPoses.size())
+                return false;
+    boneIndices_ = std::move(indices);
+    boneWeights_ = std::move(weights);
+    bindPoses_ = std::move(bindPoses);
+    ++changeVersion_;
+    return true;
+}
+
 } // namespace bl

@@ -36,7 +36,8 @@ Bounds MeshRenderer::WorldBounds() const {
 }
 
 void MeshRenderer::OnCreate() {
-    if (material && SharedMaterials().empty()) {
+    // A scene that names a file wins over the material a model's part came with.
+    if (material) {
         Material* made = material->CreateMaterial(GetWorld());
         fileMaterial_ = made;
         SetSharedMaterial(made);

@@ -31,8 +31,9 @@ public:
     MotionVectorGenerationMode motionVectorGenerationMode = MotionVectorGenerationMode::Object;
     /// = true. Whether occlusion culling may hide the renderer while it moves.
     bool allowOcclusionWhenDynamic = true;
-    /// = none. A material file that scenes name ("materials/Plaster.json"): at creation a renderer
-    /// without shared materials gets its own material made from it in the first slot.
+    /// = none. A material file that scenes name ("materials/Plaster.json"): at creation the
+    /// renderer gets its own material made from it in the first slot (over the material of a
+    /// model's part, when a scene overrides it).
     std::shared_ptr<const MaterialFile> material;
 
     /// The mesh filter's mesh bounds carried through the object's transform (the box around the

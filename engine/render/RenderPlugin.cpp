@@ -14,6 +14,9 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/VideoPlayer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/GltfModel.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/Texture.h"
 
 namespace bl {
 
@@ -24,6 +27,7 @@ void RegisterTypes() {
     registry.Register<Renderer>("Renderer");
     registry.Register<MeshFilter>("MeshFilter");
     registry.Register<MeshRenderer>("MeshRenderer");
+    registry.Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     registry.Register<Camera>("Camera");
     registry.Register<Light>("Light");
     registry.Register<ParticleSystem>("ParticleSystem");
@@ -36,6 +40,19 @@ void Install(World& world) {
     world.AddSystem<RenderSystem>();
     world.Assets().AddLoaderFunction<MaterialFile>(&MaterialFile::Read);
     world.Assets().AddLoaderFunction<VideoClip>(&VideoClip::Read);
+    // Models: their node trees serve as templates and their animations as clips.
+    AssetCache& assets = world.Assets();
+    assets.AddLoaderFunction<Texture>(&Texture::Read, {".png", ".jpg", ".jpeg"});
+    assets.AddLoaderFunction<GltfModel>(&GltfModel::Read, {".glb", ".gltf"});
+    assets.AddLoaderFunction<ObjectTemplate>(
+        [&assets](const std::string& name, const std::string&, std::string& error)
+            -> std::shared_ptr<const ObjectTemplate> { return assets.Load<GltfModel>(name, error); },
+        {".glb", ".gltf"});
+    assets.AddLoaderFunction<AnimationClip>(
+        [&assets](const std::string& name, const std::string&, std::string& error) {
+            return ReadModelClip(assets, name, error);
+        },
+        {".glb", ".gltf"});
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 #include "engine/core/World.h"
 #include "engine/render/RenderAssets.h"
 
+#include <stb/stb_image.h>
+
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace bl {
@@ -13,6 +17,56 @@ Texture::Texture(std::string name, int width, int height) : width_(width), heigh
 
 Texture* Texture::Create(World& world, std::string name, int width, int height) {
     return &world.System<RenderAssets>().Add(std::make_unique<Texture>(std::move(name), width, height));
+}
+
+bool Texture::SetPixels(int width, int height, std::vector<std::uint8_t> rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4)
+        return false;
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(rgba);
+    ++changeVersion_;
+    return true;
+}
+
+std::unique_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes, const std::string& name,
+                                         std::string& error) {
+    int width = 0, height = 0, channels = 0;
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels)) {
+        error = name + ": not a PNG or JPEG image";
+        return nullptr;
+    }
+    // Asked before decoding, so that a header claiming a huge image costs nothing.
+    if (width <= 0 || height <= 0 || width > MaxSize || height > MaxSize) {
+        error = name + ": the image is " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels (at most " + std::to_string(MaxSize) + " a side accepted)";
+        return nullptr;
+    }
+    stbi_uc* decoded =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    if (!decoded) {
+        const char* reason = stbi_failure_reason();
+        error = name + ": the image cannot be decoded (" + (reason ? reason : "unknown fault") + ")";
+        return nullptr;
+    }
+    std::vector<std::uint8_t> pixels(decoded, decoded + static_cast<std::size_t>(width) * height * 4);
+    stbi_image_free(decoded);
+    auto texture = std::make_unique<Texture>(name, width, height);
+    texture->SetPixels(width, height, std::move(pixels));
+    return texture;
+}
+
+std::shared_ptr<const Texture> Texture::Read(const std::string& name, const std::string& file,
+                                             std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        error = name + ": cannot be read";
+        return nullptr;
+    }
+    return Decode(bytes, name, error);
 }
 
 } // namespace bl

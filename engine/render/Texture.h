@@ -1,14 +1,20 @@
 #pragma once
 #include "engine/render/RenderAsset.h"
 
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace bl {
 
 class World;
 
-/// An image that materials sample: a name and a size in pixels. The pixels themselves belong to
-/// the drawing backend.
+/// An image that materials sample: a name, a size in pixels and, for an image read from a file,
+/// its pixels (RGBA, 8 bits a channel, top row first). Whether the values are colours (sRGB) or
+/// data (normals, roughness) is up to the material slot that samples it; the drawing backend
+/// makes the mipmaps.
 class Texture final : public RenderAsset {
 public:
     Texture(std::string name, int width, int height);
@@ -18,10 +24,30 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
+    /// Width x height x 4 bytes, or empty for a texture whose pixels live in the backend.
+    const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+    /// Replaces the size and the pixels; false (nothing changed) unless there are width x height
+    /// x 4 bytes of them.
+    bool SetPixels(int width, int height, std::vector<std::uint8_t> rgba);
+    /// Starts at 1 and grows on every SetPixels, so that a backend uploads the pixels again.
+    std::uint64_t ChangeVersion() const { return changeVersion_; }
+
+    /// = 8192. Widest and highest image read from a file.
+    static constexpr int MaxSize = 8192;
+    /// Decodes a PNG or JPEG file's bytes (stb_image) into a texture named `name`; null with the
+    /// reason in `error`, naming `name`, when the bytes are no such image or it is too large.
+    static std::unique_ptr<Texture> Decode(std::span<const std::uint8_t> bytes, const std::string& name,
+                                           std::string& error);
+    /// Reads a PNG or JPEG file: the loader of textures in a world's asset cache
+    /// (World::Assets().Load<Texture>("textures/plaster.png")).
+    static std::shared_ptr<const Texture> Read(const std::string& name, const std::string& file,
+                                               std::string& error);
 
 private:
     int width_ = 0;
     int height_ = 0;
+    std::vector<std::uint8_t> pixels_;
+    std::uint64_t changeVersion_ = 1;
 };
 
 } // namespace bl

@@ -8,6 +8,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Shader.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/render/gl/OpenGlWindow.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -59,12 +61,23 @@ const char* MeshVertexSource = R"(
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec2 uv;
+layout(location = 3) in vec4 tangent;
+layout(location = 4) in vec4 joints;
+layout(location = 5) in vec4 weights;
+// A skinned mesh's vertices follow up to four of these bone matrices (bind pose to the bone's
+// pose, in the renderer's space) by their weights. They sit in a buffer of their own: in the
+// default uniform block their 8 KiB would be sent again with every draw's other uniforms.
+uniform int uSkinned;
+layout(std140) uniform Bones {
+    mat4 uBones[128];
+};
 uniform samplerBuffer uObjects;
 uniform samplerBuffer uMaterials;
 uniform usamplerBuffer uInstances;
 uniform int uFirstInstance;
 out vec3 worldPosition;
 out vec3 worldNormal;
+out vec4 worldTangent;
 out vec2 texCoord;
 flat out vec4 baseColor;
 flat out vec4 emission;
@@ -79,9 +92,21 @@ void main() {
     baseColor = texelFetch(uMaterials, material);
     emission = texelFetch(uMaterials, material + 1);
     revealShown = texelFetch(uMaterials, material + 2).xy;
-    vec4 world = model * vec4(position, 1.0);
+    vec4 local = vec4(position, 1.0);
+    vec3 localNormal = normal;
+    vec3 localTangent = tangent.xyz;
+    // Only skinned draws pay for the bones.
+    if (uSkinned != 0) {
+        mat4 skin = weights.x * uBones[int(joints.x)] + weights.y * uBones[int(joints.y)] +
+                    weights.z * uBones[int(joints.z)] + weights.w * uBones[int(joints.w)];
+        local = skin * local;
+        localNormal = mat3(skin) * localNormal;
+        localTangent = mat3(skin) * localTangent;
+    }
+    vec4 world = model * local;
     worldPosition = world.xyz;
-    worldNormal = normalMatrix * normal;
+    worldNormal = normalMatrix * localNormal;
+    worldTangent = vec4(mat3(model) * localTangent, tangent.w);
     texCoord = uv;
     gl_Position = uViewProjection * world;
 }
@@ -92,18 +117,47 @@ const char* MeshFragmentSource = R"(
 in vec3 worldPosition;
 in vec3 worldNormal;
 in vec2 texCoord;
+in vec4 worldTangent;
 flat in vec4 baseColor;
 flat in vec4 emission;
 flat in vec2 revealShown;
+// Texture maps (bits of uMaps: 1 base colour, 2 normal, 4 metallic-roughness, 8 emissive),
+// sampled with v down the image as stored; colour maps are sRGB textures, read as linear.
+uniform int uMaps;
+uniform sampler2D uBaseMap;
+uniform sampler2D uNormalMap;
+uniform sampler2D uMetallicMap;
+uniform sampler2D uEmissionMap;
+uniform float uNormalScale;
+uniform float uCutoff;
 out vec4 fragment;
 void main() {
+    vec2 imageCoord = vec2(texCoord.x, 1.0 - texCoord.y);
+    vec4 base = baseColor;
+    if ((uMaps & 1) != 0)
+        base *= texture(uBaseMap, imageCoord);
+    if (base.a < uCutoff)
+        discard;
 #if MODE == 1
-    fragment = baseColor;
+    fragment = base;
 #else
     vec3 n = normalize(worldNormal);
+    if ((uMaps & 2) != 0 && worldTangent.w != 0.0) {
+        vec3 t = normalize(worldTangent.xyz - n * dot(n, worldTangent.xyz));
+        vec3 b = cross(n, t) * worldTangent.w;
+        vec3 m = texture(uNormalMap, imageCoord).xyz * 2.0 - 1.0;
+        n = normalize(t * (m.x * uNormalScale) + b * (m.y * uNormalScale) + n * m.z);
+    }
     // Surfaces are lit from the side the viewer sees, so a quad seen from behind is not black.
     if (dot(n, uEye.xyz - worldPosition) < 0.0)
         n = -n;
+    vec3 emissive = emission.rgb;
+    if ((uMaps & 8) != 0)
+        emissive *= texture(uEmissionMap, imageCoord).rgb;
+    // Metals have no diffuse colour; the map's blue holds metalness (its green the roughness,
+    // which this diffuse light does not use).
+    if ((uMaps & 4) != 0)
+        base.rgb *= 1.0 - 0.8 * texture(uMetallicMap, imageCoord).b;
     vec3 diffuse = uAmbient.rgb;
     float ultraviolet = 0.0;
     for (int i = 0; i < uLightCount.x; ++i) {
@@ -131,12 +185,12 @@ void main() {
             ultraviolet += max(max(light.r, light.g), light.b) * (0.35 + 0.65 * facing);
     }
 #if MODE == 0
-    fragment = vec4(baseColor.rgb * diffuse + emission.rgb, baseColor.a);
+    fragment = vec4(base.rgb * diffuse + emissive, base.a);
 #else
     float underUv = clamp(ultraviolet, 0.0, 1.0);
     float shown = revealShown.y > 0.5 ? underUv : 1.0;
     vec3 glow = emission.rgb * emission.a * 0.2 * shown;
-    fragment = vec4(baseColor.rgb * diffuse + glow, clamp(baseColor.a * revealShown.x * shown, 0.0, 1.0));
+    fragment = vec4(base.rgb * diffuse + glow, clamp(base.a * revealShown.x * shown, 0.0, 1.0));
 #endif
 #endif
 }
@@ -266,6 +320,14 @@ OpenGlRenderDevice::OpenGlRenderDevice(OpenGlWindow& window, World& world) : win
     const Vector4 none[4] = {Vector4(1.0f), Vector4(0.0f), Vector4(1.0f, 0.0f, 0.0f, 0.0f), Vector4(0.0f)};
     materialTexels_.Write(0, none);
     meshes_.resize(1);
+    materialMaps_.resize(1);
+    bones_.resize(SkinnedMeshRenderer::MaxBones);
+    glGenBuffers(1, &bonesBuffer_);
+    glBindBuffer(GL_UNIFORM_BUFFER, bonesBuffer_);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bones_.size() * sizeof(Matrix4)), nullptr,
+                 GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    goneTextures_.reserve(64);
 
     uiVertices_.reserve(4096);
     canvases_.reserve(32);
@@ -287,6 +349,9 @@ OpenGlRenderDevice::~OpenGlRenderDevice() {
     glDeleteTextures(1, &instanceTexture_);
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteBuffers(1, &frameBuffer_);
+    for (auto& [key, texture] : textures_)
+        glDeleteTextures(1, &texture.name);
+    glDeleteBuffers(1, &bonesBuffer_);
     glDeleteVertexArrays(1, &uiVertexArray_);
     glDeleteBuffers(1, &uiVertexBuffer_);
     glDeleteTextures(1, &fontTexture_);
@@ -350,7 +415,21 @@ void OpenGlRenderDevice::CreatePrograms() {
         glUniform1i(glGetUniformLocation(mesh.program, "uObjects"), 1);
         glUniform1i(glGetUniformLocation(mesh.program, "uInstances"), 2);
         glUniform1i(glGetUniformLocation(mesh.program, "uMaterials"), 3);
+        if (const unsigned block = glGetUniformBlockIndex(mesh.program, "Bones"); block != GL_INVALID_INDEX)
+            glUniformBlockBinding(mesh.program, block, BonesBinding);
+        glUniform1i(glGetUniformLocation(mesh.program, "uBaseMap"), FirstMapUnit);
+        glUniform1i(glGetUniformLocation(mesh.program, "uNormalMap"), FirstMapUnit + 1);
+        glUniform1i(glGetUniformLocation(mesh.program, "uMetallicMap"), FirstMapUnit + 2);
+        glUniform1i(glGetUniformLocation(mesh.program, "uEmissionMap"), FirstMapUnit + 3);
+        MapUniforms& maps = mapUniforms_[static_cast<std::size_t>(index)];
+        maps.maps = glGetUniformLocation(mesh.program, "uMaps");
+        maps.normalScale = glGetUniformLocation(mesh.program, "uNormalScale");
+        maps.cutoff = glGetUniformLocation(mesh.program, "uCutoff");
+        maps.skinned = glGetUniformLocation(mesh.program, "uSkinned");
     }
+    // Meshes without tangents or bones leave those attributes off: they read zero.
+    for (unsigned location = 3; location < 6; ++location)
+        glVertexAttrib4f(location, 0.0f, 0.0f, 0.0f, 0.0f);
     glUseProgram(0);
     uiProgram_ = Link(UiVertexSource, UiFragmentSource);
     uiTransform_ = glGetUniformLocation(uiProgram_, "uTransform");
@@ -448,7 +527,11 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_BUFFER, materialTexels_.texture);
     glActiveTexture(GL_TEXTURE0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, BonesBinding, bonesBuffer_);
     GatherCanvases();
+    // Textures belong to materials and models, which tell nothing when they go: look now and then.
+    if (frame.frameNumber % 256 == 0)
+        ReleaseGoneTextures();
 }
 
 void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
@@ -461,17 +544,30 @@ void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
         glGenBuffers(1, &gpu.vertexBuffer);
         glGenBuffers(1, &gpu.indexBuffer);
     }
-    // Interleaved position, normal and texture coordinate; absent normals or coordinates are zero.
+    // Interleaved position, normal and texture coordinate, then tangent, bone indices and
+    // weights for a mesh that has them; what the mesh lacks is zero (a zero tangent turns normal
+    // mapping off). A mesh without the extra ones keeps the short layout: the software
+    // rasteriser fetches every enabled attribute of every vertex.
     const auto& vertices = mesh.Vertices();
-    std::vector<float> interleaved(vertices.size() * 8, 0.0f);
+    const bool skinned = mesh.IsSkinned();
+    const std::size_t Floats = skinned || !mesh.Tangents().empty() ? 20 : 8;
+    std::vector<float> interleaved(vertices.size() * Floats, 0.0f);
     for (std::size_t i = 0; i < vertices.size(); ++i) {
-        float* out = &interleaved[i * 8];
+        float* out = &interleaved[i * Floats];
         out[0] = vertices[i].x, out[1] = vertices[i].y, out[2] = vertices[i].z;
         if (i < mesh.Normals().size())
             out[3] = mesh.Normals()[i].x, out[4] = mesh.Normals()[i].y, out[5] = mesh.Normals()[i].z;
         if (i < mesh.Uv().size())
             out[6] = mesh.Uv()[i].x, out[7] = mesh.Uv()[i].y;
+        if (Floats > 8 && i < mesh.Tangents().size())
+            std::copy_n(&mesh.Tangents()[i].x, 4, out + 8);
+        if (skinned) {
+            for (int b = 0; b < 4; ++b)
+                out[12 + b] = static_cast<float>(mesh.BoneIndices()[i][static_cast<std::size_t>(b)]);
+            std::copy_n(&mesh.BoneWeights()[i].x, 4, out + 16);
+        }
     }
+    gpu.skinned = skinned;
     glBindVertexArray(gpu.vertexArray);
     boundVertexArray_ = gpu.vertexArray;
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
@@ -481,13 +577,17 @@ void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh.Indices().size() * sizeof(std::uint32_t)),
                  mesh.Indices().data(), GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    const GLsizei stride = static_cast<GLsizei>(Floats * sizeof(float));
+    const int sizes[] = {3, 3, 2, 4, 4, 4};
+    const unsigned used = Floats > 8 ? 6 : 3;
+    for (unsigned location = used; location < 6; ++location)
+        glDisableVertexAttribArray(location); // reads the zero set at start-up
+    for (unsigned location = 0, offset = 0; location < used;
+         offset += static_cast<unsigned>(sizes[location++])) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, sizes[location], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(std::size_t(offset) * sizeof(float)));
+    }
     gpu.indexCount = static_cast<int>(mesh.Indices().size());
 }
 
@@ -497,7 +597,79 @@ void OpenGlRenderDevice::UploadMaterial(const Material& material) {
     const Vector4 texels[4] = {surface.baseColor, surface.emission,
                                Vector4(surface.reveal, surface.visibleOnlyUnderUv, 0.0f, 0.0f), Vector4(0.0f)};
     materialTexels_.Write(std::size_t(handle) * 4, texels);
-    draws_.SetMaterial(handle, surface.program, surface.transparent);
+    if (handle >= materialMaps_.size())
+        materialMaps_.resize(handle + 1);
+    MaterialMaps& maps = materialMaps_[handle];
+    maps = {};
+    // Texture maps, as the model files set them.
+    static const int mapIds[MapCount] = {Shader::PropertyToId("_BaseMap"), Shader::PropertyToId("_BumpMap"),
+                                         Shader::PropertyToId("_MetallicGlossMap"),
+                                         Shader::PropertyToId("_EmissionMap")};
+    static const int mainTex = Shader::PropertyToId("_MainTex");
+    static const int bumpScale = Shader::PropertyToId("_BumpScale");
+    static const int surfaceType = Shader::PropertyToId("_Surface");
+    static const int alphaClip = Shader::PropertyToId("_AlphaClip");
+    static const int cutoff = Shader::PropertyToId("_Cutoff");
+    for (int map = 0; map < MapCount; ++map) {
+        const Texture* texture = material.GetTexture(mapIds[map]);
+        if (!texture && map == 0)
+            texture = material.GetTexture(mainTex);
+        // Colour maps hold sRGB values; normals and metallic-roughness are data.
+        if (texture && (maps.maps[static_cast<std::size_t>(map)] = TextureFor(*texture, map == 0 || map == 3)))
+            maps.mapBits |= 1 << map;
+    }
+    maps.normalScale = material.GetFloat(bumpScale) != 0.0f ? material.GetFloat(bumpScale) : 1.0f;
+    if (material.GetFloat(alphaClip) > 0.5f)
+        maps.cutoff = material.GetFloat(cutoff);
+    draws_.SetMaterial(handle, surface.program, surface.transparent || material.GetFloat(surfaceType) > 0.5f);
+}
+
+unsigned OpenGlRenderDevice::TextureFor(const Texture& texture, bool srgb) {
+    if (texture.Pixels().empty())
+        return 0;
+    GpuTexture& gpu = textures_[(Key(texture.Id()) << 1) | (srgb ? 1u : 0u)];
+    if (gpu.name && gpu.version == texture.ChangeVersion())
+        return gpu.name;
+    if (!gpu.name)
+        glGenTextures(1, &gpu.name);
+    gpu.version = texture.ChangeVersion();
+    gpu.texture = texture.Id();
+    glBindTexture(GL_TEXTURE_2D, gpu.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, texture.Width(), texture.Height(), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, texture.Pixels().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return gpu.name;
+}
+
+void OpenGlRenderDevice::ReleaseGoneTextures() {
+    goneTextures_.clear();
+    for (const auto& [key, texture] : textures_)
+        if (!Object::Resolve(texture.texture))
+            goneTextures_.push_back(key);
+    for (std::uint64_t key : goneTextures_) {
+        glDeleteTextures(1, &textures_[key].name);
+        textures_.erase(key);
+    }
+}
+
+void OpenGlRenderDevice::SetMaps(std::size_t program, std::uint32_t material) {
+    const MaterialMaps& maps = material < materialMaps_.size() ? materialMaps_[material] : materialMaps_[0];
+    const MapUniforms& at = mapUniforms_[program];
+    glUniform1i(at.maps, maps.mapBits);
+    glUniform1f(at.normalScale, maps.normalScale);
+    glUniform1f(at.cutoff, maps.cutoff);
+    stats_.uniformUploads += 3;
+    for (int map = 0; map < MapCount; ++map)
+        if (maps.mapBits & (1 << map)) {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + FirstMapUnit + map));
+            glBindTexture(GL_TEXTURE_2D, maps.maps[static_cast<std::size_t>(map)]);
+        }
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void OpenGlRenderDevice::ItemChanged(const RenderFrame& frame, const RenderItem& item) {
@@ -516,6 +688,10 @@ void OpenGlRenderDevice::ItemChanged(const RenderFrame& frame, const RenderItem&
             mesh = found->second;
     const Matrix4 model = item.transform->LocalToWorldMatrix();
     const std::uint32_t slot = draws_.Place(item.rendererId);
+    if (slot >= skinnedOf_.size())
+        skinnedOf_.resize(std::size_t(slot) + 1, nullptr);
+    skinnedOf_[slot] = mesh != 0 && meshes_[mesh].skinned ? dynamic_cast<const SkinnedMeshRenderer*>(item.renderer)
+                                                          : nullptr;
     draws_.SetObject(slot, mesh != 0 && meshes_[mesh].indexCount > 0, mesh, material, model,
                      item.mesh ? item.mesh->LocalBounds() : Bounds{});
     const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
@@ -559,12 +735,35 @@ void OpenGlRenderDevice::DrawMeshes(const Matrix4& viewProjection, const Vector3
         SetTransparent(batch.transparent);
         UseProgram(program.program);
         BindVertexArray(mesh.vertexArray);
-        glUniform1i(program.firstInstance, static_cast<GLint>(batch.firstInstance));
-        ++stats_.uniformUploads;
-        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(batch.instanceCount));
-        ++stats_.drawCalls;
-        stats_.itemsDrawn += static_cast<int>(batch.instanceCount);
+        SetMaps(static_cast<std::size_t>(batch.program), batch.material);
+        const MapUniforms& maps = mapUniforms_[static_cast<std::size_t>(batch.program)];
+        if (!mesh.skinned) {
+            glUniform1i(maps.skinned, 0);
+            glUniform1i(program.firstInstance, static_cast<GLint>(batch.firstInstance));
+            stats_.uniformUploads += 2;
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(batch.instanceCount));
+            ++stats_.drawCalls;
+            stats_.itemsDrawn += static_cast<int>(batch.instanceCount);
+            continue;
+        }
+        // Each skinned renderer has bones of its own: one draw each, after its bones are sent.
+        for (std::uint32_t i = 0; i < batch.instanceCount; ++i) {
+            const std::uint32_t slot = instances[batch.firstInstance + i];
+            const SkinnedMeshRenderer* skinned = slot < skinnedOf_.size() ? skinnedOf_[slot] : nullptr;
+            glUniform1i(maps.skinned, skinned ? 1 : 0);
+            if (skinned) {
+                const std::size_t count = skinned->SkinMatrices(bones_);
+                glBindBuffer(GL_UNIFORM_BUFFER, bonesBuffer_);
+                glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(Matrix4)),
+                                bones_.data());
+            }
+            glUniform1i(program.firstInstance, static_cast<GLint>(batch.firstInstance + i));
+            stats_.uniformUploads += 2;
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+            ++stats_.drawCalls;
+            ++stats_.itemsDrawn;
+        }
     }
 }
 
@@ -765,7 +964,9 @@ void OpenGlRenderDevice::FlushUi(const Matrix4& transform, bool depthTest) {
 }
 
 void OpenGlRenderDevice::ReleaseRenderer(ObjectId renderer) {
-    draws_.Remove(renderer);
+    std::uint32_t slot = 0;
+    if (draws_.Remove(renderer, &slot) && slot < skinnedOf_.size())
+        skinnedOf_[slot] = nullptr;
 }
 
 void OpenGlRenderDevice::ReleaseMesh(ObjectId mesh) {

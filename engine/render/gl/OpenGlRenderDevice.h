@@ -15,7 +15,9 @@ namespace bl {
 
 class Canvas;
 class OpenGlWindow;
+class SkinnedMeshRenderer;
 class Text;
+class Texture;
 class World;
 
 /// What the OpenGL device did in one frame: the cost of submitting it.
@@ -40,8 +42,11 @@ struct OpenGlFrameStats {
 /// are one instanced draw. The per-frame constants are one uniform buffer, the objects' matrices
 /// and material handles one buffer updated only where a renderer changed, the materials another. Canvases of the world are drawn over the scene: their text from a
 /// TrueType font, faded by canvas groups; a canvas with a canvas group and no text is a fade panel
-/// (black at the group's alpha). Textures have no pixels in the engine yet: surfaces show their
-/// colours.
+/// (black at the group's alpha). Materials' texture maps ("_BaseMap", "_BumpMap",
+/// "_MetallicGlossMap", "_EmissionMap") are sampled where their textures have pixels: colour
+/// maps as sRGB, normal and metallic-roughness maps as linear data, all with mipmaps;
+/// "_AlphaClip" with "_Cutoff" discards what is more transparent, "_Surface" 1 blends. Skinned
+/// meshes of skinned renderers are bent on the GPU by their bones.
 ///
 /// On a desktop window each camera is drawn once from its centre with the window's aspect (the
 /// stereo eyes of a headset camera would show the same room twice); with eye targets set (a
@@ -109,6 +114,21 @@ private:
     struct GpuMesh {
         unsigned vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
         int indexCount = 0;
+        bool skinned = false;
+    };
+    /// The texture units of a material's maps: base colour, normal, metallic-roughness, emissive.
+    static constexpr int MapCount = 4;
+    struct GpuTexture {
+        unsigned name = 0;
+        std::uint64_t version = 0;
+        ObjectId texture;
+    };
+    /// A material's texture maps and the uniforms that go with them, set per batch.
+    struct MaterialMaps {
+        std::array<unsigned, MapCount> maps{};
+        int mapBits = 0;
+        float normalScale = 1.0f;
+        float cutoff = -1.0f;
     };
     /// A buffer of float texels read by the shaders through a buffer texture, with a copy here
     /// so that it can grow, and the range written since it was last sent.
@@ -127,6 +147,13 @@ private:
     };
 
     void CreatePrograms();
+    /// The OpenGL texture holding `texture`'s pixels (uploaded, with mipmaps, when new or
+    /// changed), or 0 for a texture without pixels.
+    unsigned TextureFor(const Texture& texture, bool srgb);
+    /// Frees the OpenGL textures of textures that no longer exist.
+    void ReleaseGoneTextures();
+    /// Sets the batch's map uniforms and binds its material's maps.
+    void SetMaps(std::size_t program, std::uint32_t material);
     void SetViewUniforms(const Matrix4& viewProjection, const Vector3& eye);
     void SetTransparent(bool transparent);
     void BindVertexArray(unsigned vertexArray);
@@ -174,6 +201,23 @@ private:
     std::unordered_map<std::uint64_t, std::uint32_t> meshHandles_, materialHandles_;
     std::vector<std::uint32_t> freeMeshes_, freeMaterials_;
     std::uint32_t nextMesh_ = 1, nextMaterial_ = 1;
+    /// Texture maps by material handle.
+    std::vector<MaterialMaps> materialMaps_;
+    /// The skinned renderer of each object slot, or none: its draws skip instancing.
+    std::vector<const SkinnedMeshRenderer*> skinnedOf_;
+    struct MapUniforms {
+        int maps = -1, normalScale = -1, cutoff = -1, skinned = -1;
+    };
+    std::array<MapUniforms, SurfaceProgramCount> mapUniforms_{};
+    /// By texture id, twice over: colour (sRGB) and data uploads are different textures.
+    std::unordered_map<std::uint64_t, GpuTexture> textures_;
+    std::vector<std::uint64_t> goneTextures_;
+    std::vector<Matrix4> bones_;
+    /// The uniform buffer of the bone matrices, at its own binding point.
+    static constexpr unsigned BonesBinding = 4;
+    /// The first texture unit of the maps (units 1 to 3 hold the object, instance and material buffers).
+    static constexpr int FirstMapUnit = 4;
+    unsigned bonesBuffer_ = 0;
     std::vector<Canvas*> canvases_;
     std::vector<UiVertex> uiVertices_;
     Color ambient_{0.02f, 0.02f, 0.02f, 1.0f};
