@@ -270,27 +270,12 @@ bool BodyAssembly::AwaitBody(int colliderSlot) {
     record.shape->shape->getAabb(ColliderFrame(record), lo, hi);
     // A body's box touching it would have made a Bullet pair with the static volume; that path
     // stays as it was.
-    const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
-    btNodeStack& stack = state_.nodeStack;
-    for (const btDbvt& tree : state_.broadphase.m_sets) {
-        if (!tree.m_root)
-            continue;
-        stack.resize(0);
-        stack.push_back(tree.m_root);
-        while (stack.size() > 0) {
-            const btDbvtNode* node = stack[stack.size() - 1];
-            stack.pop_back();
-            if (!Intersect(node->volume, volume))
-                continue;
-            if (node->isinternal()) {
-                stack.push_back(node->childs[1]);
-                stack.push_back(node->childs[0]);
-            } else if (static_cast<const btDbvtProxy*>(node->data)->m_collisionFilterGroup &
-                       (DynamicGroup | KinematicGroup)) {
-                return false;
-            }
-        }
-    }
+    const bool untouched = state_.ForEachBroadphaseLeaf(btDbvtVolume::FromMM(lo, hi), [](const btDbvtNode* node) {
+        return !(static_cast<const btDbvtProxy*>(node->data)->m_collisionFilterGroup &
+                 (DynamicGroup | KinematicGroup));
+    });
+    if (!untouched)
+        return false;
     record.awaitingBody = true;
     state_.awaitingColliders.push_back(colliderSlot);
     // What adding the static volume did: take a proxy id. (It woke no body: none touches it.)
@@ -379,40 +364,24 @@ void BodyAssembly::ApplyVelocity(BodyRecord& record) {
 void BodyAssembly::WakeBodiesTouching(const btVector3& min, const btVector3& max) {
     // Through the broadphase, whose boxes hold each body's current bounds (and a margin): a
     // scene being loaded adds its static volumes one by one, and a walk over every body for each
-    // would make the load quadratic. Our own stack, since the broadphase's box query makes one.
-    const btDbvtVolume volume = btDbvtVolume::FromMM(min, max);
-    btNodeStack& stack = state_.nodeStack;
-    for (const btDbvt& tree : state_.broadphase.m_sets) {
-        if (!tree.m_root)
-            continue;
-        stack.resize(0);
-        stack.push_back(tree.m_root);
-        while (stack.size() > 0) {
-            const btDbvtNode* node = stack[stack.size() - 1];
-            stack.pop_back();
-            if (!Intersect(node->volume, volume))
-                continue;
-            if (node->isinternal()) {
-                stack.push_back(node->childs[1]);
-                stack.push_back(node->childs[0]);
-                continue;
-            }
-            const auto* object = static_cast<const btCollisionObject*>(
-                static_cast<const btDbvtProxy*>(node->data)->m_clientObject);
-            // Bodies carry no collider slot; their body slot is the second index.
-            if (object->getUserIndex() >= 0 || object->getUserIndex2() < 0 ||
-                object->getUserIndex2() >= static_cast<int>(state_.bodies.size()))
-                continue;
-            BodyRecord& record = state_.bodies[object->getUserIndex2()];
-            if (!record.body || !record.inWorld || record.kinematic || record.rigid.get() != object ||
-                record.rigid->isActive())
-                continue;
-            btVector3 lo, hi;
-            record.rigid->getAabb(lo, hi);
-            if (TestAabbAgainstAabb2(lo, hi, min, max))
-                record.rigid->activate(true);
-        }
-    }
+    // would make the load quadratic.
+    state_.ForEachBroadphaseLeaf(btDbvtVolume::FromMM(min, max), [&](const btDbvtNode* node) {
+        const auto* object =
+            static_cast<const btCollisionObject*>(static_cast<const btDbvtProxy*>(node->data)->m_clientObject);
+        // Bodies carry no collider slot; their body slot is the second index.
+        if (object->getUserIndex() >= 0 || object->getUserIndex2() < 0 ||
+            object->getUserIndex2() >= static_cast<int>(state_.bodies.size()))
+            return true;
+        BodyRecord& record = state_.bodies[object->getUserIndex2()];
+        if (!record.body || !record.inWorld || record.kinematic || record.rigid.get() != object ||
+            record.rigid->isActive())
+            return true;
+        btVector3 lo, hi;
+        record.rigid->getAabb(lo, hi);
+        if (TestAabbAgainstAabb2(lo, hi, min, max))
+            record.rigid->activate(true);
+        return true;
+    });
 }
 
 } // namespace bl::physics

@@ -190,31 +190,15 @@ void PhysicsQueries::RaycastFan(const Vector3& origin, std::span<const Vector3> 
     std::vector<PhysicsState::FanCandidate>& candidates = state_.fanCandidates;
     candidates.clear();
     bool crowded = false;
-    const btDbvtVolume volume = btDbvtVolume::FromMM(ToBullet(lo), ToBullet(hi));
-    btNodeStack& stack = state_.nodeStack;
-    for (const btDbvt& tree : state_.broadphase.m_sets) {
-        if (!tree.m_root)
-            continue;
-        stack.resize(0);
-        stack.push_back(tree.m_root);
-        while (!crowded && stack.size() > 0) {
-            const btDbvtNode* node = stack[stack.size() - 1];
-            stack.pop_back();
-            if (!Intersect(node->volume, volume))
-                continue;
-            if (node->isinternal()) {
-                stack.push_back(node->childs[1]);
-                stack.push_back(node->childs[0]);
-                continue;
-            }
-            const auto* proxy = static_cast<const btDbvtProxy*>(node->data);
-            ForEachCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject), [&](int slot) {
-                if (Accepts(state_.colliders[slot], mask, triggers))
-                    candidates.push_back({slot, node->volume});
-            });
-            crowded = candidates.size() > MaxCandidates;
-        }
-    }
+    state_.ForEachBroadphaseLeaf(btDbvtVolume::FromMM(ToBullet(lo), ToBullet(hi)), [&](const btDbvtNode* node) {
+        const auto* proxy = static_cast<const btDbvtProxy*>(node->data);
+        ForEachCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject), [&](int slot) {
+            if (Accepts(state_.colliders[slot], mask, triggers))
+                candidates.push_back({slot, node->volume});
+        });
+        crowded = candidates.size() > MaxCandidates;
+        return !crowded;
+    });
     if (crowded) {
         for (std::size_t i = 0; i < rays; ++i)
             if (lengths[i] > 0.0f)

@@ -65,30 +65,12 @@ void PhysicsQueries::OverlapSphere(const Vector3& center, float radius, LayerMas
         if (open)
             ForEachCollider(object, test);
     };
-    // The broadphase's own box query makes a fresh stack each time; walk its two trees with ours,
-    // each node's first child first.
     const btDbvtVolume volume =
         btDbvtVolume::FromMM(ToBullet(center - Vector3(radius)), ToBullet(center + Vector3(radius)));
-    btNodeStack& stack = state_.nodeStack;
-    for (const btDbvt& tree : state_.broadphase.m_sets) {
-        if (!tree.m_root)
-            continue;
-        stack.resize(0);
-        stack.push_back(tree.m_root);
-        while (open && stack.size() > 0) {
-            const btDbvtNode* node = stack[stack.size() - 1];
-            stack.pop_back();
-            if (!Intersect(node->volume, volume))
-                continue;
-            if (node->isinternal()) {
-                stack.push_back(node->childs[1]);
-                stack.push_back(node->childs[0]);
-            } else {
-                visit(static_cast<const btCollisionObject*>(
-                    static_cast<const btDbvtProxy*>(node->data)->m_clientObject));
-            }
-        }
-    }
+    state_.ForEachBroadphaseLeaf(volume, [&](const btDbvtNode* node) {
+        visit(static_cast<const btCollisionObject*>(static_cast<const btDbvtProxy*>(node->data)->m_clientObject));
+        return open;
+    });
 }
 
 } // namespace bl::physics

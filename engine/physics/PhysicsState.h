@@ -96,6 +96,33 @@ public:
     Vector3 VelocityOf(int colliderSlot) const;
     /// The same as the step's contacts saw it: a dynamic body's velocity before the step.
     Vector3 ContactVelocityOf(int colliderSlot) const;
+
+    /// Calls `leaf(node)` for each broadphase leaf whose box meets `volume`, both trees in turn,
+    /// each node's first child first, until `leaf` returns false (then false). The broadphase's
+    /// own box query makes a fresh stack each time; this walk reuses `nodeStack`.
+    template <class Leaf>
+    bool ForEachBroadphaseLeaf(const btDbvtVolume& volume, Leaf&& leaf) {
+        btNodeStack& stack = nodeStack;
+        for (const btDbvt& tree : broadphase.m_sets) {
+            if (!tree.m_root)
+                continue;
+            stack.resize(0);
+            stack.push_back(tree.m_root);
+            while (stack.size() > 0) {
+                const btDbvtNode* node = stack[stack.size() - 1];
+                stack.pop_back();
+                if (!Intersect(node->volume, volume))
+                    continue;
+                if (node->isinternal()) {
+                    stack.push_back(node->childs[1]);
+                    stack.push_back(node->childs[0]);
+                } else if (!leaf(node)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
 };
 
 } // namespace bl::physics
