@@ -17,6 +17,7 @@ constexpr float OwnSurfaceTolerance = 0.1f;
 } // namespace
 
 void UVFlashlight::OnCreate() {
+    surfaces_ = &UVReactive::All(GetWorld());
     ResolveGrabInteractable();
     EnsureAudioSource();
 }
@@ -40,10 +41,15 @@ void UVFlashlight::OnUpdate(const Clock& /*clock*/) {
     // The lens and the cone are the same for every surface of the frame: measured once. The
     // surfaces in the cone then cost one fan of lines from the lens, cast together.
     const Beam beam = MeasureBeam();
-    const std::vector<Ref<UVReactive>>& all = UVReactive::All(GetWorld());
-    lit_.clear();
-    directions_.clear();
-    lengths_.clear();
+    const std::vector<Ref<UVReactive>>& all = *surfaces_;
+    // Sized once for every surface, so that the walk writes its lines in place.
+    if (lit_.size() < all.size()) {
+        lit_.resize(all.size());
+        directions_.resize(all.size());
+        lengths_.resize(all.size());
+        hits_.resize(all.size());
+    }
+    std::size_t cast = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
         UVReactive* reactive = all[i].Get();
         if (!reactive)
@@ -58,18 +64,23 @@ void UVFlashlight::OnUpdate(const Clock& /*clock*/) {
             reactive->SetRevealAmount(strength);
             continue;
         }
-        lit_.push_back({reactive, strength});
-        directions_.push_back(aim.direction);
-        lengths_.push_back(aim.distance - OwnSurfaceTolerance);
+        lit_[cast] = {reactive, strength};
+        directions_[cast] = aim.direction;
+        lengths_[cast] = aim.distance - OwnSurfaceTolerance;
+        ++cast;
     }
-    if (lit_.empty())
+    if (cast == 0)
         return;
-    hits_.resize(lit_.size());
-    Physics::RaycastFan(GetWorld(), beam.origin, directions_, lengths_, hits_, AllLayers,
+    const std::span<RaycastHit> hits(hits_.data(), cast);
+    Physics::RaycastFan(GetWorld(), beam.origin, std::span<const Vector3>(directions_.data(), cast),
+                        std::span<const float>(lengths_.data(), cast), hits, AllLayers,
                         QueryTriggerInteraction::Ignore);
-    for (std::size_t k = 0; k < lit_.size(); ++k)
-        lit_[k].surface->SetRevealAmount(Shadows(hits_[k], &lit_[k].surface->GetTransform()) ? 0.0f
-                                                                                           : lit_[k].strength);
+    for (std::size_t k = 0; k < cast; ++k) {
+        UVReactive& surface = *lit_[k].surface;
+        // Most lines meet nothing: the surface's transform is reached only for a hit.
+        surface.SetRevealAmount(hits[k].collider && Shadows(hits[k], &surface.GetTransform()) ? 0.0f
+                                                                                          : lit_[k].strength);
+    }
 }
 
 void UVFlashlight::OnDisable() {
@@ -93,7 +104,7 @@ UVFlashlight::Beam UVFlashlight::MeasureBeam() const {
             halfAngle > 0.0f ? std::tan(halfAngle * Deg2Rad) : 0.0f};
 }
 
-bool UVFlashlight::InCone(const Beam& beam, const Vector3& targetPos, Aim& aim) const {
+inline bool UVFlashlight::InCone(const Beam& beam, const Vector3& targetPos, Aim& aim) const {
     const Vector3 toTarget = targetPos - beam.origin;
     const float depth = glm::dot(toTarget, beam.axis);
     if (depth <= 0.0f || depth > range)
@@ -142,7 +153,7 @@ float UVFlashlight::GetBeamHalfAngle() const {
     return coneAngle;
 }
 
-float UVFlashlight::EvaluateBeamProximity(float radialDistance, float maxRadiusAtDepth) const {
+inline float UVFlashlight::EvaluateBeamProximity(float radialDistance, float maxRadiusAtDepth) const {
     const float t = radialDistance / maxRadiusAtDepth;
     const float x = math::Clamp01(1.0f - math::Clamp01(t));
     const float s = x * x * (3.0f - 2.0f * x);
@@ -161,7 +172,7 @@ void UVFlashlight::OnActivated(const ActivateEventArgs&) {
 }
 
 void UVFlashlight::ClearLitObjects() {
-    const std::vector<Ref<UVReactive>>& all = UVReactive::All(GetWorld());
+    const std::vector<Ref<UVReactive>>& all = *surfaces_;
     for (std::size_t i = 0; i < all.size(); ++i)
         if (UVReactive* reactive = all[i].Get())
             reactive->SetRevealAmount(0.0f);

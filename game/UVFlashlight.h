@@ -89,9 +89,12 @@ private:
     bool isOn_ = false;
     Ref<XRGrabInteractable> grabInteractable_;
     Ref<AudioSource> audioSource_;
+    /// The world's enabled surfaces (UVReactive::All), found at creation.
+    const std::vector<Ref<UVReactive>>* surfaces_ = nullptr;
     /// The interactable whose event OnEnable subscribed to, so OnDisable removes exactly that one.
     Ref<XRGrabInteractable> subscribedTo_;
-    // The frame's fan of lines, kept so that a frame allocates nothing once they have grown.
+    // The frame's fan of lines, one slot per surface, kept so that a frame allocates nothing once
+    // they have grown.
     std::vector<Lit> lit_;
     std::vector<Vector3> directions_;
     std::vector<float> lengths_;

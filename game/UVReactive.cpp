@@ -47,12 +47,8 @@ const std::vector<Ref<UVReactive>>& UVReactive::All(World& world) {
     return world.Service<ComponentRegistry<UVReactive>>().All();
 }
 
-Vector3 UVReactive::RevealPoint() const {
-    return hasCachedBounds_ ? cachedBounds_.center : GetTransform().Position();
-}
-
-void UVReactive::SetRevealAmount(float amount) {
-    targetReveal_ = math::Clamp01(amount);
+Vector3 UVReactive::ObjectPosition() const {
+    return GetTransform().Position();
 }
 
 void UVReactive::Reveal() {

@@ -68,9 +68,9 @@ public:
 
     /// The centre of the renderers' bounds as cached at set-up, else the object's position. Not
     /// refreshed when the object moves afterwards.
-    Vector3 RevealPoint() const;
+    Vector3 RevealPoint() const { return hasCachedBounds_ ? cachedBounds_.center : ObjectPosition(); }
     /// Sets the level to ease towards, clamped to 0..1. The torch calls it every frame while on.
-    void SetRevealAmount(float amount);
+    void SetRevealAmount(float amount) { targetReveal_ = math::Clamp01(amount); }
     /// Target level 1 (for scene hooks).
     void Reveal();
     /// Target level 0 (for scene hooks).
@@ -101,6 +101,7 @@ public:
     static void Reflect(TypeBuilder<UVReactive>& type);
 
 private:
+    Vector3 ObjectPosition() const;
     void ApplyRevealImmediate(float reveal);
     void CacheRenderersAndBounds();
     void InitializeRevealMaterials();
