@@ -52,11 +52,11 @@ Vector3 UVReactive::ObjectPosition() const {
 }
 
 void UVReactive::Reveal() {
-    targetReveal_ = 1.0f;
+    SetTarget(1.0f);
 }
 
 void UVReactive::Hide() {
-    targetReveal_ = 0.0f;
+    SetTarget(0.0f);
 }
 
 void UVReactive::OnCreate() {
@@ -81,10 +81,12 @@ void UVReactive::OnDisable() {
 }
 
 void UVReactive::OnLateUpdate(const Clock& clock) {
-    if (!materialsInitialized_)
+    // Nothing changes here until the target does (the torch writes the same one every frame
+    // while nothing moves), so the walk stops calling the surface until then.
+    if (!materialsInitialized_ || LevelsApproximatelyEqual(currentReveal_, targetReveal_)) {
+        PauseFrameHook(LateUpdateHook);
         return;
-    if (LevelsApproximatelyEqual(currentReveal_, targetReveal_))
-        return;
+    }
     const float rate = targetReveal_ > currentReveal_ ? revealSpeed : hideSpeed;
     currentReveal_ = math::MoveTowards(currentReveal_, targetReveal_, rate * clock.deltaTime);
     ApplyRevealToMaterials();
