@@ -137,7 +137,7 @@ UVFlashlight::Beam UVFlashlight::MeasureBeam() const {
             halfAngle > 0.0f ? std::tan(halfAngle * Deg2Rad) : 0.0f};
 }
 
-inline bool UVFlashlight::InCone(const Beam& beam, const Vector3& targetPos, Aim& aim) const {
+bool UVFlashlight::InCone(const Beam& beam, const Vector3& targetPos, Aim& aim) const {
     const Vector3 toTarget = targetPos - beam.origin;
     const float depth = glm::dot(toTarget, beam.axis);
     if (depth <= 0.0f || depth > range)
@@ -186,7 +186,7 @@ float UVFlashlight::GetBeamHalfAngle() const {
     return coneAngle;
 }
 
-inline float UVFlashlight::EvaluateBeamProximity(float radialDistance, float maxRadiusAtDepth) const {
+float UVFlashlight::EvaluateBeamProximity(float radialDistance, float maxRadiusAtDepth) const {
     const float t = radialDistance / maxRadiusAtDepth;
     const float x = math::Clamp01(1.0f - math::Clamp01(t));
     const float s = x * x * (3.0f - 2.0f * x);
