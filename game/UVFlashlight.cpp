@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bl {
 namespace {
 
@@ -17,6 +21,7 @@ constexpr float OwnSurfaceTolerance = 0.1f;
 } // namespace
 
 void UVFlashlight::OnCreate() {
+    surfaces_ = &UVReactive::All(GetWorld());
     ResolveGrabInteractable();
     EnsureAudioSource();
 }
@@ -38,38 +43,77 @@ void UVFlashlight::OnUpdate(const Clock& /*clock*/) {
     if (!isOn_ || !flashlightBeam)
         return;
     // The lens and the cone are the same for every surface of the frame: measured once. The
+    // surfaces' points are gathered into blocks of four, whose cone tests (two square roots and
+    // four divisions a surface, the bulk of the frame's arithmetic) run four at a time; the
     // surfaces in the cone then cost one fan of lines from the lens, cast together.
     const Beam beam = MeasureBeam();
-    const std::vector<Ref<UVReactive>>& all = UVReactive::All(GetWorld());
-    lit_.clear();
-    directions_.clear();
-    lengths_.clear();
-    for (std::size_t i = 0; i < all.size(); ++i) {
+    const std::vector<Ref<UVReactive>>& all = *surfaces_;
+    const std::size_t count = all.size();
+    const std::size_t blocks = (count + 3) / 4;
+    // Sized once for every surface, so that the walk writes in place.
+    if (seen_.size() < count) {
+        seen_.resize(count);
+        lit_.resize(count);
+        directions_.resize(count);
+        lengths_.resize(count);
+        hits_.resize(count);
+    }
+    if (points_.size() < blocks) {
+        points_.resize(blocks);
+        cones_.resize(blocks);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
         UVReactive* reactive = all[i].Get();
+        seen_[i] = reactive;
+        const Vector3 point = reactive ? reactive->RevealPoint() : beam.origin;
+        PointBlock& block = points_[i / 4];
+        block.x[i % 4] = point.x;
+        block.y[i % 4] = point.y;
+        block.z[i % 4] = point.z;
+    }
+    for (std::size_t lane = count; lane < blocks * 4; ++lane) {
+        PointBlock& block = points_[lane / 4];
+        block.x[lane % 4] = beam.origin.x;
+        block.y[lane % 4] = beam.origin.y;
+        block.z[lane % 4] = beam.origin.z;
+    }
+    for (std::size_t b = 0; b < blocks; ++b)
+        MeasureBlock(beam, range, points_[b], cones_[b]);
+    const bool defaultFocus = centerFocus == 1.5f;
+    std::size_t cast = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        UVReactive* reactive = seen_[i];
         if (!reactive)
             continue;
-        Aim aim;
-        if (!InCone(beam, reactive->RevealPoint(), aim)) {
+        const ConeBlock& cone = cones_[i / 4];
+        const std::size_t lane = i % 4;
+        if (!(cone.inside & (1 << lane))) {
             reactive->SetRevealAmount(0.0f);
             continue;
         }
-        const float strength = EvaluateBeamProximity(aim.radial, aim.maxRadius);
-        if (aim.distance <= OwnSurfaceTolerance) {
+        const float strength = defaultFocus ? cone.strength[lane] : std::pow(cone.shaped[lane], centerFocus);
+        const float distance = cone.distance[lane];
+        if (distance <= OwnSurfaceTolerance) {
             reactive->SetRevealAmount(strength);
             continue;
         }
-        lit_.push_back({reactive, strength});
-        directions_.push_back(aim.direction);
-        lengths_.push_back(aim.distance - OwnSurfaceTolerance);
+        lit_[cast] = {reactive, strength};
+        directions_[cast] = Vector3(cone.dx[lane], cone.dy[lane], cone.dz[lane]);
+        lengths_[cast] = distance - OwnSurfaceTolerance;
+        ++cast;
     }
-    if (lit_.empty())
+    if (cast == 0)
         return;
-    hits_.resize(lit_.size());
-    Physics::RaycastFan(GetWorld(), beam.origin, directions_, lengths_, hits_, AllLayers,
+    const std::span<RaycastHit> hits(hits_.data(), cast);
+    Physics::RaycastFan(GetWorld(), beam.origin, std::span<const Vector3>(directions_.data(), cast),
+                        std::span<const float>(lengths_.data(), cast), hits, AllLayers,
                         QueryTriggerInteraction::Ignore);
-    for (std::size_t k = 0; k < lit_.size(); ++k)
-        lit_[k].surface->SetRevealAmount(Shadows(hits_[k], &lit_[k].surface->GetTransform()) ? 0.0f
-                                                                                           : lit_[k].strength);
+    for (std::size_t k = 0; k < cast; ++k) {
+        UVReactive& surface = *lit_[k].surface;
+        // Most lines meet nothing: the surface's transform is reached only for a hit.
+        surface.SetRevealAmount(hits[k].collider && Shadows(hits[k], &surface.GetTransform()) ? 0.0f
+                                                                                          : lit_[k].strength);
+    }
 }
 
 void UVFlashlight::OnDisable() {
@@ -150,6 +194,64 @@ float UVFlashlight::EvaluateBeamProximity(float radialDistance, float maxRadiusA
     return centerFocus == 1.5f ? s * std::sqrt(s) : std::pow(s, centerFocus);
 }
 
+// Each lane performs the operations of InCone and EvaluateBeamProximity in their order, and
+// packed square roots and divisions round exactly as single ones do, so a surface measured in a
+// block gets, bit for bit, what GetBeamStrengthAtPoint computes for it alone. Every lane is
+// computed; the inside bits say which results count. For a lane inside the cone the ratio of
+// radial distance to cone radius lies in 0..1, where the clamps change nothing.
+void UVFlashlight::MeasureBlock(const Beam& beam, float range, const PointBlock& points, ConeBlock& out) {
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 tx = _mm_sub_ps(_mm_load_ps(points.x), _mm_set1_ps(beam.origin.x));
+    const __m128 ty = _mm_sub_ps(_mm_load_ps(points.y), _mm_set1_ps(beam.origin.y));
+    const __m128 tz = _mm_sub_ps(_mm_load_ps(points.z), _mm_set1_ps(beam.origin.z));
+    const __m128 depth =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(tx, _mm_set1_ps(beam.axis.x)), _mm_mul_ps(ty, _mm_set1_ps(beam.axis.y))),
+                   _mm_mul_ps(tz, _mm_set1_ps(beam.axis.z)));
+    const __m128 maxRadius = _mm_mul_ps(depth, _mm_set1_ps(beam.tanHalfAngle));
+    const __m128 distanceSquared =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(tx, tx), _mm_mul_ps(ty, ty)), _mm_mul_ps(tz, tz));
+    // max(v, 0) picks v only when v > 0, as std::max(0, v) does.
+    const __m128 radial =
+        _mm_sqrt_ps(_mm_max_ps(_mm_sub_ps(distanceSquared, _mm_mul_ps(depth, depth)), zero));
+    __m128 inside = _mm_andnot_ps(_mm_cmple_ps(depth, zero), _mm_cmpgt_ps(maxRadius, zero));
+    inside = _mm_andnot_ps(_mm_cmpgt_ps(depth, _mm_set1_ps(range)), inside);
+    inside = _mm_andnot_ps(_mm_cmpgt_ps(radial, maxRadius), inside);
+    out.inside = _mm_movemask_ps(inside);
+    const __m128 distance = _mm_sqrt_ps(distanceSquared);
+    _mm_store_ps(out.distance, distance);
+    _mm_store_ps(out.dx, _mm_div_ps(tx, distance));
+    _mm_store_ps(out.dy, _mm_div_ps(ty, distance));
+    _mm_store_ps(out.dz, _mm_div_ps(tz, distance));
+    const __m128 share = _mm_min_ps(_mm_max_ps(_mm_div_ps(radial, maxRadius), zero), one);
+    const __m128 x = _mm_min_ps(_mm_max_ps(_mm_sub_ps(one, share), zero), one);
+    const __m128 shaped = _mm_mul_ps(_mm_mul_ps(x, x), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(2.0f), x)));
+    _mm_store_ps(out.shaped, shaped);
+    _mm_store_ps(out.strength, _mm_mul_ps(shaped, _mm_sqrt_ps(shaped)));
+#else
+    out.inside = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+        const Vector3 toTarget = Vector3(points.x[lane], points.y[lane], points.z[lane]) - beam.origin;
+        const float depth = glm::dot(toTarget, beam.axis);
+        const float maxRadius = depth * beam.tanHalfAngle;
+        const float distanceSquared = glm::dot(toTarget, toTarget);
+        const float radial = std::sqrt(std::max(0.0f, distanceSquared - depth * depth));
+        if (!(depth <= 0.0f) && !(depth > range) && maxRadius > 0.0f && !(radial > maxRadius))
+            out.inside |= 1 << lane;
+        const float distance = std::sqrt(distanceSquared);
+        out.distance[lane] = distance;
+        out.dx[lane] = toTarget.x / distance;
+        out.dy[lane] = toTarget.y / distance;
+        out.dz[lane] = toTarget.z / distance;
+        const float x = math::Clamp01(1.0f - math::Clamp01(radial / maxRadius));
+        const float shaped = x * x * (3.0f - 2.0f * x);
+        out.shaped[lane] = shaped;
+        out.strength[lane] = shaped * std::sqrt(shaped);
+    }
+#endif
+}
+
 void UVFlashlight::OnActivated(const ActivateEventArgs&) {
     isOn_ = !isOn_;
     if (Light* beam = flashlightBeam.Get())
@@ -161,7 +263,7 @@ void UVFlashlight::OnActivated(const ActivateEventArgs&) {
 }
 
 void UVFlashlight::ClearLitObjects() {
-    const std::vector<Ref<UVReactive>>& all = UVReactive::All(GetWorld());
+    const std::vector<Ref<UVReactive>>& all = *surfaces_;
     for (std::size_t i = 0; i < all.size(); ++i)
         if (UVReactive* reactive = all[i].Get())
             reactive->SetRevealAmount(0.0f);

@@ -75,6 +75,19 @@ private:
         UVReactive* surface;
         float strength;
     };
+    /// The reveal points of four surfaces, coordinate by coordinate, so that their cone tests run
+    /// as one.
+    struct alignas(16) PointBlock {
+        float x[4], y[4], z[4];
+    };
+    /// What the cone test found for the four surfaces of a block: which are inside (bit per
+    /// surface), their distances and directions from the lens, the shaped nearness to the axis
+    /// (before centerFocus) and the strength at the default focus.
+    struct alignas(16) ConeBlock {
+        float distance[4], dx[4], dy[4], dz[4], shaped[4], strength[4];
+        int inside;
+    };
+    static void MeasureBlock(const Beam& beam, float range, const PointBlock& points, ConeBlock& out);
     Beam MeasureBeam() const;
     bool InCone(const Beam& beam, const Vector3& targetPos, Aim& aim) const;
     static bool Shadows(const RaycastHit& hit, const Transform* targetRoot);
@@ -89,9 +102,15 @@ private:
     bool isOn_ = false;
     Ref<XRGrabInteractable> grabInteractable_;
     Ref<AudioSource> audioSource_;
+    /// The world's enabled surfaces (UVReactive::All), found at creation.
+    const std::vector<Ref<UVReactive>>* surfaces_ = nullptr;
     /// The interactable whose event OnEnable subscribed to, so OnDisable removes exactly that one.
     Ref<XRGrabInteractable> subscribedTo_;
-    // The frame's fan of lines, kept so that a frame allocates nothing once they have grown.
+    // The frame's fan of lines, one slot per surface, kept so that a frame allocates nothing once
+    // they have grown.
+    std::vector<UVReactive*> seen_;
+    std::vector<PointBlock> points_;
+    std::vector<ConeBlock> cones_;
     std::vector<Lit> lit_;
     std::vector<Vector3> directions_;
     std::vector<float> lengths_;

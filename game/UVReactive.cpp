@@ -47,20 +47,16 @@ const std::vector<Ref<UVReactive>>& UVReactive::All(World& world) {
     return world.Service<ComponentRegistry<UVReactive>>().All();
 }
 
-Vector3 UVReactive::RevealPoint() const {
-    return hasCachedBounds_ ? cachedBounds_.center : GetTransform().Position();
-}
-
-void UVReactive::SetRevealAmount(float amount) {
-    targetReveal_ = math::Clamp01(amount);
+Vector3 UVReactive::ObjectPosition() const {
+    return GetTransform().Position();
 }
 
 void UVReactive::Reveal() {
-    targetReveal_ = 1.0f;
+    SetTarget(1.0f);
 }
 
 void UVReactive::Hide() {
-    targetReveal_ = 0.0f;
+    SetTarget(0.0f);
 }
 
 void UVReactive::OnCreate() {
@@ -85,10 +81,12 @@ void UVReactive::OnDisable() {
 }
 
 void UVReactive::OnLateUpdate(const Clock& clock) {
-    if (!materialsInitialized_)
+    // Nothing changes here until the target does (the torch writes the same one every frame
+    // while nothing moves), so the walk stops calling the surface until then.
+    if (!materialsInitialized_ || LevelsApproximatelyEqual(currentReveal_, targetReveal_)) {
+        PauseFrameHook(LateUpdateHook);
         return;
-    if (LevelsApproximatelyEqual(currentReveal_, targetReveal_))
-        return;
+    }
     const float rate = targetReveal_ > currentReveal_ ? revealSpeed : hideSpeed;
     currentReveal_ = math::MoveTowards(currentReveal_, targetReveal_, rate * clock.deltaTime);
     ApplyRevealToMaterials();

@@ -68,9 +68,9 @@ public:
 
     /// The centre of the renderers' bounds as cached at set-up, else the object's position. Not
     /// refreshed when the object moves afterwards.
-    Vector3 RevealPoint() const;
+    Vector3 RevealPoint() const { return hasCachedBounds_ ? cachedBounds_.center : ObjectPosition(); }
     /// Sets the level to ease towards, clamped to 0..1. The torch calls it every frame while on.
-    void SetRevealAmount(float amount);
+    void SetRevealAmount(float amount) { SetTarget(math::Clamp01(amount)); }
     /// Target level 1 (for scene hooks).
     void Reveal();
     /// Target level 0 (for scene hooks).
@@ -95,12 +95,21 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     /// Eases the level after all updates, so a target the torch set during this frame's updates is
-    /// followed in this same frame, whichever of the two became live first.
+    /// followed in this same frame, whichever of the two became live first. A settled level
+    /// leaves the late-update walk until its target changes.
     void OnLateUpdate(const Clock& clock) override;
 
     static void Reflect(TypeBuilder<UVReactive>& type);
 
 private:
+    Vector3 ObjectPosition() const;
+    /// A settled surface is off the late-update walk; only a new target can give it work again.
+    void SetTarget(float target) {
+        const bool changed = target != targetReveal_;
+        targetReveal_ = target;
+        if (changed && FrameHookPaused(LateUpdateHook))
+            ResumeFrameHook(LateUpdateHook);
+    }
     void ApplyRevealImmediate(float reveal);
     void CacheRenderersAndBounds();
     void InitializeRevealMaterials();

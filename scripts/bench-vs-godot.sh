@@ -13,7 +13,9 @@
 # strength handed to the surface as the target level; each level eases towards its target and
 # the four material parameters (reveal, visible-only-under-UV, glow colour, glow strength) are
 # written in the frames where it moved. Both are measured once the levels have settled, so in
-# the timed frames neither side writes parameters.
+# the timed frames neither side writes parameters. (Godot's script compares every level with its
+# target each frame; ours compares each target the torch hands a surface with the one it had, and a
+# settled surface stays off the late-update walk until its target changes.)
 # What is timed, on both sides: whole frames of the engine, wall time, one process per run: ours
 # World::Step (input, updates, physics step, interaction, late updates, the render frame for the
 # none device), Godot's main-loop iterations under --fixed-fps 72 (its physics step and its idle

@@ -46,6 +46,22 @@ void Component::SetEnabled(bool enabled) {
         world.DeactivateComponent(*this, false);
 }
 
+void Component::PauseFrameHook(ComponentHookBits hook) {
+    if (pausedHooks_ & hook)
+        return;
+    pausedHooks_ |= hook;
+    if (live_)
+        gameObject_->world_->RemoveFromHookLists(*this, hook);
+}
+
+void Component::ResumeFrameHook(ComponentHookBits hook) {
+    if (!(pausedHooks_ & hook))
+        return;
+    pausedHooks_ &= static_cast<std::uint8_t>(~hook);
+    if (live_)
+        gameObject_->world_->AddToHookLists(*this, hook);
+}
+
 SequenceHandle Component::StartSequence(Sequence sequence) {
     if (!gameObject_ || !gameObject_->ActiveInHierarchy() || destroyed_) {
         Log::Error("Timed sequence could not be started because the game object '" +

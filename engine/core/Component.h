@@ -89,6 +89,16 @@ public:
     /// made any other way gets every hook.
     std::uint8_t FrameHooks() const { return frameHooks_; }
     void SetFrameHooks(std::uint8_t hooks) { frameHooks_ = hooks; }
+    /// Whether the frame hook (a ComponentHookBits value) is paused by PauseFrameHook.
+    bool FrameHookPaused(ComponentHookBits hook) const { return (pausedHooks_ & hook) != 0; }
+
+protected:
+    /// Takes the component off the world's walk of one of its frame hooks until ResumeFrameHook,
+    /// so that a component with nothing to do there until something changes costs the frame
+    /// nothing. Resumed, it is called after the components already on that walk (from the next
+    /// walk when resumed during that hook's own). Leaving live (disabled, deactivated) resumes all.
+    void PauseFrameHook(ComponentHookBits hook);
+    void ResumeFrameHook(ComponentHookBits hook);
 
 private:
     friend class GameObject;
@@ -102,6 +112,7 @@ private:
     bool live_ = false;
     bool destroyed_ = false;
     std::uint8_t frameHooks_ = AllFrameHooks;
+    std::uint8_t pausedHooks_ = 0;
     /// Positions in the world's per-hook lists (fixed update, update, late update), or -1.
     int hookSlots_[3] = {-1, -1, -1};
 };

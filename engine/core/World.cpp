@@ -219,19 +219,23 @@ void World::ComponentBecameLive(Component& c) {
 void World::ComponentLeftLive(Component& c) {
     c.live_ = false;
     RemoveFromHookLists(c);
+    c.pausedHooks_ = 0;
 }
 
-void World::AddToHookLists(Component& c) {
+void World::AddToHookLists(Component& c, std::uint8_t hooks) {
+    const int wanted = c.frameHooks_ & hooks & ~c.pausedHooks_;
     for (int list = 0; list < 3; ++list) {
-        if (!(c.frameHooks_ & (1 << list)))
+        if (!(wanted & (1 << list)))
             continue;
         c.hookSlots_[list] = static_cast<int>(hookLists_[list].size());
         hookLists_[list].push_back(&c);
     }
 }
 
-void World::RemoveFromHookLists(Component& c) {
+void World::RemoveFromHookLists(Component& c, std::uint8_t hooks) {
     for (int list = 0; list < 3; ++list) {
+        if (!(hooks & (1 << list)))
+            continue;
         const int slot = c.hookSlots_[list];
         auto& entries = hookLists_[list];
         if (slot >= 0 && slot < static_cast<int>(entries.size()) && entries[slot] == &c) {

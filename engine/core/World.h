@@ -226,8 +226,9 @@ private:
     /// Calls `hook` on every live, started component of one per-hook list (index 0 fixed update,
     /// 1 update, 2 late update). Components made live during the walk wait for the next one.
     template <void (Component::*Hook)(const Clock&)> void RunHook(int list);
-    void AddToHookLists(Component& component);
-    void RemoveFromHookLists(Component& component);
+    /// Puts the component on the lists of those of `hooks` that it has and has not paused.
+    void AddToHookLists(Component& component, std::uint8_t hooks = AllFrameHooks);
+    void RemoveFromHookLists(Component& component, std::uint8_t hooks = AllFrameHooks);
     /// Logs one warning per world that `call` inside a frame was made deferred.
     void WarnDeferred(bool& warned, const char* call, const char* instead);
 

@@ -6,6 +6,10 @@
 
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bl::physics {
 
 namespace {
@@ -25,6 +29,25 @@ float RayEntry(const btVector3& origin, const btVector3& inverse, const btDbvtVo
             return -1.0f;
     }
     return near;
+}
+
+/// The inverse of a ray's direction per axis, a large value where it is 0, for RayEntry. A fan
+/// of many short rays spends much of its time in these divisions: on SSE they are one packed
+/// division, which rounds each lane as a single division does.
+btVector3 InverseOf(const Vector3& direction) {
+#if defined(__SSE2__)
+    alignas(16) float lanes[4];
+    const __m128 d = _mm_setr_ps(direction.x, direction.y, direction.z, 1.0f);
+    const __m128 quotient = _mm_div_ps(_mm_set1_ps(1.0f), d);
+    const __m128 zero = _mm_cmpeq_ps(d, _mm_setzero_ps());
+    _mm_store_ps(lanes, _mm_or_ps(_mm_and_ps(zero, _mm_set1_ps(BT_LARGE_FLOAT)), _mm_andnot_ps(zero, quotient)));
+    return btVector3(lanes[0], lanes[1], lanes[2]);
+#else
+    btVector3 inverse;
+    for (int axis = 0; axis < 3; ++axis)
+        inverse[axis] = direction[axis] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / direction[axis];
+    return inverse;
+#endif
 }
 
 struct MeshRayCallback : btTriangleRaycastCallback {
@@ -137,9 +160,7 @@ bool PhysicsQueries::Raycast(const Vector3& origin, const Vector3& unitDirection
     // beyond the nearest hit so far: the cost is the nodes near the ray's start, not the ray's
     // whole length (Bullet's own walk visits every node along it).
     const btVector3 from = ToBullet(origin);
-    btVector3 inverse;
-    for (int axis = 0; axis < 3; ++axis)
-        inverse[axis] = unitDirection[axis] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / unitDirection[axis];
+    const btVector3 inverse = InverseOf(unitDirection);
     std::vector<PhysicsState::RayNode>& stack = state_.rayStack;
     stack.clear();
     for (const btDbvt& tree : state_.broadphase.m_sets)
@@ -208,9 +229,7 @@ void PhysicsQueries::RaycastFan(const Vector3& origin, std::span<const Vector3> 
     const btVector3 from = ToBullet(origin);
     for (std::size_t i = 0; i < rays; ++i) {
         const Vector3& direction = unitDirections[i];
-        btVector3 inverse;
-        for (int axis = 0; axis < 3; ++axis)
-            inverse[axis] = direction[axis] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / direction[axis];
+        const btVector3 inverse = InverseOf(direction);
         float best = std::min(lengths[i], limit);
         if (!(best > 0.0f))
             continue;

@@ -103,11 +103,12 @@ XRInteractionVisuals::Visual* XRInteractionVisuals::Take(World& world, Pool& poo
     renderer.SetSharedMaterial(material);
     renderer.SetEnabled(false);
     visual = {&object, &object.GetTransform(), &renderer, material};
+    pool.made = std::max(pool.made, index + 1);
     return &visual;
 }
 
 void XRInteractionVisuals::HideFrom(Pool& pool, int shown) {
-    for (int i = shown; i < PerKind; ++i)
+    for (int i = shown; i < pool.made; ++i)
         if (MeshRenderer* renderer = pool[static_cast<std::size_t>(i)].renderer.Get();
             renderer && renderer->Enabled())
             renderer->SetEnabled(false);
@@ -205,7 +206,9 @@ void XRInteractionVisuals::ShowArc(World& world, XRBaseInteractor& interactor) {
 
 void XRInteractionVisuals::Update(World& world, const std::vector<Ref<XRInteractionManager>>& managers) {
     hoverShown_ = socketShown_ = raysShown_ = arcShown_ = 0;
-    if (world.System<RenderSystem>().Device().Name() != "none") {
+    if (!render_)
+        render_ = &world.System<RenderSystem>();
+    if (render_->Device().Name() != "none") {
         for (const Ref<XRInteractionManager>& manager : managers) {
             if (!manager)
                 continue;

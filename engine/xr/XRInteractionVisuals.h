@@ -10,6 +10,7 @@ namespace bl {
 class GameObject;
 class Material;
 class MeshRenderer;
+class RenderSystem;
 class Transform;
 class World;
 class XRBaseInteractor;
@@ -52,7 +53,13 @@ private:
         Ref<Material> material;
     };
     static constexpr int PerKind = 24;
-    using Pool = std::array<Visual, PerKind>;
+    struct Pool {
+        std::array<Visual, PerKind> visuals{};
+        /// One past the last visual ever made: none after it exists, so hiding stops there.
+        int made = 0;
+        Visual& operator[](std::size_t index) { return visuals[index]; }
+        const Visual& operator[](std::size_t index) const { return visuals[index]; }
+    };
 
     /// The `index`th visual of a pool, made when missing; nullptr when it cannot be.
     Visual* Take(World& world, Pool& pool, int index, PrimitiveType shape, const Color& color,
@@ -67,6 +74,8 @@ private:
                    const Color& color, const char* name);
 
     Pool hover_{}, socket_{}, ray_{}, arc_{};
+    /// The world's render system, found at the first update (a system lives as long as its world).
+    RenderSystem* render_ = nullptr;
     int hoverShown_ = 0, socketShown_ = 0, raysShown_ = 0, arcShown_ = 0;
 };
 

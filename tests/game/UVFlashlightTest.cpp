@@ -316,6 +316,36 @@ TEST(UVFlashlight, EachFrameShadowsSurfacesAsThePointQueryDoes) {
     EXPECT_GT(nearLens.TargetReveal(), 0.5f);
 }
 
+TEST(UVFlashlight, EachFrameGivesEverySurfaceExactlyThePointQuerysStrength) {
+    // The frame measures its surfaces four at a time; each must get, to the bit, what the query
+    // for its point alone gives: across the cone, on its edge, outside it, behind the lens,
+    // beyond the range, at the lens, in a last block of fewer than four, at two focuses.
+    for (const float focus : {1.5f, 2.3f}) {
+        SCOPED_TRACE(focus);
+        Torch t;
+        t.torch->centerFocus = focus;
+        t.torch->range = 5.0f;
+        std::vector<UVReactive*> surfaces;
+        const Vector3 points[] = {{0, 0, 2},        {1, 0, 2},         {1.0001f, 0, 2},  {0.3f, -0.7f, 1.3f},
+                                  {0, 0, -2},       {0, 0, 5},         {0, 0, 5.01f},    {0, 0, 0.05f},
+                                  {0, 0, 0},        {-0.2f, 0.1f, 4}, {0.71f, 0.7f, 1}, {0.01f, 0.02f, 0.3f},
+                                  {2.5f, 1.5f, 3}};
+        for (std::size_t i = 0; i < std::size(points); ++i)
+            surfaces.push_back(&t.Surface("Mark " + std::to_string(i), points[i]));
+        t.w.Step();
+        t.Activate();
+        t.w.Step();
+        for (UVReactive* surface : surfaces) {
+            SCOPED_TRACE(surface->ObjectName());
+            EXPECT_EQ(surface->TargetReveal(),
+                      math::Clamp01(t.Strength(surface->RevealPoint(), &surface->GetTransform())));
+        }
+        EXPECT_GT(surfaces[0]->TargetReveal(), 0.99f);
+        EXPECT_EQ(surfaces[4]->TargetReveal(), 0.0f);
+        EXPECT_GT(surfaces[9]->TargetReveal(), 0.5f);
+    }
+}
+
 TEST(UVFlashlight, SurfacesFollowTheTorchTheSameFrameWhicheverWasMadeFirst) {
     for (bool surfaceFirst : {true, false}) {
         SCOPED_TRACE(surfaceFirst ? "surface made first" : "torch made first");

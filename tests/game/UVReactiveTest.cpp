@@ -226,6 +226,36 @@ TEST(UVReactive, LevelEasesTowardsTheTargetAtTheRevealAndHideSpeeds) {
     EXPECT_EQ(surface.TargetReveal(), 0.0f);
 }
 
+TEST(UVReactive, ASettledSurfaceLeavesTheLateWalkUntilANewTargetSetInTheFramesUpdates) {
+    // Sets the surface's target in its update, as the torch does.
+    struct Aim : Component {
+        UVReactive* surface = nullptr;
+        float target = 0.0f;
+        void OnUpdate(const Clock&) override { surface->SetRevealAmount(target); }
+    };
+    Room r;
+    UVReactive& surface = r.Surface();
+    Aim& aim = r.w.Create("Torch").AddComponent<Aim>();
+    aim.surface = &surface;
+    const std::size_t lates = r.w.world().ComponentsWithHook(LateUpdateHook);
+    r.w.Step();
+    EXPECT_EQ(r.w.world().ComponentsWithHook(LateUpdateHook), lates - 1) << "settled at 0";
+    EXPECT_TRUE(surface.FrameHookPaused(LateUpdateHook));
+
+    // The same target every frame keeps it off; a new one is followed in the frame it is set.
+    aim.target = 0.5f;
+    r.w.Step();
+    EXPECT_NEAR(surface.CurrentReveal(), 3.0f / 72.0f, 1e-6f);
+    r.w.Step(12);
+    EXPECT_FLOAT_EQ(surface.CurrentReveal(), 0.5f);
+    r.w.Step(2);
+    EXPECT_TRUE(surface.FrameHookPaused(LateUpdateHook));
+    aim.target = 0.25f;
+    r.w.Step();
+    EXPECT_NEAR(surface.CurrentReveal(), 0.5f - 2.0f / 72.0f, 1e-6f);
+    EXPECT_FALSE(surface.FrameHookPaused(LateUpdateHook));
+}
+
 TEST(UVReactive, CustomSpeedsAndGlowAreWrittenEveryMovingFrameOnly) {
     Room r;
     UVReactive& surface = r.Surface();

@@ -508,6 +508,78 @@ TEST(World, ComponentsAreCalledOnlyForTheFrameHooksTheyOverride) {
     EXPECT_EQ(late.calls, 3);
 }
 
+TEST(World, APausedFrameHookIsSkippedUntilResumedOrTheComponentLeavesLive) {
+    struct Pausing : Component {
+        std::vector<std::string>* calls = nullptr;
+        std::string name;
+        bool pauseNext = false;
+        void OnLateUpdate(const Clock&) override {
+            calls->push_back(name);
+            if (pauseNext)
+                PauseFrameHook(LateUpdateHook);
+        }
+        void OnUpdate(const Clock&) override {}
+        void Pause() { PauseFrameHook(LateUpdateHook); }
+        void Resume() { ResumeFrameHook(LateUpdateHook); }
+    };
+    std::vector<std::string> calls;
+    testing::TestWorld t;
+    auto make = [&](const char* name) -> Pausing& {
+        Pausing& component = t.Create(name).AddComponent<Pausing>();
+        component.calls = &calls;
+        component.name = name;
+        return component;
+    };
+    Pausing& a = make("A");
+    Pausing& b = make("B");
+    Pausing& c = make("C");
+    const std::size_t lates = t.world().ComponentsWithHook(LateUpdateHook);
+    const std::size_t updates = t.world().ComponentsWithHook(UpdateHook);
+    t.Step();
+    EXPECT_EQ(calls, (Calls{"A", "B", "C"}));
+
+    // Pausing itself inside its own hook: called this walk, not the next ones.
+    a.pauseNext = true;
+    calls.clear();
+    t.Step(2);
+    EXPECT_EQ(calls, (Calls{"A", "B", "C", "B", "C"}));
+    EXPECT_TRUE(a.FrameHookPaused(LateUpdateHook));
+    EXPECT_EQ(t.world().ComponentsWithHook(LateUpdateHook), lates - 1);
+    EXPECT_EQ(t.world().ComponentsWithHook(UpdateHook), updates) << "the other hooks stay";
+
+    // Resumed, it runs after those already on the walk.
+    a.pauseNext = false;
+    a.Resume();
+    calls.clear();
+    t.Step();
+    EXPECT_EQ(calls, (Calls{"B", "C", "A"}));
+
+    // Pausing again and pausing twice; disabling and enabling resumes.
+    b.Pause();
+    b.Pause();
+    calls.clear();
+    t.Step();
+    EXPECT_EQ(calls, (Calls{"C", "A"}));
+    b.SetEnabled(false);
+    b.SetEnabled(true);
+    EXPECT_FALSE(b.FrameHookPaused(LateUpdateHook));
+    calls.clear();
+    t.Step();
+    EXPECT_EQ(calls, (Calls{"C", "A", "B"}));
+
+    // Paused while disabled: the pause holds when it is enabled again.
+    c.SetEnabled(false);
+    c.Pause();
+    c.SetEnabled(true);
+    calls.clear();
+    t.Step();
+    EXPECT_EQ(calls, (Calls{"A", "B"}));
+    c.Resume();
+    calls.clear();
+    t.Step();
+    EXPECT_EQ(calls, (Calls{"A", "B", "C"}));
+}
+
 TEST(World, DestroyImmediateInsideTheFrameIsDeferredWithOneWarning) {
     HookLog log;
     testing::TestWorld t;
