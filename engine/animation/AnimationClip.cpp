@@ -110,8 +110,52 @@ std::shared_ptr<const AnimationClip> ReadClip(const AnimationFileReader& reader,
 
 } // namespace
 
+namespace {
+
+/// Whether the keys of `track` all hold one value, so that sampling it between them could only
+/// return that value again. Non-finite values are left to the interpolation.
+bool HoldsOneValue(const AnimationTrack& track) {
+    if (track.values.empty() || track.values.size() != track.times.size())
+        return false;
+    const PoseValue& first = track.values.front();
+    auto finite = [](const auto& v) {
+        for (int i = 0; i < v.length(); ++i)
+            if (!std::isfinite(v[i]))
+                return false;
+        return true;
+    };
+    for (const PoseValue& value : track.values) {
+        switch (track.property) {
+        case AnimationProperty::Position:
+        case AnimationProperty::Scale:
+            if (value.vector != first.vector || !finite(value.vector))
+                return false;
+            break;
+        case AnimationProperty::Rotation:
+            // The same four numbers: q and -q turn alike but would interpolate through other values.
+            if (value.rotation != first.rotation || !finite(value.rotation))
+                return false;
+            break;
+        case AnimationProperty::Active:
+            if (value.active != first.active)
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 AnimationClip::AnimationClip(std::string path, float length, bool loop, std::vector<AnimationTrack> tracks)
-    : path_(std::move(path)), length_(length > 0 ? length : 1.0f), loop_(loop), tracks_(std::move(tracks)) {}
+    : path_(std::move(path)), length_(length > 0 ? length : 1.0f), loop_(loop), tracks_(std::move(tracks)) {
+    // Most bones of a creature's idle hold still; knowing which lets sampling skip their keys.
+    constant_.reserve(tracks_.size());
+    for (const AnimationTrack& track : tracks_) {
+        constant_.push_back(HoldsOneValue(track) ? 1 : 0);
+        still_ = still_ && constant_.back() != 0;
+    }
+}
 
 std::shared_ptr<const AnimationClip> AnimationClip::Read(const std::string& name, const std::string& file,
                                                          std::string& error) {

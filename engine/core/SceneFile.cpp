@@ -180,6 +180,15 @@ public:
     using WorldSystem::WorldSystem;
     std::string folder;
     std::map<std::string, std::shared_ptr<CachedTemplate>> templates;
+    /// A scene file as last parsed, with the size and time of change it had then.
+    struct CachedScene {
+        Json document;
+        std::uintmax_t size = 0;
+        fs::file_time_type changed;
+    };
+    /// Scene files by path: a scene loaded again (the menu after the ending) builds from the
+    /// parsed form while its file is unchanged on disk.
+    std::map<std::string, std::shared_ptr<const CachedScene>, std::less<>> scenes;
 };
 
 /// Follows a file's structure as it is read, so that nesting deeper than the loader takes is
@@ -565,6 +574,8 @@ private:
     std::vector<std::string>* faults_ = nullptr;
 
     std::map<std::string, Json> documents_;
+    /// Scene documents from the world's cache, kept alive while their values are pointed at.
+    std::map<std::string, std::shared_ptr<const TemplateFolder::CachedScene>, std::less<>> sceneOf_;
     std::vector<std::string> templateStack_;
     World& world_;
     TemplateFolder* cache_ = nullptr;
@@ -819,7 +830,27 @@ FieldValue ToFieldValue(const Json& value, const Where& where) {
 const Json& Loader::Read(const std::string& file) {
     if (auto cached = documents_.find(file); cached != documents_.end())
         return cached->second;
-    return documents_.emplace(file, ParseFile(file)).first->second;
+    if (auto cached = sceneOf_.find(file); cached != sceneOf_.end())
+        return cached->second->document;
+    if (!cache_)
+        return documents_.emplace(file, ParseFile(file)).first->second;
+    // The world's parsed copy serves while the file's size and time of change are as they were;
+    // a file that changed, went or cannot be asked about is read again (and says why it fails).
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    const fs::file_time_type changed = error ? fs::file_time_type() : fs::last_write_time(file, error);
+    auto found = cache_->scenes.find(file);
+    if (!error && found != cache_->scenes.end() && found->second->size == size && found->second->changed == changed)
+        return sceneOf_.emplace(file, found->second).first->second->document;
+    if (found != cache_->scenes.end())
+        cache_->scenes.erase(found);
+    auto parsed = std::make_shared<TemplateFolder::CachedScene>();
+    parsed->document = ParseFile(file);
+    parsed->size = size;
+    parsed->changed = changed;
+    if (!error)
+        cache_->scenes.emplace(file, parsed);
+    return sceneOf_.emplace(file, std::move(parsed)).first->second->document;
 }
 
 const Json& Loader::ReadTemplate(const std::string& file) {
@@ -1733,11 +1764,14 @@ void InstallSceneFiles(World& world, const std::string& assetsFolder) {
     TemplateFolder& templates = world.System<TemplateFolder>();
     templates.folder = (fs::path(assetsFolder) / "templates").string();
     templates.templates.clear();
+    templates.scenes.clear();
 }
 
 void ClearTemplateCache(World& world) {
-    if (TemplateFolder* templates = world.FindSystem<TemplateFolder>())
+    if (TemplateFolder* templates = world.FindSystem<TemplateFolder>()) {
         templates->templates.clear();
+        templates->scenes.clear();
+    }
 }
 
 GameObject* Instantiate(World& worldRef, const std::string& templateName, Transform* parent) {
