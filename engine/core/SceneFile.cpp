@@ -180,11 +180,10 @@ public:
     using WorldSystem::WorldSystem;
     std::string folder;
     std::map<std::string, std::shared_ptr<CachedTemplate>> templates;
-    /// A scene file as last parsed, with the size and time of change it had then.
+    /// A scene file as last parsed, with the text it was parsed from.
     struct CachedScene {
         Json document;
-        std::uintmax_t size = 0;
-        fs::file_time_type changed;
+        std::string text;
     };
     /// Scene files by path: a scene loaded again (the menu after the ending) builds from the
     /// parsed form while its file is unchanged on disk.
@@ -744,9 +743,8 @@ public:
     }
 };
 
-/// Reads a whole file as JSON: every byte counts (a NUL byte is no end of the text), nesting is
-/// bounded, and nothing may follow the value but whitespace.
-Json ParseFile(const std::string& file) {
+/// A whole file's text, refused when it is longer than the loader takes.
+std::string ReadFileText(const std::string& file) {
     std::error_code error;
     if (!fs::is_regular_file(file, error))
         throw LoadFailure{file + (fs::exists(file, error) ? ": is not a file" : ": cannot be read")};
@@ -773,6 +771,12 @@ Json ParseFile(const std::string& file) {
     if (text.size() > kMaxFileBytes)
         throw LoadFailure{file + ": the file is longer than " + std::to_string(kMaxFileBytes) +
                           " bytes (the most accepted)"};
+    return text;
+}
+
+/// Reads a file's text as JSON: every byte counts (a NUL byte is no end of the text), nesting is
+/// bounded, and nothing may follow the value but whitespace.
+Json ParseText(const std::string& file, const std::string& text) {
     // The parser stops at a NUL byte as if the text ended there, so junk after one would pass.
     if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
         throw LoadFailure{file + ": not valid JSON: a NUL byte at offset " + std::to_string(nul)};
@@ -788,6 +792,10 @@ Json ParseFile(const std::string& file) {
         throw LoadFailure{file + ": not valid JSON: " + reason};
     }
     return std::move(reader.build.document);
+}
+
+Json ParseFile(const std::string& file) {
+    return ParseText(file, ReadFileText(file));
 }
 
 /// A file's value as the reflection layer takes it. Integers beyond 64 bits are refused here,
@@ -834,22 +842,19 @@ const Json& Loader::Read(const std::string& file) {
         return cached->second->document;
     if (!cache_)
         return documents_.emplace(file, ParseFile(file)).first->second;
-    // The world's parsed copy serves while the file's size and time of change are as they were;
-    // a file that changed, went or cannot be asked about is read again (and says why it fails).
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(file, error);
-    const fs::file_time_type changed = error ? fs::file_time_type() : fs::last_write_time(file, error);
+    // The world's parsed copy serves while the file holds the text it was parsed from: reading
+    // and comparing the text costs a small part of parsing it again. A file that changed is
+    // parsed again, and one that fails leaves nothing cached.
     auto found = cache_->scenes.find(file);
-    if (!error && found != cache_->scenes.end() && found->second->size == size && found->second->changed == changed)
+    std::string text = ReadFileText(file);
+    if (found != cache_->scenes.end() && found->second->text == text)
         return sceneOf_.emplace(file, found->second).first->second->document;
     if (found != cache_->scenes.end())
         cache_->scenes.erase(found);
     auto parsed = std::make_shared<TemplateFolder::CachedScene>();
-    parsed->document = ParseFile(file);
-    parsed->size = size;
-    parsed->changed = changed;
-    if (!error)
-        cache_->scenes.emplace(file, parsed);
+    parsed->document = ParseText(file, text);
+    parsed->text = std::move(text);
+    cache_->scenes.emplace(file, parsed);
     return sceneOf_.emplace(file, std::move(parsed)).first->second->document;
 }
 

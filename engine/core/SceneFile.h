@@ -37,7 +37,7 @@ bool CheckSceneFile(World& world, const std::string& path, std::vector<std::stri
 /// file), makes BuildSceneFile its scene builder and `assetsFolder`/templates the folder that
 /// Instantiate reads. Template files are parsed and checked once per world, on first use by a
 /// scene or by Instantiate, and then built from that cached form; a scene file is parsed again
-/// only when its size or time of change differs from the copy the world keeps.
+/// only when its text differs from the one the world's parsed copy was made from.
 void InstallSceneFiles(World& world, const std::string& assetsFolder);
 
 /// Forgets the template and scene files `world` has read, so that the next use reads each file
