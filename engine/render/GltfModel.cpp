@@ -972,8 +972,17 @@ std::shared_ptr<const GltfModel> GltfModel::Read(const std::string& name, const 
         error = name + ": cannot be read";
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
+    // Read in one piece: a stream iterator's byte at a time cost more than the whole parse.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || !in) {
+        error = name + ": cannot be read";
+        return nullptr;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     return Parse(bytes, name, fs::path(file).parent_path().string(), error);
 }
 
