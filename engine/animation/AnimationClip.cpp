@@ -173,7 +173,8 @@ public:
         if (level_ != Level::Track)
             return false;
         if (key_ == Key::Path) {
-            if (!value.empty() && (value.front() == '/' || value.back() == '/' || value.find("//") != std::string::npos))
+            if (!value.empty() &&
+                (value.front() == '/' || value.back() == '/' || value.find("//") != std::string::npos))
                 return false;
             track_.path = std::move(value);
             return true;
@@ -218,9 +219,15 @@ public:
     bool key(string_t& name) override {
         Key key = Key::None;
         if (level_ == Level::Clip)
-            key = name == "length" ? Key::Length : name == "loop" ? Key::Loop : name == "tracks" ? Key::Tracks : Key::None;
+            key = name == "length"   ? Key::Length
+                  : name == "loop"   ? Key::Loop
+                  : name == "tracks" ? Key::Tracks
+                                     : Key::None;
         else if (level_ == Level::Track)
-            key = name == "path" ? Key::Path : name == "property" ? Key::Property : name == "keys" ? Key::Keys : Key::None;
+            key = name == "path"       ? Key::Path
+                  : name == "property" ? Key::Property
+                  : name == "keys"     ? Key::Keys
+                                       : Key::None;
         else if (level_ == Level::Key)
             key = name == "time" ? Key::Time : name == "value" ? Key::Value : Key::None;
         const unsigned bit = 1u << static_cast<unsigned>(key);
@@ -373,7 +380,8 @@ std::shared_ptr<const AnimationClip> ReadClipFast(const std::string& text, const
 }
 
 /// A clip file's text: the fast reader first, the document for anything it leaves.
-std::shared_ptr<const AnimationClip> ReadClipText(const AnimationFileReader& reader, const std::string& text) {
+std::shared_ptr<const AnimationClip> ReadClipText(const AnimationFileReader& reader,
+                                                  const std::string& text) {
     if (text.size() <= AnimationFileReader::MaxFileBytes)
         if (auto clip = ReadClipFast(text, reader.Label()))
             return clip;

@@ -438,7 +438,8 @@ void Animator::SamplePose(int state, float time, std::vector<PoseValue>& pose,
         for (std::size_t t = 0; t < tracks.size(); ++t) {
             const auto channel = static_cast<std::size_t>(motion.trackChannels[t]);
             const PoseValue& from = written[channel] ? pose[channel] : bindings_[channel].rest;
-            pose[channel] = Blend(channels[channel].property, from, motion.clip->SampleAt(t, clipTime), weight);
+            pose[channel] =
+                Blend(channels[channel].property, from, motion.clip->SampleAt(t, clipTime), weight);
             written[channel] = 1;
         }
     }

@@ -9,8 +9,8 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
 // tinygltf parses the JSON and the buffers; images are checked by their headers and kept
-// compressed for their textures to decode on first upload through the callback below, and files are read only through the callbacks below, which keep to the
-// model's folder.
+// compressed, for their textures to decode at the first upload, through the callback below; files
+// are read only through the callbacks below, which keep to the model's folder.
 #define TINYGLTF_IMPLEMENTATION
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
@@ -391,9 +391,9 @@ private:
             if (image.image.empty() || !image.as_is || image.width <= 0 || image.height <= 0)
                 Fault(what + " holds no image (a missing file, or not PNG or JPEG)");
             std::string error;
-            auto texture = Texture::FromEncoded(std::move(gltf_.images[i].image),
-                                                out_.name_ + "#" + CleanName(image.name, "image " + std::to_string(i)),
-                                                error);
+            auto texture = Texture::FromEncoded(
+                std::move(gltf_.images[i].image),
+                out_.name_ + "#" + CleanName(image.name, "image " + std::to_string(i)), error);
             if (!texture)
                 Fault(what + ": " + error);
             out_.textures_.push_back(std::move(texture));

@@ -50,8 +50,8 @@ public:
                                            std::string& error);
     /// The size in the header of the PNG or JPEG `bytes`, without decoding them; false with the
     /// reason in `error`, naming `name`, when they are no such image or it is too large.
-    static bool ReadSize(std::span<const std::uint8_t> bytes, const std::string& name, int& width, int& height,
-                         std::string& error);
+    static bool ReadSize(std::span<const std::uint8_t> bytes, const std::string& name, int& width,
+                         int& height, std::string& error);
     /// A texture named `name` that keeps the PNG or JPEG `bytes` and decodes them when its pixels
     /// are first asked for: a headless run, which uploads nothing, never pays for the decoding.
     /// Only the image's header is read now (its size, within MaxSize); null with the reason in

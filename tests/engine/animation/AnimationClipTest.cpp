@@ -184,8 +184,9 @@ TEST(AnimationClip, ATrackWhoseKeysHoldOneValueGivesItAtEveryTime) {
     const Quaternion turned = math::Euler(degrees);
     const AnimationClip clip(
         "still", 2.0f, true,
-        {VectorTrack("Hips", AnimationProperty::Position, {{0.0f, Vector3(0, -0.8f, 0)}, {1.0f, Vector3(0, -0.8f, 0)},
-                                                           {2.0f, Vector3(0, -0.8f, 0)}}),
+        {VectorTrack(
+             "Hips", AnimationProperty::Position,
+             {{0.0f, Vector3(0, -0.8f, 0)}, {1.0f, Vector3(0, -0.8f, 0)}, {2.0f, Vector3(0, -0.8f, 0)}}),
          RotationTrack("Head", {{0.0f, degrees}, {0.7f, degrees}, {2.0f, degrees}}),
          VectorTrack("Arm", AnimationProperty::Position, {{0.0f, Vector3(0)}, {2.0f, Vector3(1, 0, 0)}})});
     EXPECT_TRUE(clip.Constant(0));
@@ -198,5 +199,7 @@ TEST(AnimationClip, ATrackWhoseKeysHoldOneValueGivesItAtEveryTime) {
         EXPECT_EQ(clip.Sample(1, time).rotation, turned);
     }
     ExpectNear(clip.Sample(2, 1.0f).vector, Vector3(0.5f, 0, 0));
-    EXPECT_TRUE(AnimationClip("held", 1.0f, false, {RotationTrack("Head", {{0.0f, degrees}, {1.0f, degrees}})}).Still());
+    EXPECT_TRUE(
+        AnimationClip("held", 1.0f, false, {RotationTrack("Head", {{0.0f, degrees}, {1.0f, degrees}})})
+            .Still());
 }

@@ -13,7 +13,8 @@ std::vector<std::uint8_t> Gradient(int width, int height) {
     std::vector<std::uint8_t> rgba;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 16), 7, 255});
+            rgba.insert(rgba.end(),
+                        {static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 16), 7, 255});
     return rgba;
 }
 
@@ -39,7 +40,9 @@ TEST(Texture, AnEncodedImageDecodesOnFirstUseToTheSamePixelsAsAtOnce) {
 
 TEST(Texture, RefusesWhatIsNoImageAtOnceAndSaysOnceWhenABodyDoesNotDecode) {
     std::string error;
-    EXPECT_EQ(Texture::FromEncoded({'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}, "junk", error), nullptr);
+    EXPECT_EQ(
+        Texture::FromEncoded({'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}, "junk", error),
+        nullptr);
     EXPECT_EQ(error, "junk: not a PNG or JPEG image");
 
     // A PNG whose header is whole but whose pixel data is cut off.
