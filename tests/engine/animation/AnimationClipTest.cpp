@@ -3,8 +3,12 @@
 #include "AnimationTestData.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <limits>
 #include <string>
 
@@ -17,6 +21,26 @@ void ExpectNear(const Vector3& actual, const Vector3& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f);
     EXPECT_NEAR(actual.y, expected.y, 1e-4f);
     EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+/// The same clip, bit for bit: length, loop, and every track's path, property, times and values.
+void ExpectSameClip(const AnimationClip& clip, const AnimationClip& expected) {
+    EXPECT_EQ(clip.Length(), expected.Length());
+    EXPECT_EQ(clip.Loop(), expected.Loop());
+    ASSERT_EQ(clip.Tracks().size(), expected.Tracks().size());
+    for (std::size_t t = 0; t < clip.Tracks().size(); ++t) {
+        const AnimationTrack& track = clip.Tracks()[t];
+        const AnimationTrack& wanted = expected.Tracks()[t];
+        EXPECT_EQ(track.path, wanted.path);
+        EXPECT_EQ(track.property, wanted.property);
+        EXPECT_EQ(track.times, wanted.times);
+        ASSERT_EQ(track.values.size(), wanted.values.size());
+        for (std::size_t k = 0; k < track.values.size(); ++k) {
+            EXPECT_EQ(track.values[k].vector, wanted.values[k].vector);
+            EXPECT_EQ(track.values[k].rotation, wanted.values[k].rotation);
+            EXPECT_EQ(track.values[k].active, wanted.values[k].active);
+        }
+    }
 }
 
 } // namespace
@@ -160,23 +184,33 @@ TEST(AnimationClip, ReadsTheSameClipWhateverTheOrderAndSpellingOfItsFile) {
         SCOPED_TRACE(text);
         const auto clip = AnimationClip::Parse(text, "animation/a.clip.json", error);
         ASSERT_NE(clip, nullptr) << error;
-        EXPECT_EQ(clip->Length(), expected->Length());
-        EXPECT_EQ(clip->Loop(), expected->Loop());
-        ASSERT_EQ(clip->Tracks().size(), expected->Tracks().size());
-        for (std::size_t t = 0; t < clip->Tracks().size(); ++t) {
-            const AnimationTrack& track = clip->Tracks()[t];
-            const AnimationTrack& wanted = expected->Tracks()[t];
-            EXPECT_EQ(track.path, wanted.path);
-            EXPECT_EQ(track.property, wanted.property);
-            EXPECT_EQ(track.times, wanted.times);
-            ASSERT_EQ(track.values.size(), wanted.values.size());
-            for (std::size_t k = 0; k < track.values.size(); ++k) {
-                EXPECT_EQ(track.values[k].vector, wanted.values[k].vector);
-                EXPECT_EQ(track.values[k].rotation, wanted.values[k].rotation);
-                EXPECT_EQ(track.values[k].active, wanted.values[k].active);
-            }
-        }
+        ExpectSameClip(*clip, *expected);
     }
+}
+
+TEST(AnimationClip, EveryShippedClipReadsTheSameWithItsLengthWrittenLast) {
+    // Written last, the length sends the file through the document reader: both readers must
+    // give each of the game's clips bit for bit.
+    std::size_t read = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ShippedAssets() + "/animation")) {
+        if (!entry.path().string().ends_with(".clip.json"))
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        std::stringstream text;
+        text << std::ifstream(entry.path()).rdbuf();
+        nlohmann::ordered_json document = nlohmann::ordered_json::parse(text.str());
+        const nlohmann::ordered_json length = document["length"];
+        document.erase("length");
+        document["length"] = length;
+        std::string error;
+        const auto asWritten = AnimationClip::Parse(text.str(), "animation/a.clip.json", error);
+        ASSERT_NE(asWritten, nullptr) << error;
+        const auto reordered = AnimationClip::Parse(document.dump(), "animation/a.clip.json", error);
+        ASSERT_NE(reordered, nullptr) << error;
+        ExpectSameClip(*asWritten, *reordered);
+        ++read;
+    }
+    EXPECT_GE(read, 14u);
 }
 
 TEST(AnimationClip, ATrackWhoseKeysHoldOneValueGivesItAtEveryTime) {
