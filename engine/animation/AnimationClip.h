@@ -51,13 +51,26 @@ public:
     /// the ends otherwise; 0 for NaN, and for an infinite time of a looping clip.
     float WrapTime(float time) const;
     /// The value of track `track` after `time` seconds of play.
-    PoseValue Sample(std::size_t track, float time) const { return tracks_[track].Sample(WrapTime(time)); }
+    PoseValue Sample(std::size_t track, float time) const { return SampleAt(track, WrapTime(time)); }
+    /// The value of track `track` at `clipTime` (already wrapped, as WrapTime gives): a track
+    /// whose keys all hold the same value gives that value without searching its keys.
+    PoseValue SampleAt(std::size_t track, float clipTime) const {
+        return constant_[track] ? tracks_[track].values.front() : tracks_[track].Sample(clipTime);
+    }
+    /// Whether every key of track `track` holds the same value, so that it samples the same at
+    /// every time.
+    bool Constant(std::size_t track) const { return constant_[track] != 0; }
+    /// Whether every track is constant: the clip gives one pose at every time.
+    bool Still() const { return still_; }
 
 private:
     std::string path_;
     float length_ = 1;
     bool loop_ = false;
     std::vector<AnimationTrack> tracks_;
+    /// Per track, whether all its keys hold one value (bit for bit, finite).
+    std::vector<char> constant_;
+    bool still_ = true;
 };
 
 } // namespace bl

@@ -8,6 +8,10 @@
 namespace bl {
 
 AnimationFileReader::Json AnimationFileReader::ReadFile(const std::string& fullPath) const {
+    return Parse(ReadText(fullPath));
+}
+
+std::string AnimationFileReader::ReadText(const std::string& fullPath) const {
     std::ifstream in(fullPath, std::ios::binary);
     if (!in)
         Fail("", "cannot be read");
@@ -23,7 +27,7 @@ AnimationFileReader::Json AnimationFileReader::ReadFile(const std::string& fullP
     in.read(text.data(), size);
     if (!in)
         Fail("", "cannot be read");
-    return Parse(text);
+    return text;
 }
 
 AnimationFileReader::Json AnimationFileReader::Parse(const std::string& text) const {

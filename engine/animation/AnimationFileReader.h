@@ -37,6 +37,8 @@ public:
 
     /// Reads the file at `fullPath` and parses it; throws Failure naming the label.
     Json ReadFile(const std::string& fullPath) const;
+    /// The text of the file at `fullPath`, up to MaxFileBytes; throws Failure naming the label.
+    std::string ReadText(const std::string& fullPath) const;
     /// Parses `text`; throws Failure naming the label.
     Json Parse(const std::string& text) const;
 

@@ -150,16 +150,13 @@ void Animator::Bind() {
     poseB_.assign(bindings_.size(), PoseValue{});
     writtenA_.assign(bindings_.size(), 0);
     writtenB_.assign(bindings_.size(), 0);
-    // A state whose clips have no second key gives the same pose at every time: a hand's open,
+    // A state whose clips hold every track at one value gives the same pose at every time: a hand's open,
     // grip and pinch poses, blended by the grip.
     stillStates_.clear();
     sampledState_ = -1;
     if (bound_)
         for (const AnimatorState& state : bound_->States()) {
-            auto still = [](const AnimationClip* clip) {
-                return !clip || std::all_of(clip->Tracks().begin(), clip->Tracks().end(),
-                                            [](const AnimationTrack& track) { return track.times.size() <= 1; });
-            };
+            auto still = [](const AnimationClip* clip) { return !clip || clip->Still(); };
             bool holds = still(state.clip.get());
             for (const AnimatorBlendMotion& motion : state.blend)
                 holds = holds && still(motion.clip.get());
@@ -427,7 +424,7 @@ void Animator::SamplePose(int state, float time, std::vector<PoseValue>& pose,
         const auto& tracks = s.clip->Tracks();
         for (std::size_t t = 0; t < tracks.size(); ++t) {
             const auto channel = static_cast<std::size_t>(s.trackChannels[t]);
-            pose[channel] = tracks[t].Sample(clipTime);
+            pose[channel] = s.clip->SampleAt(t, clipTime);
             written[channel] = 1;
         }
     }
@@ -441,7 +438,8 @@ void Animator::SamplePose(int state, float time, std::vector<PoseValue>& pose,
         for (std::size_t t = 0; t < tracks.size(); ++t) {
             const auto channel = static_cast<std::size_t>(motion.trackChannels[t]);
             const PoseValue& from = written[channel] ? pose[channel] : bindings_[channel].rest;
-            pose[channel] = Blend(channels[channel].property, from, tracks[t].Sample(clipTime), weight);
+            pose[channel] =
+                Blend(channels[channel].property, from, motion.clip->SampleAt(t, clipTime), weight);
             written[channel] = 1;
         }
     }

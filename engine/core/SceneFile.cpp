@@ -180,6 +180,14 @@ public:
     using WorldSystem::WorldSystem;
     std::string folder;
     std::map<std::string, std::shared_ptr<CachedTemplate>> templates;
+    /// A scene file as last parsed, with the text it was parsed from.
+    struct CachedScene {
+        Json document;
+        std::string text;
+    };
+    /// Scene files by path: a scene loaded again (the menu after the ending) builds from the
+    /// parsed form while its file is unchanged on disk.
+    std::map<std::string, std::shared_ptr<const CachedScene>, std::less<>> scenes;
 };
 
 /// Follows a file's structure as it is read, so that nesting deeper than the loader takes is
@@ -565,6 +573,8 @@ private:
     std::vector<std::string>* faults_ = nullptr;
 
     std::map<std::string, Json> documents_;
+    /// Scene documents from the world's cache, kept alive while their values are pointed at.
+    std::map<std::string, std::shared_ptr<const TemplateFolder::CachedScene>, std::less<>> sceneOf_;
     std::vector<std::string> templateStack_;
     World& world_;
     TemplateFolder* cache_ = nullptr;
@@ -733,9 +743,8 @@ public:
     }
 };
 
-/// Reads a whole file as JSON: every byte counts (a NUL byte is no end of the text), nesting is
-/// bounded, and nothing may follow the value but whitespace.
-Json ParseFile(const std::string& file) {
+/// A whole file's text, refused when it is longer than the loader takes.
+std::string ReadFileText(const std::string& file) {
     std::error_code error;
     if (!fs::is_regular_file(file, error))
         throw LoadFailure{file + (fs::exists(file, error) ? ": is not a file" : ": cannot be read")};
@@ -762,6 +771,12 @@ Json ParseFile(const std::string& file) {
     if (text.size() > kMaxFileBytes)
         throw LoadFailure{file + ": the file is longer than " + std::to_string(kMaxFileBytes) +
                           " bytes (the most accepted)"};
+    return text;
+}
+
+/// Reads a file's text as JSON: every byte counts (a NUL byte is no end of the text), nesting is
+/// bounded, and nothing may follow the value but whitespace.
+Json ParseText(const std::string& file, const std::string& text) {
     // The parser stops at a NUL byte as if the text ended there, so junk after one would pass.
     if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
         throw LoadFailure{file + ": not valid JSON: a NUL byte at offset " + std::to_string(nul)};
@@ -777,6 +792,10 @@ Json ParseFile(const std::string& file) {
         throw LoadFailure{file + ": not valid JSON: " + reason};
     }
     return std::move(reader.build.document);
+}
+
+Json ParseFile(const std::string& file) {
+    return ParseText(file, ReadFileText(file));
 }
 
 /// A file's value as the reflection layer takes it. Integers beyond 64 bits are refused here,
@@ -819,7 +838,24 @@ FieldValue ToFieldValue(const Json& value, const Where& where) {
 const Json& Loader::Read(const std::string& file) {
     if (auto cached = documents_.find(file); cached != documents_.end())
         return cached->second;
-    return documents_.emplace(file, ParseFile(file)).first->second;
+    if (auto cached = sceneOf_.find(file); cached != sceneOf_.end())
+        return cached->second->document;
+    if (!cache_)
+        return documents_.emplace(file, ParseFile(file)).first->second;
+    // The world's parsed copy serves while the file holds the text it was parsed from: reading
+    // and comparing the text costs a small part of parsing it again. A file that changed is
+    // parsed again, and one that fails leaves nothing cached.
+    auto found = cache_->scenes.find(file);
+    std::string text = ReadFileText(file);
+    if (found != cache_->scenes.end() && found->second->text == text)
+        return sceneOf_.emplace(file, found->second).first->second->document;
+    if (found != cache_->scenes.end())
+        cache_->scenes.erase(found);
+    auto parsed = std::make_shared<TemplateFolder::CachedScene>();
+    parsed->document = ParseText(file, text);
+    parsed->text = std::move(text);
+    cache_->scenes.emplace(file, parsed);
+    return sceneOf_.emplace(file, std::move(parsed)).first->second->document;
 }
 
 const Json& Loader::ReadTemplate(const std::string& file) {
@@ -1733,11 +1769,14 @@ void InstallSceneFiles(World& world, const std::string& assetsFolder) {
     TemplateFolder& templates = world.System<TemplateFolder>();
     templates.folder = (fs::path(assetsFolder) / "templates").string();
     templates.templates.clear();
+    templates.scenes.clear();
 }
 
 void ClearTemplateCache(World& world) {
-    if (TemplateFolder* templates = world.FindSystem<TemplateFolder>())
+    if (TemplateFolder* templates = world.FindSystem<TemplateFolder>()) {
         templates->templates.clear();
+        templates->scenes.clear();
+    }
 }
 
 GameObject* Instantiate(World& worldRef, const std::string& templateName, Transform* parent) {

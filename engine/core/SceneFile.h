@@ -36,11 +36,12 @@ bool CheckSceneFile(World& world, const std::string& path, std::vector<std::stri
 /// Registers every `assetsFolder`/scenes/*.json as a built-in scene of `world` (named after the
 /// file), makes BuildSceneFile its scene builder and `assetsFolder`/templates the folder that
 /// Instantiate reads. Template files are parsed and checked once per world, on first use by a
-/// scene or by Instantiate, and then built from that cached form.
+/// scene or by Instantiate, and then built from that cached form; a scene file is parsed again
+/// only when its text differs from the one the world's parsed copy was made from.
 void InstallSceneFiles(World& world, const std::string& assetsFolder);
 
-/// Forgets the template files `world` has read, so that the next use reads each file again (after
-/// the files changed on disk). InstallSceneFiles does this too.
+/// Forgets the template and scene files `world` has read, so that the next use reads each file
+/// again (after the files changed on disk). InstallSceneFiles does this too.
 void ClearTemplateCache(World& world);
 
 /// Builds the template file `templateName`.json of `world`'s templates folder (or, for a name

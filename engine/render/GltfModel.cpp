@@ -8,9 +8,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
-// tinygltf parses the JSON and the buffers; images are decoded by Texture::Decode through the
-// callback below, and files are read only through the callbacks below, which keep to the
-// model's folder.
+// tinygltf parses the JSON and the buffers; images are checked by their headers and kept
+// compressed, for their textures to decode at the first upload, through the callback below; files
+// are read only through the callbacks below, which keep to the model's folder.
 #define TINYGLTF_IMPLEMENTATION
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
@@ -116,23 +116,26 @@ bool WriteWhole(std::string*, const std::string&, const std::vector<unsigned cha
     return false;
 }
 
-bool DecodeImage(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
-                 const unsigned char* bytes, int size, void*) {
+/// Keeps an image's compressed bytes (`as_is` marks them so) once its header shows a PNG or JPEG
+/// image of a size taken: the texture decodes them when a device first uploads it, so a
+/// headless run never decodes the model's pictures.
+bool KeepImage(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
+               const unsigned char* bytes, int size, void*) {
     std::string error;
-    auto decoded =
-        Texture::Decode(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(std::max(size, 0))),
-                        "image " + std::to_string(index), error);
-    if (!decoded) {
+    const std::span<const std::uint8_t> encoded(bytes, static_cast<std::size_t>(std::max(size, 0)));
+    int width = 0, height = 0;
+    if (!Texture::ReadSize(encoded, "image " + std::to_string(index), width, height, error)) {
         if (err)
             *err = error;
         return false;
     }
-    image->width = decoded->Width();
-    image->height = decoded->Height();
+    image->width = width;
+    image->height = height;
     image->component = 4;
     image->bits = 8;
     image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-    image->image = decoded->Pixels();
+    image->image.assign(encoded.begin(), encoded.end());
+    image->as_is = true;
     return true;
 }
 
@@ -385,13 +388,14 @@ private:
         for (std::size_t i = 0; i < gltf_.images.size(); ++i) {
             const tinygltf::Image& image = gltf_.images[i];
             const std::string what = "image " + Quoted(image.name, i);
-            if (image.image.empty() || image.width <= 0 || image.height <= 0 ||
-                image.image.size() != static_cast<std::size_t>(image.width) * image.height * 4)
-                Fault(what + " holds no decoded pixels (a missing file, or not PNG or JPEG)");
-            auto texture = std::make_unique<Texture>(out_.name_ + "#" +
-                                                         CleanName(image.name, "image " + std::to_string(i)),
-                                                     image.width, image.height);
-            texture->SetPixels(image.width, image.height, image.image);
+            if (image.image.empty() || !image.as_is || image.width <= 0 || image.height <= 0)
+                Fault(what + " holds no image (a missing file, or not PNG or JPEG)");
+            std::string error;
+            auto texture = Texture::FromEncoded(
+                std::move(gltf_.images[i].image),
+                out_.name_ + "#" + CleanName(image.name, "image " + std::to_string(i)), error);
+            if (!texture)
+                Fault(what + ": " + error);
             out_.textures_.push_back(std::move(texture));
         }
         for (std::size_t i = 0; i < gltf_.textures.size(); ++i) {
@@ -920,7 +924,7 @@ std::shared_ptr<const GltfModel> GltfModel::Parse(std::span<const std::uint8_t> 
             access.folder += '/';
     }
     tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(&DecodeImage, nullptr);
+    loader.SetImageLoader(&KeepImage, nullptr);
     loader.SetFsCallbacks({&Exists, &Expand, &ReadWhole, &WriteWhole, &access});
     tinygltf::Model gltf;
     std::string parseError, warning;
@@ -968,8 +972,17 @@ std::shared_ptr<const GltfModel> GltfModel::Read(const std::string& name, const 
         error = name + ": cannot be read";
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
+    // Read in one piece: a stream iterator's byte at a time cost more than the whole parse.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || !in) {
+        error = name + ": cannot be read";
+        return nullptr;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     return Parse(bytes, name, fs::path(file).parent_path().string(), error);
 }
 

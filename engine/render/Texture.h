@@ -24,8 +24,18 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    /// Width x height x 4 bytes, or empty for a texture whose pixels live in the backend.
-    const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+    /// Width x height x 4 bytes, or empty for a texture whose pixels live in the backend. A
+    /// texture made by FromEncoded decodes its image here, on the first call (a device's upload);
+    /// an image that does not decode logs one error naming the texture and reads as empty.
+    const std::vector<std::uint8_t>& Pixels() const {
+        if (!encoded_.empty())
+            DecodeNow();
+        return pixels_;
+    }
+    /// Whether the pixels are in memory (not still a compressed image waiting for Pixels()).
+    bool Decoded() const { return encoded_.empty(); }
+    /// Bytes the texture holds: its pixels, or the compressed image until it is decoded.
+    std::size_t HeldBytes() const { return pixels_.size() + encoded_.size(); }
     /// Replaces the size and the pixels; false (nothing changed) unless there are width x height
     /// x 4 bytes of them.
     bool SetPixels(int width, int height, std::vector<std::uint8_t> rgba);
@@ -38,15 +48,31 @@ public:
     /// reason in `error`, naming `name`, when the bytes are no such image or it is too large.
     static std::unique_ptr<Texture> Decode(std::span<const std::uint8_t> bytes, const std::string& name,
                                            std::string& error);
+    /// The size in the header of the PNG or JPEG `bytes`, without decoding them; false with the
+    /// reason in `error`, naming `name`, when they are no such image or it is too large.
+    static bool ReadSize(std::span<const std::uint8_t> bytes, const std::string& name, int& width,
+                         int& height, std::string& error);
+    /// A texture named `name` that keeps the PNG or JPEG `bytes` and decodes them when its pixels
+    /// are first asked for: a headless run, which uploads nothing, never pays for the decoding.
+    /// Only the image's header is read now (its size, within MaxSize); null with the reason in
+    /// `error`, naming `name`, when the bytes are no such image or it is too large.
+    static std::unique_ptr<Texture> FromEncoded(std::vector<std::uint8_t> bytes, const std::string& name,
+                                                std::string& error);
     /// Reads a PNG or JPEG file: the loader of textures in a world's asset cache
     /// (World::Assets().Load<Texture>("textures/plaster.png")).
     static std::shared_ptr<const Texture> Read(const std::string& name, const std::string& file,
                                                std::string& error);
 
 private:
+    /// Decodes encoded_ into pixels_ and lets it go.
+    void DecodeNow() const;
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    // Decoded on first use from a const texture (a device's upload), hence mutable; the world's
+    // thread only, as every render asset.
+    mutable std::vector<std::uint8_t> pixels_;
+    mutable std::vector<std::uint8_t> encoded_;
     std::uint64_t changeVersion_ = 1;
 };
 

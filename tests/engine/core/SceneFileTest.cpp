@@ -874,6 +874,36 @@ TEST(SceneFile, TemplatesAreReadOncePerWorldAndBuiltFromTheCachedForm) {
     EXPECT_EQ(fresh->Tag(), "New");
 }
 
+TEST(SceneFile, ASceneLoadedAgainReadsWhatItsFileHoldsNow) {
+    AssetsFolder folder;
+    TestWorld test;
+    // Same length each time, written at once: a change shows in the text alone.
+    const std::string texts[] = {
+        R"({ "objects": [ { "name": "Lamp", "tag": "AAAA" } ] })",
+        R"({ "objects": [ { "name": "Lamp", "tag": "AAAA" } ] })",
+        R"({ "objects": [ { "name": "Lamp", "tag": "BBBB" } ] })",
+        R"({ "objects": [ { "name": "Lamp", "tag": "BB" ] } ] })",
+        R"({ "objects": [ { "name": "Lamp", "tag": "CCCC" } ] })",
+    };
+    const char* expected[] = {"AAAA", "AAAA", "BBBB", nullptr, "CCCC"};
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        SCOPED_TRACE(texts[i]);
+        folder.WriteScene("Room", texts[i]);
+        if (i == 0)
+            InstallSceneFiles(test.world(), folder.root.string());
+        std::string error;
+        const bool loaded = test.world().Scenes().LoadSceneNow("Room", &error);
+        if (!expected[i]) {
+            EXPECT_FALSE(loaded);
+            EXPECT_NE(error.find("Room.json: not valid JSON"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(loaded) << error;
+        ASSERT_NE(test.world().Find("Lamp"), nullptr);
+        EXPECT_EQ(test.world().Find("Lamp")->Tag(), expected[i]);
+    }
+}
+
 TEST(SceneFile, ABrokenTemplateFailsEachTimeWithOneErrorAndBuildsNothing) {
     struct Case {
         const char* name;

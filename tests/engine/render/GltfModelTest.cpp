@@ -75,7 +75,13 @@ TEST(GltfModel, ReadsATexturedMeshIntoTheEngineAxesWithItsMaterial) {
     const Texture* texture = material.GetTexture(Shader::PropertyToId("_BaseMap"));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->Width(), 8);
+    EXPECT_EQ(texture->Height(), 8);
+    // The load reads the image's header only; the pixels come with the first upload.
+    EXPECT_FALSE(texture->Decoded());
+    EXPECT_LT(texture->HeldBytes(), 8u * 8u * 4u);
     ASSERT_EQ(texture->Pixels().size(), 8u * 8u * 4u);
+    EXPECT_TRUE(texture->Decoded());
+    EXPECT_EQ(texture->HeldBytes(), 8u * 8u * 4u);
     EXPECT_EQ(texture->Pixels()[0], 20);
     EXPECT_EQ(texture->Pixels()[4], 230);
 }
