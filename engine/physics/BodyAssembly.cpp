@@ -351,7 +351,7 @@ void BodyAssembly::ApplyBodyState(int body) {
         ConfigureRigid(record);
         ApplyVelocity(record);
     }
-    record.rigid->activate(true);
+    state_.world.Wake(*record.rigid);
 }
 
 void BodyAssembly::ApplyVelocity(BodyRecord& record) {
@@ -379,7 +379,7 @@ void BodyAssembly::WakeBodiesTouching(const btVector3& min, const btVector3& max
         btVector3 lo, hi;
         record.rigid->getAabb(lo, hi);
         if (TestAabbAgainstAabb2(lo, hi, min, max))
-            record.rigid->activate(true);
+            state_.world.Wake(*record.rigid);
         return true;
     });
 }

@@ -201,19 +201,22 @@ void ChangeTracker::SyncBody(int body) {
         record.rigid->setInterpolationWorldTransform(frame);
     if (record.inWorld) {
         state_.world.updateSingleAabb(record.rigid.get());
-        record.rigid->activate(true);
+        state_.world.Wake(*record.rigid);
     }
 }
 
 void ChangeTracker::WriteBack() {
-    for (BodyRecord& record : state_.bodies) {
-        if (!record.body || record.kinematic || !record.inWorld)
+    // Parked bodies sleep and were asleep at the last write-back already.
+    for (int slot : state_.SteppedBodies()) {
+        BodyRecord& record = state_.bodies[slot];
+        if (record.kinematic || !record.inWorld)
             continue;
         if (!record.rigid->isActive()) {
             // Bullet stopped it when it fell asleep; the component says so once, and its
-            // object stays where it is.
+            // object stays where it is. Asleep, it may be parked before the next step.
             if (!record.asleep) {
                 record.asleep = true;
+                state_.world.WantParking();
                 record.body->linearVelocity_ = Vector3(0.0f);
                 record.body->angularVelocity_ = Vector3(0.0f);
             }

@@ -80,6 +80,19 @@ public:
     /// The candidates of the fan query, kept for the same reason.
     std::vector<FanCandidate> fanCandidates;
 
+private:
+    std::vector<int> steppedBodies_;
+    std::uint64_t steppedBodiesVersion_ = ~std::uint64_t{0};
+    std::uint64_t steppedParkVersion_ = ~std::uint64_t{0};
+
+public:
+
+    /// Slots of the registered bodies, ascending, less those the world has parked (see
+    /// DynamicsWorld): the per-step walks over the bodies need only these.
+    const std::vector<int>& SteppedBodies();
+    /// Counts registrations and removals of bodies.
+    std::uint64_t bodiesVersion = 0;
+
     /// Puts a static volume's object into the broadphase only (see the definition).
     void AddStatic(btCollisionObject& object, int group);
     /// Takes an object out of the Bullet world, static or not.

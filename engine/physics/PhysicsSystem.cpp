@@ -81,7 +81,7 @@ void PhysicsSystem::SetGravity(const Vector3& gravity) {
         if (record.body) {
             record.rigid->setGravity(record.gravity && !record.kinematic ? ToBullet(gravity)
                                                                          : btVector3(0, 0, 0));
-            record.rigid->activate(true);
+            state.world.Wake(*record.rigid);
         }
 }
 
@@ -168,6 +168,7 @@ void PhysicsSystem::AddBody(Rigidbody& body) {
         body.angularVelocity_ = Vector3(0.0f);
     }
     ++state.bodyCount;
+    ++state.bodiesVersion;
     parts.tracker.WatchBody(slot);
 
     // Colliders already registered below this object now belong to it, unless a nearer body holds them.
@@ -218,6 +219,7 @@ void PhysicsSystem::RemoveBody(Rigidbody& body) {
     state.bodies[slot] = BodyRecord{};
     state.freeBodies.push_back(slot);
     --state.bodyCount;
+    ++state.bodiesVersion;
     parts.assembly.FlushDirtyBodies();
 }
 
@@ -228,7 +230,16 @@ void PhysicsSystem::BodyChanged(Rigidbody& body) {
     parts.assembly.ApplyBodyState(body.physicsSlot_);
     BodyRecord& record = parts.state.bodies[body.physicsSlot_];
     parts.assembly.ApplyVelocity(record);
-    record.rigid->activate(true);
+    parts.state.world.Wake(*record.rigid);
+}
+
+void PhysicsSystem::ForceAdded(Rigidbody& body) {
+    if (body.physicsSystem_ != this)
+        return;
+    BodyRecord& record = internals_->state.bodies[body.physicsSlot_];
+    // The step's walk over the forces passes parked bodies by.
+    if (record.inWorld)
+        internals_->state.world.Unpark(*record.rigid);
 }
 
 Vector3 PhysicsSystem::CenterOfMassOf(const Rigidbody& body) {
@@ -249,7 +260,7 @@ bool PhysicsSystem::IsSleeping(const Rigidbody& body) const {
 
 void PhysicsSystem::WakeUp(Rigidbody& body) {
     if (body.physicsSystem_ == this)
-        internals_->state.bodies[body.physicsSlot_].rigid->activate(true);
+        internals_->state.world.Wake(*internals_->state.bodies[body.physicsSlot_].rigid);
 }
 
 // ---- stepping ----
@@ -294,9 +305,10 @@ void PhysicsSystem::FixedStep(float fixedDeltaTime) {
     physics::PhysicsState& state = parts.state;
     SweepForStep();
     parts.tracker.Sync();
-    for (BodyRecord& record : state.bodies) {
-        if (!record.body)
-            continue;
+    // A parked body has no force waiting (adding one puts it back) and keeps the velocity it had
+    // when parked.
+    for (int slot : state.SteppedBodies()) {
+        BodyRecord& record = state.bodies[slot];
         const Vector3 force = record.body->pendingForce_;
         if (!record.kinematic && record.inWorld && force != Vector3(0.0f)) {
             record.rigid->applyCentralForce(ToBullet(force));

@@ -73,6 +73,8 @@ public:
     void RemoveBody(Rigidbody& body);
     /// A body's flags, mass or velocity changed: apply before the next step or query.
     void BodyChanged(Rigidbody& body);
+    /// A force waits for the body's next step.
+    void ForceAdded(Rigidbody& body);
     /// A collider's trigger flag or shape values changed (applied at the next sync).
     void ColliderChanged(Collider& collider);
     /// The body a registered collider belongs to, or nullptr when it is static.
