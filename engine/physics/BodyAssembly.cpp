@@ -330,8 +330,7 @@ void BodyAssembly::ApplyBodyState(int body) {
     BodyRecord& record = state_.bodies[body];
     Rigidbody& component = *record.body;
     const float mass = component.EffectiveMass();
-    if (mass == record.mass && component.isKinematic == record.kinematic &&
-        component.useGravity == record.gravity && component.collisionDetectionMode == record.detection)
+    if (!BodyStateDiffers(record))
         return;
     const bool reAdd = component.isKinematic != record.kinematic;
     if (component.isKinematic && !record.kinematic) {

@@ -118,11 +118,6 @@ void ChangeTracker::Sync() {
     assembly_.FlushDirtyBodies();
 }
 
-bool ChangeTracker::FieldsDiffer(int colliderSlot) const {
-    const ColliderRecord& record = state_.colliders[colliderSlot];
-    return record.collider->isTrigger != record.trigger || !record.key.Matches(*record.collider);
-}
-
 void ChangeTracker::SyncCollider(int colliderSlot) {
     ColliderRecord& record = state_.colliders[colliderSlot];
     Collider& collider = *record.collider;

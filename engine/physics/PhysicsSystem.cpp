@@ -273,16 +273,19 @@ void PhysicsSystem::SweepForStep() {
     physics::PhysicsInternals& parts = *internals_;
     physics::PhysicsState& state = parts.state;
     parts.assembly.SettleAwaiting();
+    // The walks read every body and collider component, scattered over the heap: ask for the ones
+    // a few records ahead while comparing this one, so that a large scene does not wait on each.
+    constexpr std::size_t Ahead = 16;
     for (std::size_t i = 0; i < state.bodies.size(); ++i) {
+        if (i + Ahead < state.bodies.size())
+            if (const Rigidbody* later = state.bodies[i + Ahead].body)
+                __builtin_prefetch(later);
         Rigidbody* body = state.bodies[i].body;
         if (body && body->IsDestroyed())
             RemoveBody(*body);
-        else if (body)
+        else if (body && physics::BodyAssembly::BodyStateDiffers(state.bodies[i]))
             parts.assembly.ApplyBodyState(static_cast<int>(i));
     }
-    // The walk reads every collider component, scattered over the heap: ask for the ones a few
-    // records ahead while comparing this one, so that a large scene does not wait on each.
-    constexpr std::size_t Ahead = 8;
     for (std::size_t i = 0; i < state.colliders.size(); ++i) {
         if (i + Ahead < state.colliders.size())
             if (const Collider* later = state.colliders[i + Ahead].collider) {
