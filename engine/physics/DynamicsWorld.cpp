@@ -45,8 +45,8 @@ public:
         for (int i = 0; i < count; ++i) {
             auto* a = static_cast<btCollisionObject*>(pair[i].m_pProxy0->m_clientObject);
             auto* b = static_cast<btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
-            if (a && a->mergesSimulationIslands() && b && b->mergesSimulationIslands() && a->getIslandTag() >= 0 &&
-                b->getIslandTag() >= 0)
+            if (!RestingPair(pair[i]) && a && a->mergesSimulationIslands() && b && b->mergesSimulationIslands() &&
+                a->getIslandTag() >= 0 && b->getIslandTag() >= 0)
                 getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
         }
     }
@@ -60,6 +60,7 @@ DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* br
     btAlignedFree(m_islandManager);
     void* memory = btAlignedAlloc(sizeof(IslandManager), 16);
     m_islandManager = new (memory) IslandManager();
+    contacts_ = dynamic_cast<ContactDispatcher*>(dispatcher);
 }
 
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
@@ -215,6 +216,7 @@ void DynamicsWorld::ReturnUnparked() {
             more = true;
         }
     }
+    MarkRestingPairs();
     if (inStep_) {
         RebuildStepArrays(stepObjects_, stepBodies_, m_collisionObjects, m_nonStaticRigidBodies);
         stepArraysStale_ = true;
@@ -281,6 +283,18 @@ void DynamicsWorld::ParkSleepers() {
     }
     if (heldBack && parkingRetry_ == 0)
         parkingRetry_ = ParkingRetrySteps;
+    MarkRestingPairs();
+}
+
+void DynamicsWorld::MarkRestingPairs() {
+    btOverlappingPairCache* pairs = getPairCache();
+    const int count = pairs->getNumOverlappingPairs();
+    btBroadphasePair* pair = count ? pairs->getOverlappingPairArrayPtr() : nullptr;
+    for (int i = 0; i < count; ++i) {
+        const auto* a = static_cast<const btCollisionObject*>(pair[i].m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
+        pair[i].m_internalTmpValue = parkedCount_ > 0 && Resting(*a) && Resting(*b) ? RestingMark : 0;
+    }
 }
 
 void DynamicsWorld::RebuildStepArrays(const btCollisionObjectArray& objects,
@@ -334,6 +348,15 @@ void DynamicsWorld::calculateSimulationIslands() {
         ReturnUnparked();
     }
     btDiscreteDynamicsWorld::calculateSimulationIslands();
+}
+
+void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
+    // The islands are built here, from the manifolds; those between resting sides are passed by.
+    if (contacts_)
+        contacts_->BeginIslandView(*this);
+    btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+    if (contacts_)
+        contacts_->EndIslandView();
 }
 
 } // namespace bl::physics

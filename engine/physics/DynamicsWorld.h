@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/physics/ContactDispatcher.h"
+
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -39,6 +41,13 @@ public:
     /// Puts a parked body back in the step's walks (it stays asleep); nothing when not parked.
     void Unpark(btRigidBody& body);
     bool IsParked(const btCollisionObject& object) const;
+    /// Parked, or a static volume (in the broadphase only): it rests until something wakes it.
+    bool Resting(const btCollisionObject& object) const {
+        return object.getWorldArrayIndex() < 0 || IsParked(object);
+    }
+    /// Whether a broadphase pair is between two resting sides (marked when parking; the mark
+    /// goes when a side returns). Bullet leaves the pair's own spare value alone.
+    static bool RestingPair(const btBroadphasePair& pair) { return pair.m_internalTmpValue == RestingMark; }
     /// Asks for a look, before the next step, for sleeping bodies to park (a body fell asleep).
     void WantParking() { parkingWanted_ = true; }
     /// Counts changes to the parked set (a parking or a return).
@@ -53,8 +62,13 @@ protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     void saveKinematicState(btScalar timeStep) override;
     void calculateSimulationIslands() override;
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
 
 private:
+    static constexpr int RestingMark = 0x5245; // anything but Bullet's 0
+    /// Marks the pairs between two resting sides, and unmarks the others.
+    void MarkRestingPairs();
+
     /// Bullet's island manager, whose pairs walk skips parked bodies (their island tags are -1).
     class IslandManager;
 
@@ -89,6 +103,7 @@ private:
     /// and the candidate pairs found.
     std::vector<std::uint8_t> candidate_;
     std::vector<std::pair<int, int>> candidatePairs_;
+    ContactDispatcher* contacts_ = nullptr;
 };
 
 } // namespace bl::physics
