@@ -43,10 +43,12 @@ public:
         const int count = pairs->getNumOverlappingPairs();
         btBroadphasePair* pair = count ? pairs->getOverlappingPairArrayPtr() : nullptr;
         for (int i = 0; i < count; ++i) {
+            if (RestingPair(pair[i]))
+                continue;
             auto* a = static_cast<btCollisionObject*>(pair[i].m_pProxy0->m_clientObject);
             auto* b = static_cast<btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
-            if (!RestingPair(pair[i]) && a && a->mergesSimulationIslands() && b && b->mergesSimulationIslands() &&
-                a->getIslandTag() >= 0 && b->getIslandTag() >= 0)
+            if (a && a->mergesSimulationIslands() && b && b->mergesSimulationIslands() && a->getIslandTag() >= 0 &&
+                b->getIslandTag() >= 0)
                 getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
         }
     }

@@ -99,6 +99,7 @@ void PhysicsSystem::AddCollider(Collider& collider) {
     physics::PhysicsState& state = internals_->state;
     const int slot = TakeSlot(state.colliders, state.freeColliders);
     ColliderRecord& record = state.colliders[slot];
+    state.ForgetColliderSeen(slot);
     record.collider = &collider;
     record.transform = &collider.GetTransform();
     record.ref = &collider;
@@ -129,6 +130,7 @@ void PhysicsSystem::RemoveColliderAt(int slot, bool selfHears) {
         parts.assembly.FlushDirtyBodies();
         ColliderRecord& record = state.colliders[slot];
         record = ColliderRecord{};
+        state.ForgetColliderSeen(slot);
         state.freeColliders.push_back(slot);
         --state.colliderCount;
         self.physicsSystem_ = nullptr;
@@ -149,6 +151,7 @@ void PhysicsSystem::AddBody(Rigidbody& body) {
     const int slot = TakeSlot(state.bodies, state.freeBodies);
     BodyRecord& record = state.bodies[slot];
     record = BodyRecord{};
+    state.ForgetBodySeen(slot);
     record.body = &body;
     record.mass = body.EffectiveMass();
     record.kinematic = body.isKinematic;
@@ -217,6 +220,7 @@ void PhysicsSystem::RemoveBody(Rigidbody& body) {
         }
     }
     state.bodies[slot] = BodyRecord{};
+    state.ForgetBodySeen(slot);
     state.freeBodies.push_back(slot);
     --state.bodyCount;
     ++state.bodiesVersion;
@@ -275,28 +279,52 @@ void PhysicsSystem::SweepForStep() {
     parts.assembly.SettleAwaiting();
     // The walks read every body and collider component, scattered over the heap: ask for the ones
     // a few records ahead while comparing this one, so that a large scene does not wait on each.
+    // A component whose fields are as the last sweep saw them needs no look at its record: the
+    // record took the component's values when it was last synced, and nothing else changes it.
     constexpr std::size_t Ahead = 16;
+    state.bodiesSeen.resize(state.bodies.size());
     for (std::size_t i = 0; i < state.bodies.size(); ++i) {
         if (i + Ahead < state.bodies.size())
-            if (const Rigidbody* later = state.bodies[i + Ahead].body)
+            if (const Rigidbody* later = state.bodiesSeen[i + Ahead].body)
                 __builtin_prefetch(later);
+        physics::PhysicsState::BodySeen& seen = state.bodiesSeen[i];
+        if (const Rigidbody* known = seen.body)
+            if (!known->IsDestroyed() && known->mass == seen.mass && known->isKinematic == seen.kinematic &&
+                known->useGravity == seen.gravity && known->collisionDetectionMode == seen.detection)
+                continue;
         Rigidbody* body = state.bodies[i].body;
-        if (body && body->IsDestroyed())
+        if (body && body->IsDestroyed()) {
             RemoveBody(*body);
-        else if (body && physics::BodyAssembly::BodyStateDiffers(state.bodies[i]))
-            parts.assembly.ApplyBodyState(static_cast<int>(i));
+        } else if (body) {
+            if (physics::BodyAssembly::BodyStateDiffers(state.bodies[i]))
+                parts.assembly.ApplyBodyState(static_cast<int>(i));
+            state.bodiesSeen[i] = {body, body->mass, body->isKinematic, body->useGravity, body->collisionDetectionMode};
+        }
     }
+    state.collidersSeen.resize(state.colliders.size());
     for (std::size_t i = 0; i < state.colliders.size(); ++i) {
         if (i + Ahead < state.colliders.size())
-            if (const Collider* later = state.colliders[i + Ahead].collider) {
+            if (const BoxCollider* later = state.collidersSeen[i + Ahead].box) {
                 __builtin_prefetch(later);
                 __builtin_prefetch(reinterpret_cast<const char*>(later) + 64);
             }
+        physics::PhysicsState::ColliderSeen& seen = state.collidersSeen[i];
+        if (const BoxCollider* box = seen.box)
+            if (!box->IsDestroyed() && box->isTrigger == seen.trigger && box->ShapeVersion() == seen.version &&
+                box->center.x == seen.center.x && box->center.y == seen.center.y && box->center.z == seen.center.z &&
+                box->size.x == seen.size.x && box->size.y == seen.size.y && box->size.z == seen.size.z)
+                continue;
         Collider* collider = state.colliders[i].collider;
-        if (collider && collider->IsDestroyed())
+        if (collider && collider->IsDestroyed()) {
             RemoveColliderAt(static_cast<int>(i), ObjectStays(*collider));
-        else if (collider && parts.tracker.FieldsDiffer(static_cast<int>(i)))
-            parts.tracker.ColliderChanged(static_cast<int>(i));
+        } else if (collider) {
+            if (parts.tracker.FieldsDiffer(static_cast<int>(i)))
+                parts.tracker.ColliderChanged(static_cast<int>(i));
+            if (collider->Shape() == ColliderShape::Box) {
+                const auto& box = static_cast<const BoxCollider&>(*collider);
+                state.collidersSeen[i] = {&box, box.ShapeVersion(), box.isTrigger, box.center, box.size};
+            }
+        }
     }
     state.freshColliders.clear();
 }
