@@ -225,10 +225,22 @@ void DynamicsWorld::ReturnUnparked() {
     }
 }
 
+void DynamicsWorld::SetParkingEnabled(bool enabled) {
+    parkingEnabled_ = enabled;
+    parkingWanted_ = enabled;
+    if (enabled || parkedCount_ == 0)
+        return;
+    const btAlignedObjectArray<btRigidBody*>& bodies = inStep_ ? stepBodies_ : m_nonStaticRigidBodies;
+    for (int i = 0; i < bodies.size(); ++i)
+        if (parked_[i])
+            returning_.push_back(bodies[i]);
+    ReturnUnparked();
+}
+
 void DynamicsWorld::ParkSleepers() {
     if (parkingRetry_ > 0 && --parkingRetry_ == 0)
         parkingWanted_ = true;
-    if (!parkingWanted_)
+    if (!parkingWanted_ || !parkingEnabled_)
         return;
     parkingWanted_ = false;
     const int bodies = m_nonStaticRigidBodies.size();

@@ -48,6 +48,9 @@ public:
     /// Whether a broadphase pair is between two resting sides (marked when parking; the mark
     /// goes when a side returns). Bullet leaves the pair's own spare value alone.
     static bool RestingPair(const btBroadphasePair& pair) { return pair.m_internalTmpValue == RestingMark; }
+    /// Whether bodies may be parked (default true). Off, the parked ones return at once and every
+    /// step walks every body, with the same results.
+    void SetParkingEnabled(bool enabled);
     /// Asks for a look, before the next step, for sleeping bodies to park (a body fell asleep).
     void WantParking() { parkingWanted_ = true; }
     /// Counts changes to the parked set (a parking or a return).
@@ -90,6 +93,7 @@ private:
     int parkedCount_ = 0;
     std::uint64_t parkVersion_ = 0;
     bool parkingWanted_ = false;
+    bool parkingEnabled_ = true;
     /// Steps until the next look for bodies to park while some sleeping body could not be.
     int parkingRetry_ = 0;
     /// Parked bodies asked to return.

@@ -262,6 +262,14 @@ bool PhysicsSystem::IsSleeping(const Rigidbody& body) const {
     return record.inWorld && !record.kinematic && !record.rigid->isActive();
 }
 
+void PhysicsSystem::SetParking(bool enabled) {
+    internals_->state.world.SetParkingEnabled(enabled);
+}
+
+int PhysicsSystem::ParkedBodyCount() const {
+    return internals_->state.world.ParkedCount();
+}
+
 void PhysicsSystem::WakeUp(Rigidbody& body) {
     if (body.physicsSystem_ == this)
         internals_->state.world.Wake(*internals_->state.bodies[body.physicsSlot_].rigid);
