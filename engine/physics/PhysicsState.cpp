@@ -11,6 +11,7 @@ PhysicsState::PhysicsState(PhysicsSystem& world_) : owner(world_) {
     world.setForceUpdateAllAabbs(false);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     filter.world = &world;
+    pairCache.broadphase = &broadphase;
     world.setGravity(ToBullet(gravity));
     movedWatches.reserve(64);
     changedColliders.reserve(16);

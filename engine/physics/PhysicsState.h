@@ -5,6 +5,7 @@
 #include "engine/physics/ColliderRecord.h"
 #include "engine/physics/ContactDispatcher.h"
 #include "engine/physics/DynamicsWorld.h"
+#include "engine/physics/PairCache.h"
 #include "engine/physics/TransformWatch.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -30,7 +31,8 @@ public:
     PhysicsSystem& owner;
     btDefaultCollisionConfiguration configuration;
     ContactDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    PairCache pairCache;
+    btDbvtBroadphase broadphase{&pairCache};
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     BroadphaseFilter filter;
