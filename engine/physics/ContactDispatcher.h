@@ -36,6 +36,7 @@ public:
     /// sides (parked bodies or static volumes): the island builder only passes those by.
     void BeginIslandView(const DynamicsWorld& world);
     void EndIslandView() { islandView_ = false; }
+    /// Bullet's manifolds, or during the island view only those not between resting sides.
     int getNumManifolds() const override {
         return islandView_ ? static_cast<int>(restless_.size()) : btCollisionDispatcher::getNumManifolds();
     }

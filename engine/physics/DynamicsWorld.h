@@ -28,11 +28,14 @@ public:
     DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                   btCollisionConfiguration* configuration);
 
+    /// Bullet's step, after returning and parking bodies, over the bodies not parked.
     int stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) override;
+    /// As Bullet's, remembering the body's place among the moving bodies.
     void addRigidBody(btRigidBody* body) override;
     void addRigidBody(btRigidBody* body, int group, int mask) override;
     /// As Bullet's, without its linear search of the moving bodies (the body's place is kept).
     void removeRigidBody(btRigidBody* body) override;
+    /// As Bullet's; the step's arrays are refilled before the next step.
     void addCollisionObject(btCollisionObject* object, int group, int mask) override;
     void removeCollisionObject(btCollisionObject* object) override;
 

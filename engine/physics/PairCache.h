@@ -20,8 +20,10 @@ public:
     /// The broadphase whose trees hold the proxies (set before the first proxy is made).
     btDbvtBroadphase* broadphase = nullptr;
 
+    /// As Bullet's, counting the pairs of each proxy.
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
     void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override;
+    /// As Bullet's walks, in the time of the proxy's own pairs (see the class).
     void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
 
