@@ -80,14 +80,16 @@ AudioReverbPreset AudioSystem::ReverbPresetOf(const AudioSource& source) const {
 void AudioSystem::Add(AudioSource& source) {
     // A source knows its place: no search of the list for it.
     const int slot = source.audioSlot_;
-    if (slot >= 0 && slot < static_cast<int>(sources_.size()) && sources_[static_cast<std::size_t>(slot)] == &source)
+    if (slot >= 0 && slot < static_cast<int>(sources_.size()) &&
+        sources_[static_cast<std::size_t>(slot)] == &source)
         return;
     source.audioSlot_ = static_cast<int>(sources_.size());
     sources_.push_back(&source);
 }
 void AudioSystem::Remove(AudioSource& source) {
     const int slot = source.audioSlot_;
-    if (slot < 0 || slot >= static_cast<int>(sources_.size()) || sources_[static_cast<std::size_t>(slot)] != &source)
+    if (slot < 0 || slot >= static_cast<int>(sources_.size()) ||
+        sources_[static_cast<std::size_t>(slot)] != &source)
         return;
     sources_[static_cast<std::size_t>(slot)] = nullptr;
     source.audioSlot_ = -1;

@@ -42,8 +42,8 @@ void ContactDispatcher::releaseManifold(btPersistentManifold* manifold) {
     btCollisionDispatcher::releaseManifold(manifold);
 }
 
-void ContactDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& info,
-                                                  btDispatcher* dispatcher) {
+void ContactDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache,
+                                                  const btDispatcherInfo& info, btDispatcher* dispatcher) {
     if (info.m_deterministicOverlappingPairs) {
         btCollisionDispatcher::dispatchAllCollisionPairs(pairCache, info, dispatcher);
         return;

@@ -3,8 +3,8 @@
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <cstring>
-#include <vector>
 #include <new>
+#include <vector>
 
 namespace bl::physics {
 
@@ -47,15 +47,15 @@ public:
                 continue;
             auto* a = static_cast<btCollisionObject*>(pair[i].m_pProxy0->m_clientObject);
             auto* b = static_cast<btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
-            if (a && a->mergesSimulationIslands() && b && b->mergesSimulationIslands() && a->getIslandTag() >= 0 &&
-                b->getIslandTag() >= 0)
+            if (a && a->mergesSimulationIslands() && b && b->mergesSimulationIslands() &&
+                a->getIslandTag() >= 0 && b->getIslandTag() >= 0)
                 getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
         }
     }
 };
 
-DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
-                             btCollisionConfiguration* configuration)
+DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                             btConstraintSolver* solver, btCollisionConfiguration* configuration)
     : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
     // The base made its own island manager; this one replaces it (the base still frees it).
     m_islandManager->~btSimulationIslandManager();
@@ -248,8 +248,8 @@ void DynamicsWorld::ParkSleepers() {
     int candidates = 0;
     for (int i = 0; i < bodies; ++i) {
         const btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (!parked_[i] && !body->isStaticOrKinematicObject() && body->getActivationState() == ISLAND_SLEEPING &&
-            body->getBroadphaseHandle()) {
+        if (!parked_[i] && !body->isStaticOrKinematicObject() &&
+            body->getActivationState() == ISLAND_SLEEPING && body->getBroadphaseHandle()) {
             candidate_[i] = 1;
             ++candidates;
         }

@@ -86,8 +86,10 @@ private:
     /// Puts back what was asked for, and every parked body paired with one put back.
     void ReturnUnparked();
     /// Refills the walks' arrays (Bullet's, less the parked bodies, in Bullet's order).
-    void RebuildStepArrays(const btCollisionObjectArray& objects, const btAlignedObjectArray<btRigidBody*>& bodies,
-                           btCollisionObjectArray& outObjects, btAlignedObjectArray<btRigidBody*>& outBodies) const;
+    void RebuildStepArrays(const btCollisionObjectArray& objects,
+                           const btAlignedObjectArray<btRigidBody*>& bodies,
+                           btCollisionObjectArray& outObjects,
+                           btAlignedObjectArray<btRigidBody*>& outBodies) const;
     /// Exchanges the world's arrays with the step's (the whole arrays outside a step).
     void SwapStepArrays();
 

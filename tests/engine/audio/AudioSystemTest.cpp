@@ -45,7 +45,8 @@ TEST(AudioSystem, SourcesStayInTheOrderTheyBecameLiveAcrossRemovals) {
     auto order = [&] {
         std::vector<int> out;
         for (const AudioSource* source : audio.Sources())
-            out.push_back(static_cast<int>(std::find(sources.begin(), sources.end(), source) - sources.begin()));
+            out.push_back(
+                static_cast<int>(std::find(sources.begin(), sources.end(), source) - sources.begin()));
         return out;
     };
     sources[1]->SetEnabled(false);

@@ -35,7 +35,8 @@ struct RestingRoom {
         plinth = &t.Create("Plinth", {1.5f, 0.2f, 0}).AddComponent<BoxCollider>();
         plinth->size = {0.4f, 0.4f, 0.4f};
         for (int level = 0; level < 3; ++level)
-            stackTop = &Box("Stack " + std::to_string(level), {0, 0.1f + 0.2f * static_cast<float>(level), 0});
+            stackTop =
+                &Box("Stack " + std::to_string(level), {0, 0.1f + 0.2f * static_cast<float>(level), 0});
         stackMiddle = bodies[1];
         perched = &Box("Perched", {1.5f, 0.5f, 0});
         GameObject& ballObject = t.Create("Ball", {-2, 0.1f, 0});
@@ -66,33 +67,47 @@ struct Disturbance {
     std::function<void(RestingRoom&)> start;
     /// Done before each frame after it (may be empty).
     std::function<void(RestingRoom&, int frame)> perFrame;
-    Rigidbody* RestingRoom::* moved;
+    Rigidbody* RestingRoom::*moved;
 };
 
 TEST(DynamicsWorld, ParkedBodiesStepExactlyAsUnparkedOnesAndWakeWhenDisturbed) {
     const Disturbance cases[] = {
-        {"a ball thrown at the stack", [](RestingRoom& r) { r.ball->SetLinearVelocity({8, 1, 0}); }, nullptr,
-         &RestingRoom::stackTop},
+        {"a ball thrown at the stack",
+         [](RestingRoom& r) {
+             r.ball->SetLinearVelocity({8, 1, 0});
+         },
+         nullptr, &RestingRoom::stackTop},
         {"the plinth under a box goes", [](RestingRoom& r) { r.plinth->SetEnabled(false); }, nullptr,
          &RestingRoom::perched},
-        {"a force on a box", [](RestingRoom& r) { r.perched->AddForce({40, 10, 0}); }, nullptr, &RestingRoom::perched},
+        {"a force on a box",
+         [](RestingRoom& r) {
+             r.perched->AddForce({40, 10, 0});
+         },
+         nullptr, &RestingRoom::perched},
         {"a kinematic hand sweeps through the stack", nullptr,
          [](RestingRoom& r, int frame) {
              r.hand->GetTransform().SetPosition({3.0f - 0.05f * static_cast<float>(frame), 0.45f, 0});
          },
          &RestingRoom::stackTop},
-        {"a plain write makes the stack's middle weightless and light", [](RestingRoom& r) {
+        {"a plain write makes the stack's middle weightless and light",
+         [](RestingRoom& r) {
              r.stackMiddle->useGravity = false;
              r.stackMiddle->mass = 0.01f;
              r.stackTop->AddForce({0, 400, 0});
-         }, nullptr, &RestingRoom::stackTop},
-        {"the stack's bottom is pulled out", [](RestingRoom& r) { r.bodies[0]->SetLinearVelocity({3, 0, 0}); }, nullptr,
-         &RestingRoom::stackTop},
+         },
+         nullptr, &RestingRoom::stackTop},
+        {"the stack's bottom is pulled out",
+         [](RestingRoom& r) {
+             r.bodies[0]->SetLinearVelocity({3, 0, 0});
+         },
+         nullptr, &RestingRoom::stackTop},
         // Removing a body wakes nothing (as Bullet's removal): the rest stays parked and as it was.
-        {"the stack's middle is destroyed", [](RestingRoom& r) {
+        {"the stack's middle is destroyed",
+         [](RestingRoom& r) {
              r.t.world().Destroy(&r.stackMiddle->GetGameObject());
              std::erase(r.bodies, r.stackMiddle);
-         }, nullptr, nullptr},
+         },
+         nullptr, nullptr},
     };
     for (const Disturbance& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,8 +134,10 @@ TEST(DynamicsWorld, ParkedBodiesStepExactlyAsUnparkedOnesAndWakeWhenDisturbed) {
             for (std::size_t i = 0; i < parked.bodies.size(); ++i) {
                 const Transform& a = parked.bodies[i]->GetTransform();
                 const Transform& b = plain.bodies[i]->GetTransform();
-                ASSERT_EQ(a.Position(), b.Position()) << parked.bodies[i]->ObjectName() << " at frame " << frame;
-                ASSERT_EQ(a.Rotation(), b.Rotation()) << parked.bodies[i]->ObjectName() << " at frame " << frame;
+                ASSERT_EQ(a.Position(), b.Position())
+                    << parked.bodies[i]->ObjectName() << " at frame " << frame;
+                ASSERT_EQ(a.Rotation(), b.Rotation())
+                    << parked.bodies[i]->ObjectName() << " at frame " << frame;
                 ASSERT_EQ(parked.bodies[i]->IsSleeping(), plain.bodies[i]->IsSleeping());
             }
         }

@@ -55,7 +55,8 @@ struct TwinBroadphases {
             if (a)
                 for (auto& [c, d] : proxies)
                     if (c && a != c)
-                        ASSERT_EQ(cache.findPair(a, c) != nullptr, plain.getOverlappingPairCache()->findPair(b, d) != nullptr);
+                        ASSERT_EQ(cache.findPair(a, c) != nullptr,
+                                  plain.getOverlappingPairCache()->findPair(b, d) != nullptr);
     }
 };
 
