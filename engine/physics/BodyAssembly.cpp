@@ -225,6 +225,8 @@ void BodyAssembly::Attach(int colliderSlot, int body) {
     record.child = -1;
     record.trigger = record.collider->isTrigger;
     record.key = ShapeKey::Of(*record.collider);
+    // The sweep's last look at the fields may now differ from the record: it looks again.
+    state_.ForgetColliderSeen(colliderSlot);
     record.builtScale = ReadPose(record);
     if (record.shape)
         state_.retired.push_back(std::move(record.shape));
@@ -262,6 +264,7 @@ bool BodyAssembly::AwaitBody(int colliderSlot) {
         return false;
     record.key = ShapeKey::Of(*record.collider);
     record.trigger = record.collider->isTrigger;
+    state_.ForgetColliderSeen(colliderSlot);
     record.builtScale = ReadPose(record);
     if (record.shape)
         state_.retired.push_back(std::move(record.shape));
@@ -337,6 +340,7 @@ void BodyAssembly::ApplyBodyState(int body) {
         component.linearVelocity_ = Vector3(0.0f);
         component.angularVelocity_ = Vector3(0.0f);
     }
+    state_.ForgetBodySeen(body);
     record.mass = mass;
     record.kinematic = component.isKinematic;
     record.gravity = component.useGravity;

@@ -140,6 +140,7 @@ void ChangeTracker::SyncCollider(int colliderSlot) {
     const Vector3 scale = assembly_.ReadPose(record);
     if (!sameShape || scale != record.builtScale) {
         record.key = ShapeKey::Of(collider);
+        state_.ForgetColliderSeen(colliderSlot);
         record.builtScale = scale;
         state_.retired.push_back(std::move(record.shape));
         record.shape = BulletShape::Build(collider, record.geometry);
