@@ -8,6 +8,9 @@
 //
 // BM_InteractableSceneLoad/N: loading that scene (reading, building and enabling every
 // component); "us_per_interactable" should stay flat (and under 25) from 10 to 10,000.
+//
+// BM_InteractableSceneUnload/N: unloading it again (loading the empty scene), once its items
+// have settled and fallen asleep; "us_per_interactable" should stay flat from 1,000 to 30,000.
 #include "bench/FrameMeasure.h"
 #include "engine/core/SceneFile.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -129,6 +132,37 @@ BENCHMARK(BM_InteractableSceneLoad)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_InteractableSceneUnload(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    ItemScenes scenes(count);
+    World world{GamePlugins()};
+    InstallSceneFiles(world, scenes.root.string());
+    double total = 0;
+    for (auto _ : state) {
+        std::string error;
+        if (!world.Scenes().LoadSceneNow("Items", &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        // As a player leaves a room: its things at rest.
+        world.StepFrames(180, FrameTime);
+        const auto start = Clock::now();
+        world.Scenes().LoadSceneNow("Empty");
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    state.counters["us_per_interactable"] =
+        total * 1e6 / static_cast<double>(state.iterations()) / static_cast<double>(count);
+}
+BENCHMARK(BM_InteractableSceneUnload)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

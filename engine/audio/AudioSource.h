@@ -95,11 +95,14 @@ public:
     static void Reflect(TypeBuilder<AudioSource>& type);
 
 private:
+    friend class AudioSystem;
     bool CanStart(const char* operation) const;
 
     AudioVoice main_;
     std::vector<AudioVoice> oneShots_;
     AudioSystem* audioSystem_ = nullptr;
+    /// Its place in the audio system's list while live there (see AudioSystem::Add).
+    int audioSlot_ = -1;
     bool playing_ = false;
     bool paused_ = false;
     /// SetTime ran while stopped: the next Play starts there.

@@ -78,10 +78,32 @@ AudioReverbPreset AudioSystem::ReverbPresetOf(const AudioSource& source) const {
 }
 
 void AudioSystem::Add(AudioSource& source) {
-    AddOnce(sources_, source);
+    // A source knows its place: no search of the list for it.
+    const int slot = source.audioSlot_;
+    if (slot >= 0 && slot < static_cast<int>(sources_.size()) &&
+        sources_[static_cast<std::size_t>(slot)] == &source)
+        return;
+    source.audioSlot_ = static_cast<int>(sources_.size());
+    sources_.push_back(&source);
 }
 void AudioSystem::Remove(AudioSource& source) {
-    std::erase(sources_, &source);
+    const int slot = source.audioSlot_;
+    if (slot < 0 || slot >= static_cast<int>(sources_.size()) ||
+        sources_[static_cast<std::size_t>(slot)] != &source)
+        return;
+    sources_[static_cast<std::size_t>(slot)] = nullptr;
+    source.audioSlot_ = -1;
+    ++sourceHoles_;
+}
+void AudioSystem::CloseSourceHoles() const {
+    std::size_t kept = 0;
+    for (AudioSource* source : sources_)
+        if (source) {
+            source->audioSlot_ = static_cast<int>(kept);
+            sources_[kept++] = source;
+        }
+    sources_.resize(kept);
+    sourceHoles_ = 0;
 }
 void AudioSystem::Add(AudioListener& listener) {
     std::erase(listeners_, &listener);
@@ -123,7 +145,7 @@ void AudioSystem::Present() {
 
 void AudioSystem::Advance(float deltaTime) {
     // Advancing only changes play state; no source leaves the list meanwhile.
-    for (AudioSource* source : sources_)
+    for (AudioSource* source : Sources())
         source->Advance(deltaTime);
     if (deltaTime <= 0.0f)
         return;

@@ -72,7 +72,11 @@ public:
     /// The heard listener: the live one that became live last, or nullptr.
     AudioListener* Listener() const { return listeners_.empty() ? nullptr : listeners_.back(); }
     /// Live sources in the order they became live.
-    const std::vector<AudioSource*>& Sources() const { return sources_; }
+    const std::vector<AudioSource*>& Sources() const {
+        if (sourceHoles_ > 0)
+            CloseSourceHoles();
+        return sources_;
+    }
     /// The reverb a source is heard with: the first live filter on its own object (Off when there
     /// is none).
     AudioReverbPreset ReverbPresetOf(const AudioSource& source) const;
@@ -100,7 +104,13 @@ private:
     // Declared first so that it outlives the device, whose streams it fills.
     std::unique_ptr<AudioDecodeWorker> worker_;
     std::unique_ptr<AudioDevice> device_;
-    std::vector<AudioSource*> sources_;
+    /// Closes the places left by removed sources, keeping the order (see Remove).
+    void CloseSourceHoles() const;
+
+    /// A removed source leaves an empty place, closed before the list is next read, so that a
+    /// scene's many sources leave in time linear in their number.
+    mutable std::vector<AudioSource*> sources_;
+    mutable int sourceHoles_ = 0;
     std::vector<AudioListener*> listeners_;
     std::vector<AudioReverbFilter*> filters_;
     std::vector<FadingVoice> fading_;

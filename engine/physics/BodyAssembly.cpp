@@ -225,6 +225,8 @@ void BodyAssembly::Attach(int colliderSlot, int body) {
     record.child = -1;
     record.trigger = record.collider->isTrigger;
     record.key = ShapeKey::Of(*record.collider);
+    // The sweep's last look at the fields may now differ from the record: it looks again.
+    state_.ForgetColliderSeen(colliderSlot);
     record.builtScale = ReadPose(record);
     if (record.shape)
         state_.retired.push_back(std::move(record.shape));
@@ -262,6 +264,7 @@ bool BodyAssembly::AwaitBody(int colliderSlot) {
         return false;
     record.key = ShapeKey::Of(*record.collider);
     record.trigger = record.collider->isTrigger;
+    state_.ForgetColliderSeen(colliderSlot);
     record.builtScale = ReadPose(record);
     if (record.shape)
         state_.retired.push_back(std::move(record.shape));
@@ -330,14 +333,14 @@ void BodyAssembly::ApplyBodyState(int body) {
     BodyRecord& record = state_.bodies[body];
     Rigidbody& component = *record.body;
     const float mass = component.EffectiveMass();
-    if (mass == record.mass && component.isKinematic == record.kinematic &&
-        component.useGravity == record.gravity && component.collisionDetectionMode == record.detection)
+    if (!BodyStateDiffers(record))
         return;
     const bool reAdd = component.isKinematic != record.kinematic;
     if (component.isKinematic && !record.kinematic) {
         component.linearVelocity_ = Vector3(0.0f);
         component.angularVelocity_ = Vector3(0.0f);
     }
+    state_.ForgetBodySeen(body);
     record.mass = mass;
     record.kinematic = component.isKinematic;
     record.gravity = component.useGravity;
@@ -351,7 +354,7 @@ void BodyAssembly::ApplyBodyState(int body) {
         ConfigureRigid(record);
         ApplyVelocity(record);
     }
-    record.rigid->activate(true);
+    state_.world.Wake(*record.rigid);
 }
 
 void BodyAssembly::ApplyVelocity(BodyRecord& record) {
@@ -379,7 +382,7 @@ void BodyAssembly::WakeBodiesTouching(const btVector3& min, const btVector3& max
         btVector3 lo, hi;
         record.rigid->getAabb(lo, hi);
         if (TestAabbAgainstAabb2(lo, hi, min, max))
-            record.rigid->activate(true);
+            state_.world.Wake(*record.rigid);
         return true;
     });
 }

@@ -52,6 +52,12 @@ public:
 
     /// Applies the component's mass, kinematic, gravity and detection values when they changed.
     void ApplyBodyState(int body);
+    /// Whether the component's mass, kinematic, gravity or detection value differs from the body's.
+    static bool BodyStateDiffers(const BodyRecord& record) {
+        const Rigidbody& component = *record.body;
+        return component.EffectiveMass() != record.mass || component.isKinematic != record.kinematic ||
+               component.useGravity != record.gravity || component.collisionDetectionMode != record.detection;
+    }
     /// Gives a dynamic body the component's velocities.
     void ApplyVelocity(BodyRecord& record);
     /// Wakes the sleeping bodies whose bounds touch the box (a static volume moved or went).

@@ -1,5 +1,7 @@
 #include "engine/physics/BroadphaseFilter.h"
 
+#include "engine/physics/DynamicsWorld.h"
+
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 
 namespace bl::physics {
@@ -15,9 +17,11 @@ bool BroadphaseFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroa
     const auto* o1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
     if (o0->getUserIndex2() >= 0 && o0->getUserIndex2() == o1->getUserIndex2())
         return false;
-    if ((g0 | g1) & TriggerGroup)
-        return true;
-    return ((g0 | g1) & DynamicGroup) != 0;
+    if (!((g0 | g1) & TriggerGroup) && !((g0 | g1) & DynamicGroup))
+        return false;
+    if (world)
+        world->PairMade(*o0, *o1);
+    return true;
 }
 
 } // namespace bl::physics

@@ -3,6 +3,8 @@
 
 namespace bl::physics {
 
+class DynamicsWorld;
+
 /// Broadphase groups. A pair is tested when at least one side belongs to a body; solid pairs also
 /// need a dynamic side, since nothing else responds to contact.
 constexpr int StaticGroup = 1;
@@ -16,6 +18,8 @@ constexpr int NoContactGroup = 16;
 /// body (same user index 2) never meet.
 class BroadphaseFilter : public btOverlapFilterCallback {
 public:
+    /// Told of every pair made, so that a parked body paired with a stepped one is put back.
+    DynamicsWorld* world = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
 };
 

@@ -118,11 +118,6 @@ void ChangeTracker::Sync() {
     assembly_.FlushDirtyBodies();
 }
 
-bool ChangeTracker::FieldsDiffer(int colliderSlot) const {
-    const ColliderRecord& record = state_.colliders[colliderSlot];
-    return record.collider->isTrigger != record.trigger || !record.key.Matches(*record.collider);
-}
-
 void ChangeTracker::SyncCollider(int colliderSlot) {
     ColliderRecord& record = state_.colliders[colliderSlot];
     Collider& collider = *record.collider;
@@ -145,6 +140,7 @@ void ChangeTracker::SyncCollider(int colliderSlot) {
     const Vector3 scale = assembly_.ReadPose(record);
     if (!sameShape || scale != record.builtScale) {
         record.key = ShapeKey::Of(collider);
+        state_.ForgetColliderSeen(colliderSlot);
         record.builtScale = scale;
         state_.retired.push_back(std::move(record.shape));
         record.shape = BulletShape::Build(collider, record.geometry);
@@ -201,19 +197,22 @@ void ChangeTracker::SyncBody(int body) {
         record.rigid->setInterpolationWorldTransform(frame);
     if (record.inWorld) {
         state_.world.updateSingleAabb(record.rigid.get());
-        record.rigid->activate(true);
+        state_.world.Wake(*record.rigid);
     }
 }
 
 void ChangeTracker::WriteBack() {
-    for (BodyRecord& record : state_.bodies) {
-        if (!record.body || record.kinematic || !record.inWorld)
+    // Parked bodies sleep and were asleep at the last write-back already.
+    for (int slot : state_.SteppedBodies()) {
+        BodyRecord& record = state_.bodies[slot];
+        if (record.kinematic || !record.inWorld)
             continue;
         if (!record.rigid->isActive()) {
             // Bullet stopped it when it fell asleep; the component says so once, and its
-            // object stays where it is.
+            // object stays where it is. Asleep, it may be parked before the next step.
             if (!record.asleep) {
                 record.asleep = true;
+                state_.world.WantParking();
                 record.body->linearVelocity_ = Vector3(0.0f);
                 record.body->angularVelocity_ = Vector3(0.0f);
             }

@@ -32,7 +32,10 @@ public:
     /// must be rebuilt.
     void Sync();
     /// Whether a collider's fields differ from those it was built with (plain field writes).
-    bool FieldsDiffer(int colliderSlot) const;
+    bool FieldsDiffer(int colliderSlot) const {
+        const ColliderRecord& record = state_.colliders[colliderSlot];
+        return record.collider->isTrigger != record.trigger || !record.key.Matches(*record.collider);
+    }
     /// Brings one collider's role, shape and pose up to date with its object.
     void SyncCollider(int colliderSlot);
     /// After a step: moves the objects of the dynamic bodies that moved (awake ones) and reads

@@ -1,5 +1,7 @@
 #include "engine/physics/ContactDispatcher.h"
 
+#include "engine/physics/DynamicsWorld.h"
+
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@ ContactDispatcher::ContactDispatcher(btCollisionConfiguration* configuration)
 btPersistentManifold* ContactDispatcher::getNewManifold(const btCollisionObject* body0,
                                                         const btCollisionObject* body1) {
     btPersistentManifold* manifold = btCollisionDispatcher::getNewManifold(body0, body1);
+    ++manifoldChanges_;
     entries_.emplace_back();
     // A new manifold is read whoever made it: the step's continuous sweeps fill some of their own.
     MarkTouched(manifold);
@@ -26,6 +29,7 @@ btPersistentManifold* ContactDispatcher::getNewManifold(const btCollisionObject*
 
 void ContactDispatcher::releaseManifold(btPersistentManifold* manifold) {
     const int index = manifold->m_index1a;
+    ++manifoldChanges_;
     Entry& entry = entries_[index];
     for (std::uint64_t key : entry.keys)
         if (key)
@@ -36,6 +40,38 @@ void ContactDispatcher::releaseManifold(btPersistentManifold* manifold) {
     entries_[index] = entries_.back();
     entries_.pop_back();
     btCollisionDispatcher::releaseManifold(manifold);
+}
+
+void ContactDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache,
+                                                  const btDispatcherInfo& info, btDispatcher* dispatcher) {
+    if (info.m_deterministicOverlappingPairs) {
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairCache, info, dispatcher);
+        return;
+    }
+    // As Bullet's own walk (the near callback makes or drops no pair), in the same order.
+    btNearCallback callback = getNearCallback();
+    btBroadphasePairArray& pairs = pairCache->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i)
+        if (!DynamicsWorld::RestingPair(pairs[i]))
+            callback(pairs[i], *this, info);
+}
+
+void ContactDispatcher::BeginIslandView(const DynamicsWorld& world) {
+    islandView_ = false;
+    if (world.ParkedCount() == 0)
+        return;
+    if (viewManifoldChanges_ != manifoldChanges_ || viewParkVersion_ != world.ParkVersion()) {
+        viewManifoldChanges_ = manifoldChanges_;
+        viewParkVersion_ = world.ParkVersion();
+        restless_.clear();
+        const int count = btCollisionDispatcher::getNumManifolds();
+        for (int i = 0; i < count; ++i) {
+            btPersistentManifold* manifold = btCollisionDispatcher::getManifoldByIndexInternal(i);
+            if (!world.Resting(*manifold->getBody0()) || !world.Resting(*manifold->getBody1()))
+                restless_.push_back(manifold);
+        }
+    }
+    islandView_ = true;
 }
 
 void ContactDispatcher::MarkTouched(btPersistentManifold* manifold) {

@@ -10,6 +10,8 @@ PhysicsState::PhysicsState(PhysicsSystem& world_) : owner(world_) {
     // Static volumes sleep and are moved by the sync, which updates their bounds itself.
     world.setForceUpdateAllAabbs(false);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    filter.world = &world;
+    pairCache.broadphase = &broadphase;
     world.setGravity(ToBullet(gravity));
     movedWatches.reserve(64);
     changedColliders.reserve(16);
@@ -62,6 +64,20 @@ PhysicsState::~PhysicsState() {
     for (TransformWatch& watch : watches)
         if (watch.transform)
             watch.transform->SetChangeListener(nullptr);
+}
+
+const std::vector<int>& PhysicsState::SteppedBodies() {
+    if (steppedBodiesVersion_ == bodiesVersion && steppedParkVersion_ == world.ParkVersion())
+        return steppedBodies_;
+    steppedBodiesVersion_ = bodiesVersion;
+    steppedParkVersion_ = world.ParkVersion();
+    steppedBodies_.clear();
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const BodyRecord& record = bodies[i];
+        if (record.body && !(record.inWorld && world.IsParked(*record.rigid)))
+            steppedBodies_.push_back(static_cast<int>(i));
+    }
+    return steppedBodies_;
 }
 
 bool PhysicsState::Registered(const Collider* collider, int slot) const {

@@ -1,9 +1,11 @@
 #pragma once
 #include "engine/physics/BodyRecord.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/BroadphaseFilter.h"
 #include "engine/physics/ColliderRecord.h"
 #include "engine/physics/ContactDispatcher.h"
 #include "engine/physics/DynamicsWorld.h"
+#include "engine/physics/PairCache.h"
 #include "engine/physics/TransformWatch.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -29,7 +31,8 @@ public:
     PhysicsSystem& owner;
     btDefaultCollisionConfiguration configuration;
     ContactDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    PairCache pairCache;
+    btDbvtBroadphase broadphase{&pairCache};
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     BroadphaseFilter filter;
@@ -79,6 +82,49 @@ public:
     };
     /// The candidates of the fan query, kept for the same reason.
     std::vector<FanCandidate> fanCandidates;
+
+private:
+    std::vector<int> steppedBodies_;
+    std::uint64_t steppedBodiesVersion_ = ~std::uint64_t{0};
+    std::uint64_t steppedParkVersion_ = ~std::uint64_t{0};
+
+public:
+
+    /// What the once-a-step comparison of the fields last saw of each body and collider (same
+    /// slots as the records; an empty entry sends it to the record): a component whose fields
+    /// are as they were then is passed by without reading its record, a few lines of a large one.
+    struct BodySeen {
+        const Rigidbody* body = nullptr;
+        float mass = 0.0f;
+        bool kinematic = false;
+        bool gravity = false;
+        CollisionDetectionMode detection = CollisionDetectionMode::Discrete;
+    };
+    struct ColliderSeen {
+        /// A box collider (the only kind compared here; the others always go to the record).
+        const BoxCollider* box = nullptr;
+        std::uint32_t version = 0;
+        bool trigger = false;
+        Vector3 center{0.0f};
+        Vector3 size{0.0f};
+    };
+    std::vector<BodySeen> bodiesSeen;
+    std::vector<ColliderSeen> collidersSeen;
+    /// Empties the entries of a slot that changes hands.
+    void ForgetBodySeen(int slot) {
+        if (slot < static_cast<int>(bodiesSeen.size()))
+            bodiesSeen[static_cast<std::size_t>(slot)] = BodySeen{};
+    }
+    void ForgetColliderSeen(int slot) {
+        if (slot < static_cast<int>(collidersSeen.size()))
+            collidersSeen[static_cast<std::size_t>(slot)] = ColliderSeen{};
+    }
+
+    /// Slots of the registered bodies, ascending, less those the world has parked (see
+    /// DynamicsWorld): the per-step walks over the bodies need only these.
+    const std::vector<int>& SteppedBodies();
+    /// Counts registrations and removals of bodies.
+    std::uint64_t bodiesVersion = 0;
 
     /// Puts a static volume's object into the broadphase only (see the definition).
     void AddStatic(btCollisionObject& object, int group);

@@ -81,7 +81,7 @@ void PhysicsSystem::SetGravity(const Vector3& gravity) {
         if (record.body) {
             record.rigid->setGravity(record.gravity && !record.kinematic ? ToBullet(gravity)
                                                                          : btVector3(0, 0, 0));
-            record.rigid->activate(true);
+            state.world.Wake(*record.rigid);
         }
 }
 
@@ -99,6 +99,7 @@ void PhysicsSystem::AddCollider(Collider& collider) {
     physics::PhysicsState& state = internals_->state;
     const int slot = TakeSlot(state.colliders, state.freeColliders);
     ColliderRecord& record = state.colliders[slot];
+    state.ForgetColliderSeen(slot);
     record.collider = &collider;
     record.transform = &collider.GetTransform();
     record.ref = &collider;
@@ -129,6 +130,7 @@ void PhysicsSystem::RemoveColliderAt(int slot, bool selfHears) {
         parts.assembly.FlushDirtyBodies();
         ColliderRecord& record = state.colliders[slot];
         record = ColliderRecord{};
+        state.ForgetColliderSeen(slot);
         state.freeColliders.push_back(slot);
         --state.colliderCount;
         self.physicsSystem_ = nullptr;
@@ -149,6 +151,7 @@ void PhysicsSystem::AddBody(Rigidbody& body) {
     const int slot = TakeSlot(state.bodies, state.freeBodies);
     BodyRecord& record = state.bodies[slot];
     record = BodyRecord{};
+    state.ForgetBodySeen(slot);
     record.body = &body;
     record.mass = body.EffectiveMass();
     record.kinematic = body.isKinematic;
@@ -168,6 +171,7 @@ void PhysicsSystem::AddBody(Rigidbody& body) {
         body.angularVelocity_ = Vector3(0.0f);
     }
     ++state.bodyCount;
+    ++state.bodiesVersion;
     parts.tracker.WatchBody(slot);
 
     // Colliders already registered below this object now belong to it, unless a nearer body holds them.
@@ -216,8 +220,10 @@ void PhysicsSystem::RemoveBody(Rigidbody& body) {
         }
     }
     state.bodies[slot] = BodyRecord{};
+    state.ForgetBodySeen(slot);
     state.freeBodies.push_back(slot);
     --state.bodyCount;
+    ++state.bodiesVersion;
     parts.assembly.FlushDirtyBodies();
 }
 
@@ -228,7 +234,16 @@ void PhysicsSystem::BodyChanged(Rigidbody& body) {
     parts.assembly.ApplyBodyState(body.physicsSlot_);
     BodyRecord& record = parts.state.bodies[body.physicsSlot_];
     parts.assembly.ApplyVelocity(record);
-    record.rigid->activate(true);
+    parts.state.world.Wake(*record.rigid);
+}
+
+void PhysicsSystem::ForceAdded(Rigidbody& body) {
+    if (body.physicsSystem_ != this)
+        return;
+    BodyRecord& record = internals_->state.bodies[body.physicsSlot_];
+    // The step's walk over the forces passes parked bodies by.
+    if (record.inWorld)
+        internals_->state.world.Unpark(*record.rigid);
 }
 
 Vector3 PhysicsSystem::CenterOfMassOf(const Rigidbody& body) {
@@ -247,9 +262,17 @@ bool PhysicsSystem::IsSleeping(const Rigidbody& body) const {
     return record.inWorld && !record.kinematic && !record.rigid->isActive();
 }
 
+void PhysicsSystem::SetParking(bool enabled) {
+    internals_->state.world.SetParkingEnabled(enabled);
+}
+
+int PhysicsSystem::ParkedBodyCount() const {
+    return internals_->state.world.ParkedCount();
+}
+
 void PhysicsSystem::WakeUp(Rigidbody& body) {
     if (body.physicsSystem_ == this)
-        internals_->state.bodies[body.physicsSlot_].rigid->activate(true);
+        internals_->state.world.Wake(*internals_->state.bodies[body.physicsSlot_].rigid);
 }
 
 // ---- stepping ----
@@ -262,27 +285,54 @@ void PhysicsSystem::SweepForStep() {
     physics::PhysicsInternals& parts = *internals_;
     physics::PhysicsState& state = parts.state;
     parts.assembly.SettleAwaiting();
+    // The walks read every body and collider component, scattered over the heap: ask for the ones
+    // a few records ahead while comparing this one, so that a large scene does not wait on each.
+    // A component whose fields are as the last sweep saw them needs no look at its record: the
+    // record took the component's values when it was last synced, and nothing else changes it.
+    constexpr std::size_t Ahead = 16;
+    state.bodiesSeen.resize(state.bodies.size());
     for (std::size_t i = 0; i < state.bodies.size(); ++i) {
+        if (i + Ahead < state.bodies.size())
+            if (const Rigidbody* later = state.bodiesSeen[i + Ahead].body)
+                __builtin_prefetch(later);
+        physics::PhysicsState::BodySeen& seen = state.bodiesSeen[i];
+        if (const Rigidbody* known = seen.body)
+            if (!known->IsDestroyed() && known->mass == seen.mass && known->isKinematic == seen.kinematic &&
+                known->useGravity == seen.gravity && known->collisionDetectionMode == seen.detection)
+                continue;
         Rigidbody* body = state.bodies[i].body;
-        if (body && body->IsDestroyed())
+        if (body && body->IsDestroyed()) {
             RemoveBody(*body);
-        else if (body)
-            parts.assembly.ApplyBodyState(static_cast<int>(i));
+        } else if (body) {
+            if (physics::BodyAssembly::BodyStateDiffers(state.bodies[i]))
+                parts.assembly.ApplyBodyState(static_cast<int>(i));
+            state.bodiesSeen[i] = {body, body->mass, body->isKinematic, body->useGravity, body->collisionDetectionMode};
+        }
     }
-    // The walk reads every collider component, scattered over the heap: ask for the ones a few
-    // records ahead while comparing this one, so that a large scene does not wait on each.
-    constexpr std::size_t Ahead = 8;
+    state.collidersSeen.resize(state.colliders.size());
     for (std::size_t i = 0; i < state.colliders.size(); ++i) {
         if (i + Ahead < state.colliders.size())
-            if (const Collider* later = state.colliders[i + Ahead].collider) {
+            if (const BoxCollider* later = state.collidersSeen[i + Ahead].box) {
                 __builtin_prefetch(later);
                 __builtin_prefetch(reinterpret_cast<const char*>(later) + 64);
             }
+        physics::PhysicsState::ColliderSeen& seen = state.collidersSeen[i];
+        if (const BoxCollider* box = seen.box)
+            if (!box->IsDestroyed() && box->isTrigger == seen.trigger && box->ShapeVersion() == seen.version &&
+                box->center.x == seen.center.x && box->center.y == seen.center.y && box->center.z == seen.center.z &&
+                box->size.x == seen.size.x && box->size.y == seen.size.y && box->size.z == seen.size.z)
+                continue;
         Collider* collider = state.colliders[i].collider;
-        if (collider && collider->IsDestroyed())
+        if (collider && collider->IsDestroyed()) {
             RemoveColliderAt(static_cast<int>(i), ObjectStays(*collider));
-        else if (collider && parts.tracker.FieldsDiffer(static_cast<int>(i)))
-            parts.tracker.ColliderChanged(static_cast<int>(i));
+        } else if (collider) {
+            if (parts.tracker.FieldsDiffer(static_cast<int>(i)))
+                parts.tracker.ColliderChanged(static_cast<int>(i));
+            if (collider->Shape() == ColliderShape::Box) {
+                const auto& box = static_cast<const BoxCollider&>(*collider);
+                state.collidersSeen[i] = {&box, box.ShapeVersion(), box.isTrigger, box.center, box.size};
+            }
+        }
     }
     state.freshColliders.clear();
 }
@@ -294,9 +344,10 @@ void PhysicsSystem::FixedStep(float fixedDeltaTime) {
     physics::PhysicsState& state = parts.state;
     SweepForStep();
     parts.tracker.Sync();
-    for (BodyRecord& record : state.bodies) {
-        if (!record.body)
-            continue;
+    // A parked body has no force waiting (adding one puts it back) and keeps the velocity it had
+    // when parked.
+    for (int slot : state.SteppedBodies()) {
+        BodyRecord& record = state.bodies[slot];
         const Vector3 force = record.body->pendingForce_;
         if (!record.kinematic && record.inWorld && force != Vector3(0.0f)) {
             record.rigid->applyCentralForce(ToBullet(force));

@@ -73,6 +73,8 @@ public:
     void RemoveBody(Rigidbody& body);
     /// A body's flags, mass or velocity changed: apply before the next step or query.
     void BodyChanged(Rigidbody& body);
+    /// A force waits for the body's next step.
+    void ForceAdded(Rigidbody& body);
     /// A collider's trigger flag or shape values changed (applied at the next sync).
     void ColliderChanged(Collider& collider);
     /// The body a registered collider belongs to, or nullptr when it is static.
@@ -85,6 +87,12 @@ public:
     bool IsSleeping(const Rigidbody& body) const;
     /// Wakes a registered body.
     void WakeUp(Rigidbody& body);
+    /// Whether bodies at rest among only resting things may leave the step's walks over the
+    /// bodies until something could wake them (default true). Off, every step walks every body,
+    /// with the same results.
+    void SetParking(bool enabled);
+    /// The bodies out of the step's walks now.
+    int ParkedBodyCount() const;
     /// Closest point on a registered mesh collider through its acceleration structure; false when
     /// the collider has none (the caller then walks the triangles).
     bool MeshClosestPoint(const Collider& collider, const Vector3& worldPoint, Vector3& out);

@@ -88,10 +88,10 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     switch (mode) {
     case ForceMode::Force:
         pendingForce_ += force;
-        return;
+        break;
     case ForceMode::Acceleration:
         pendingForce_ += force * EffectiveMass();
-        return;
+        break;
     case ForceMode::Impulse:
         SetLinearVelocity(linearVelocity_ + force / EffectiveMass());
         return;
@@ -99,6 +99,8 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
         SetLinearVelocity(linearVelocity_ + force);
         return;
     }
+    if (physicsSystem_)
+        physicsSystem_->ForceAdded(*this);
 }
 
 void Rigidbody::OnEnable() {

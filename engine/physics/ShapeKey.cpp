@@ -7,9 +7,7 @@
 
 namespace bl::physics {
 
-bool ShapeKey::Matches(const Collider& collider) const {
-    if (collider.ShapeVersion() != version)
-        return false;
+bool ShapeKey::OtherKindMatches(const Collider& collider) const {
     switch (kind) {
     case ColliderShape::Box: {
         const auto& box = static_cast<const BoxCollider&>(collider);

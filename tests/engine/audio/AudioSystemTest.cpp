@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bl {
 namespace {
 
@@ -33,6 +35,34 @@ public:
         frames->push_back({deltaTime, world.Sources().size(), time});
     }
 };
+
+TEST(AudioSystem, SourcesStayInTheOrderTheyBecameLiveAcrossRemovals) {
+    TestWorld test;
+    AudioSystem& audio = test.world().System<AudioSystem>();
+    std::vector<AudioSource*> sources;
+    for (int i = 0; i < 6; ++i)
+        sources.push_back(&test.Create("S" + std::to_string(i)).AddComponent<AudioSource>());
+    auto order = [&] {
+        std::vector<int> out;
+        for (const AudioSource* source : audio.Sources())
+            out.push_back(
+                static_cast<int>(std::find(sources.begin(), sources.end(), source) - sources.begin()));
+        return out;
+    };
+    sources[1]->SetEnabled(false);
+    sources[3]->SetEnabled(false);
+    audio.Add(*sources[0]); // already live: no second entry
+    EXPECT_EQ(order(), (std::vector<int>{0, 2, 4, 5}));
+    sources[1]->SetEnabled(true);
+    // Removed after the list closed its gaps: each source still finds its own place.
+    sources[5]->SetEnabled(false);
+    sources[0]->SetEnabled(false);
+    EXPECT_EQ(order(), (std::vector<int>{2, 4, 1}));
+    audio.Remove(*sources[3]); // not live: nothing
+    sources[3]->SetEnabled(true);
+    sources[4]->SetEnabled(false);
+    EXPECT_EQ(order(), (std::vector<int>{2, 1, 3}));
+}
 
 TEST(AudioSystem, KeepsTheLiveSourcesListenersAndFilters) {
     TestWorld test;

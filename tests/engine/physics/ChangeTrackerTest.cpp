@@ -131,6 +131,16 @@ TEST(ChangeTracker, PlainFieldWritesAreSeenAfterAddingAndAtTheNextStep) {
     t.Step();
     ASSERT_TRUE(Physics::Linecast(t.world(), {-5, 0, 0}, {5, 0, 0}, hit));
     EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+    // A write taken along by a move, then undone: the next step sees the fields as they are now,
+    // not as the step before saw them.
+    box.size = {6, 1, 1};
+    box.GetTransform().SetPosition({0, 0, 0.001f});
+    ASSERT_TRUE(Physics::Linecast(t.world(), {-5, 0, 0}, {5, 0, 0}, hit));
+    EXPECT_NEAR(hit.distance, 2.0f, 1e-4f);
+    box.size = {2, 1, 1};
+    t.Step();
+    ASSERT_TRUE(Physics::Linecast(t.world(), {-5, 0, 0}, {5, 0, 0}, hit));
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
 }
 
 namespace {
