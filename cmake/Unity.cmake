@@ -18,7 +18,10 @@ function(blacklight_unity_alone folder)
                               SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-blacklight_unity_alone(engine render/RenderDevice.cpp)
+blacklight_unity_alone(engine
+  render/NoneRenderDevice.cpp
+  render/RenderDevice.cpp
+)
 blacklight_unity_alone(game MainMenuIntroSequence.cpp CeilingMonsterJumpscare.cpp)
 blacklight_unity_alone(tests
   app/ByHandRunTest.cpp
@@ -26,19 +29,25 @@ blacklight_unity_alone(tests
   app/WindowRunTest.cpp
   app/XrRunTest.cpp
   engine/animation/AnimatorTest.cpp
+  engine/audio/StreamingClipTest.cpp
   engine/core/KeyValueStoreTest.cpp
   engine/core/StateTracerTest.cpp
+  engine/input/ReplayRecorderTest.cpp
   engine/physics/PhysicsSystemTest.cpp
   engine/physics/PhysicsTest.cpp
   engine/physics/RigidbodyTest.cpp
   engine/render/MeshRendererTest.cpp
   engine/render/VideoPlayerTest.cpp
   engine/render/gl/WindowHostTest.cpp
+  engine/xr/XRTeleportInteractorTest.cpp
   game/CeilingMonsterJumpscareTest.cpp
   game/DoorUnlockStorySequenceTest.cpp
+  game/SocketDoorLockTest.cpp
+  game/UVReactiveTest.cpp
   game/WindowLightningJumpscareTest.cpp
   scenarios/MenuReplayTest.cpp
   scenarios/ScaresReplayTest.cpp
+  toolkit/actions/LightActionsTest.cpp
   toolkit/actions/PlayContinuousSoundTest.cpp
   toolkit/actions/PlaySoundsFromListTest.cpp
   toolkit/controls/FirstLiveFrameTest.cpp

@@ -36,7 +36,8 @@ if ! grep -q '^BLACKLIGHT_FUZZ:BOOL=ON' "$folder/CMakeCache.txt" 2>/dev/null; th
   generator=()
   command -v ninja >/dev/null && [ ! -f "$folder/CMakeCache.txt" ] && generator=(-G Ninja)
   if ! cmake "${generator[@]}" -S . -B "$folder" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Sanitize \
-        -DBLACKLIGHT_FUZZ=ON -DBLACKLIGHT_TESTS=OFF -DBLACKLIGHT_BENCH=OFF >"$folder/configure.log" 2>&1; then
+        -DBLACKLIGHT_FUZZ=ON -DBLACKLIGHT_UNITY_BUILD=ON -DBLACKLIGHT_SANITIZE_O1=ON -DBLACKLIGHT_TESTS=OFF \
+        -DBLACKLIGHT_BENCH=OFF >"$folder/configure.log" 2>&1; then
     cat "$folder/configure.log"
     echo "=== $folder: FUZZ CONFIGURE FAILED"
     exit 1
