@@ -36,7 +36,8 @@ if ! grep -q '^BLACKLIGHT_FUZZ:BOOL=ON' "$folder/CMakeCache.txt" 2>/dev/null; th
   generator=()
   command -v ninja >/dev/null && [ ! -f "$folder/CMakeCache.txt" ] && generator=(-G Ninja)
   if ! cmake "${generator[@]}" -S . -B "$folder" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Sanitize \
-        -DBLACKLIGHT_FUZZ=ON -DBLACKLIGHT_TESTS=OFF -DBLACKLIGHT_BENCH=OFF >"$folder/configure.log" 2>&1; then
+        -DBLACKLIGHT_FUZZ=ON -DBLACKLIGHT_UNITY_BUILD=ON -DBLACKLIGHT_SANITIZE_O1=ON -DBLACKLIGHT_TESTS=OFF \
+        -DBLACKLIGHT_BENCH=OFF >"$folder/configure.log" 2>&1; then
     cat "$folder/configure.log"
     echo "=== $folder: FUZZ CONFIGURE FAILED"
     exit 1
@@ -92,17 +93,6 @@ hostile_one() {
   fi
   echo "=== $target: hostile inputs refused"
 }
-pids=()
-for target in "${targets[@]}"; do
-  hostile_one "$target" &
-  pids+=($!)
-done
-for pid in "${pids[@]}"; do
-  wait "$pid" || status=1
-done
-rm -rf "$hostile"
-[ "$build_only" -eq 1 ] && exit "$status"
-[ "$status" -ne 0 ] && exit "$status"
 
 run_one() {
   local target="$1"
@@ -120,23 +110,6 @@ run_one() {
   fi
   return $rc
 }
-
-pids=()
-names=()
-for target in "${targets[@]}"; do
-  run_one "$target" &
-  pids+=($!)
-  names+=("$target")
-  if [ ${#pids[@]} -ge "$run_jobs" ]; then
-    wait "${pids[0]}" || status=1
-    pids=("${pids[@]:1}")
-    names=("${names[@]:1}")
-  fi
-done
-for pid in "${pids[@]}"; do
-  wait "$pid" || status=1
-done
-[ $status -ne 0 ] && echo "=== fuzzing: FAILED" && exit $status
 
 # The program itself under the sanitizers, headless, each run on a settings file of its own:
 # the whole story (it must reach its Quit), the workshop replay, and random input in every scene.
@@ -163,26 +136,54 @@ program_run() {
   fi
   echo "=== program $name: $(grep -o 'Run finished after .*' "$runs/$name.err" | tail -1), clean"
 }
-scenes=()
-for scene in assets/scenes/*.json; do
-  scenes+=("$(basename "$scene" .json)")
+
+# Every part runs in one pool of FUZZ_JOBS processes, the longest first, so that no core waits
+# for the last part of a phase. A fuzz target's run is timed by the clock, so the pool never runs
+# more parts than cores: each target gets a whole core for its SECONDS. The parts do not depend
+# on one another (the hostile inputs, the corpora and the program's runs use files of their own).
+work=()
+add() { work+=("$*"); }
+# The scene loader's 16 MB string is the longest single part in the unoptimised build.
+add hostile_one fuzz_scene
+if [ "$build_only" -eq 0 ]; then
+  scenes=()
+  for scene in assets/scenes/*.json; do
+    scenes+=("$(basename "$scene" .json)")
+  done
+  # The busier scenes first: their random runs take longest.
+  for scene in Workshop EscapeRoom; do
+    [[ " ${scenes[*]} " == *" $scene "* ]] && add program_run "random-$scene" --scene "$scene" --random-input 1 --seconds "$random_seconds"
+  done
+  add program_run workshop --scene Workshop --replay assets/replays/workshop.jsonl --seconds 78 --clock-time 10:09:30
+  for scene in "${scenes[@]}"; do
+    [ "$scene" = Workshop ] || [ "$scene" = EscapeRoom ] ||
+      add program_run "random-$scene" --scene "$scene" --random-input 1 --seconds "$random_seconds"
+  done
+  add program_run story --beats --replay assets/replays/full-story.jsonl --seconds 70
+fi
+for target in "${targets[@]}"; do
+  [ "$target" = fuzz_scene ] || add hostile_one "$target"
 done
-pids=()
-launch() {
-  program_run "$@" &
-  pids+=($!)
-  if [ ${#pids[@]} -ge "$run_jobs" ]; then
-    wait "${pids[0]}" || status=1
-    pids=("${pids[@]:1}")
+if [ "$build_only" -eq 0 ]; then
+  for target in "${targets[@]}"; do
+    add run_one "$target"
+  done
+fi
+
+running=0
+for part in "${work[@]}"; do
+  if [ "$running" -ge "$run_jobs" ]; then
+    wait -n || status=1
+    running=$((running - 1))
   fi
-}
-for scene in "${scenes[@]}"; do
-  launch "random-$scene" --scene "$scene" --random-input 1 --seconds "$random_seconds"
+  # shellcheck disable=SC2086
+  $part &
+  running=$((running + 1))
 done
-launch story --beats --replay assets/replays/full-story.jsonl --seconds 70
-launch workshop --scene Workshop --replay assets/replays/workshop.jsonl --seconds 78 --clock-time 10:09:30
-for pid in "${pids[@]}"; do
-  wait "$pid" || status=1
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
 done
+rm -rf "$hostile"
 [ $status -ne 0 ] && echo "=== fuzz step: FAILED"
 exit $status

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the packages, then builds everything once with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer (build type Sanitize: -O0 with line tables, in build/ci; the
-# libraries carry libFuzzer's coverage feedback, so the same build makes the fuzz targets) and
-# runs every test there. Then the fuzz step (scripts/fuzz.sh on the same build): each fuzz target
-# briefly, then the program itself playing the story, the workshop replay and random input in
-# every scene. Exits non-zero when a build, a test, a fuzz target or a program run fails.
+# UndefinedBehaviorSanitizer in build/ci (build type Sanitize: -O0 with line tables; the libraries
+# and the program -O1; each target compiled in batches of files; the libraries carry libFuzzer's
+# coverage feedback, so the same build makes the fuzz targets) and runs every test there. Then
+# the fuzz step (scripts/fuzz.sh on the same build): each fuzz target briefly, then the program
+# itself playing the story, the workshop replay and random input in every scene. Exits non-zero
+# when a build, a test, a fuzz target or a program run fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +23,7 @@ generator=()
 
 echo "=== $folder: configure and build (clang, ASan + UBSan)"
 if ! cmake "${generator[@]}" -S . -B "$folder" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Sanitize \
-      -DBLACKLIGHT_FUZZ=ON ||
+      -DBLACKLIGHT_FUZZ=ON -DBLACKLIGHT_UNITY_BUILD=ON -DBLACKLIGHT_SANITIZE_O1=ON ||
   ! cmake --build "$folder" -j"$jobs"; then
   echo "=== $folder: BUILD FAILED"
   exit 1
