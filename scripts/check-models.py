@@ -142,7 +142,7 @@ def engine_euler_to_gltf(deg):
 
 
 def template_rest(template, joint_names):
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "templates", template + ".json")
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "models", "rigs", template + ".json")
     with open(path) as f:
         data = json.load(f)
     rest = {}

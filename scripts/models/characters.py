@@ -43,8 +43,8 @@ ANIM = os.path.join(C.ROOT, "assets", "animation")
 # ----------------------------------------------------------------------------------------------
 
 def template_joints(template):
-    """Joints (glTF frame) from the rest transforms in assets/templates/<template>.json."""
-    with open(os.path.join(C.ROOT, "assets", "templates", template + ".json")) as f:
+    """Joints (glTF frame) from the rest transforms in scripts/models/rigs/<template>.json."""
+    with open(os.path.join(C.ROOT, "scripts", "models", "rigs", template + ".json")) as f:
         data = json.load(f)
     joints = []
 

@@ -25,7 +25,7 @@ FINGERS = ["Index", "Middle", "Ring", "Pinky"]
 
 
 def hand_joints():
-    with open(os.path.join(C.ROOT, "assets", "templates", "Hand.json")) as f:
+    with open(os.path.join(C.ROOT, "scripts", "models", "rigs", "Hand.json")) as f:
         data = json.load(f)
     joints = []
 

@@ -154,12 +154,16 @@ TEST_F(GlFixture, UvMarkShowsOnlyWhereTheTorchBeamLightsIt) {
     EXPECT_GT(lit, unlit + 30.0f) << "brighter inside the beam than outside it";
     EXPECT_LT(unlit, Brightness(besideTheMark) + 8.0f) << "outside the beam the mark is as dark as the room";
 
-    // Switched off: the beam is gone and the mark cannot be told from the dark room.
+    // Switched off: the beam is gone and the mark cannot be told from the dim wall around it
+    // (the bulb reaches this wall faintly).
     torch->GrabInteractable()->activated.Invoke(ActivateEventArgs{});
     ASSERT_FALSE(torch->IsOn());
     w->Step();
-    EXPECT_LT(Brightness(inBeam), 4.0f);
-    EXPECT_LT(Brightness(outOfBeam), 4.0f);
+    const float wallAbove = Brightness(PixelOf({1.97f, 1.85f, 0.6f}));
+    const float wallAboveOutOfBeam = Brightness(PixelOf({1.97f, 1.85f, -0.04f}));
+    EXPECT_LT(Brightness(inBeam), 20.0f);
+    EXPECT_NEAR(Brightness(inBeam), wallAbove, 4.0f);
+    EXPECT_NEAR(Brightness(outOfBeam), wallAboveOutOfBeam, 4.0f);
 }
 
 TEST_F(GlFixture, HeadInsideAWallDarkensTheFrame) {
