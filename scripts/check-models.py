@@ -5,8 +5,8 @@ chunk and reports meshes, materials, images, skins, joints and animations.
 It fails (exit 1) when a file is not a valid glTF 2.0 binary, an accessor or buffer view runs past
 its buffer, an image is not a PNG, a skinned mesh has no weights, a joint or animation target
 is missing, a model has fewer animations or joints than it is expected to have, a character built
-on a template rests its joints elsewhere than the template does, or the set of files is over the
-size budget.
+on a primitive rig (scripts/models/rigs) rests its joints elsewhere than the rig does, or the set
+of files is over the size budget.
 
   scripts/check-models.py [assets/models] [--verbose]
 """
@@ -32,8 +32,9 @@ EXPECT = {
     "hands.glb": (["open", "grip", "pinch"], HAND),
     "door.glb": ([], []),
 }
-# characters built on a template's skeleton: each joint's rest transform must be the template's, so
-# the engine's clip files (written against the templates) pose the model the same way
+# characters built on the primitive rigs of scripts/models/rigs (the skeletons the first templates
+# had): each joint's rest transform must be the rig's, so the engine's clip files (written against
+# those rigs) pose the model the same way
 TEMPLATE_RIGS = {"behind-you.glb": "BehindYouMonster", "window-figure.glb": "WindowMonster",
                  "ending-figure.glb": "EndingCharacter", "hands.glb": "Hand"}
 NODES = {"door.glb": ["Door", "Hinge", "Leaf", "Handle", "Keyhole Plate", "Hinges", "Lock"]}
@@ -142,7 +143,7 @@ def engine_euler_to_gltf(deg):
 
 
 def template_rest(template, joint_names):
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "templates", template + ".json")
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "models", "rigs", template + ".json")
     with open(path) as f:
         data = json.load(f)
     rest = {}

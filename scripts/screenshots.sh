@@ -94,7 +94,10 @@ shoot room-under-the-torch --scene EscapeRoom --replay "$out/torch.jsonl" --seco
 # figure that stands behind the player once the note is read.
 shoot ceiling-monster --scene EscapeRoom --replay assets/replays/scares.jsonl --seconds 4.8
 shoot behind-you --scene EscapeRoom --replay assets/replays/scares.jsonl --seconds 11.4
+# The key picked up from the desk: the lightning through the window lights the figure outside.
+shoot lightning --scene EscapeRoom --replay "$out/ending.jsonl" --seconds 15.8
 # The ending: the scares, then the key from the desk into the lock and turned; the door opens on
-# someone in the hall, and the logo closes the game.
+# someone in the hall, something out of the dark drags them off, and the logo closes the game.
 shoot ending-door --scene EscapeRoom --replay "$out/ending.jsonl" --seconds 22.5
+shoot ending-drag --scene EscapeRoom --replay "$out/ending.jsonl" --seconds 25.4
 shoot ending-logo --scene EscapeRoom --replay "$out/ending.jsonl" --seconds 31

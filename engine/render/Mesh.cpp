@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/render/RenderAssets.h"
 
+#include <limits>
 #include <memory>
 
 namespace bl {
@@ -18,6 +19,7 @@ Mesh* Mesh::Create(World& world, std::string name) {
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
     vertices_ = std::move(vertices);
     ++changeVersion_;
+    UpdateBoneBounds();
     if (vertices_.empty()) {
         bounds_ = {};
         return;
@@ -68,7 +70,34 @@ bool Mesh::SetSkin(std::vector<std::array<std::uint16_t, 4>> indices, std::vecto
     boneWeights_ = std::move(weights);
     bindPoses_ = std::move(bindPoses);
     ++changeVersion_;
+    UpdateBoneBounds();
     return true;
+}
+
+void Mesh::UpdateBoneBounds() {
+    boneBounds_.clear();
+    if (bindPoses_.empty() || boneIndices_.size() != vertices_.size())
+        return;
+    // Kept as corners while they grow; a bone no vertex follows keeps lo above hi.
+    std::vector<Vector3> lo(bindPoses_.size(), Vector3(std::numeric_limits<float>::max()));
+    std::vector<Vector3> hi(bindPoses_.size(), Vector3(std::numeric_limits<float>::lowest()));
+    for (std::size_t v = 0; v < vertices_.size(); ++v)
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (boneWeights_[v][static_cast<int>(k)] <= 0.0f)
+                continue;
+            const std::uint16_t bone = boneIndices_[v][k];
+            lo[bone] = glm::min(lo[bone], vertices_[v]);
+            hi[bone] = glm::max(hi[bone], vertices_[v]);
+        }
+    boneBounds_.resize(bindPoses_.size());
+    for (std::size_t bone = 0; bone < bindPoses_.size(); ++bone) {
+        if (lo[bone].x > hi[bone].x) {
+            boneBounds_[bone].center = Vector3(0.0f);
+            boneBounds_[bone].extents = Vector3(-1.0f);
+        } else {
+            boneBounds_[bone] = Bounds::FromMinMax(lo[bone], hi[bone]);
+        }
+    }
 }
 
 } // namespace bl

@@ -39,6 +39,10 @@ public:
     bool IsSkinned() const { return !bindPoses_.empty() && boneIndices_.size() == vertices_.size(); }
     /// The smallest local box around the vertices (zero-sized at the origin when there are none).
     const Bounds& LocalBounds() const { return bounds_; }
+    /// Per bone of a skinned mesh: the smallest local box around the vertices it moves (weight
+    /// above 0) in the bind pose; negative extents for a bone that moves none. Empty when the mesh
+    /// is not skinned. A skinned vertex lies inside the box of these carried by its bones.
+    const std::vector<Bounds>& BoneBounds() const { return boneBounds_; }
 
     /// Replaces the vertices and recomputes the bounds.
     void SetVertices(std::vector<Vector3> vertices);
@@ -67,8 +71,11 @@ private:
     std::vector<std::array<std::uint16_t, 4>> boneIndices_;
     std::vector<Vector4> boneWeights_;
     std::vector<Matrix4> bindPoses_;
+    std::vector<Bounds> boneBounds_;
     Bounds bounds_;
     std::uint64_t changeVersion_ = 1;
+
+    void UpdateBoneBounds();
 };
 
 } // namespace bl

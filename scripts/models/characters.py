@@ -6,8 +6,8 @@ Chest/LeftShoulder/LeftUpperArm/LeftLowerArm/LeftHand, Hips/LeftUpperLeg/LeftLow
 the right side), so an Animator on the root node finds the same paths the clips address.
 
 behind-you.glb, window-figure.glb, ending-figure.glb: rest transforms of every joint are those of
-templates/<Name>.json, so the engine's own clip files drive them unchanged; the files carry the same
-clips too, converted key for key. The behind-you figure has an extra "Jaw" joint under Head (not in
+scripts/models/rigs/<Name>.json (the first templates' skeletons), so the engine's own clip files
+drive them unchanged; the files carry the same clips too, converted key for key. The behind-you figure has an extra "Jaw" joint under Head (not in
 the humanoid map) that its jumpscare clip opens.
 
 ceiling-crawler.glb: its own long-limbed skeleton, posed by two-bone IK so that, with the root at
@@ -43,8 +43,8 @@ ANIM = os.path.join(C.ROOT, "assets", "animation")
 # ----------------------------------------------------------------------------------------------
 
 def template_joints(template):
-    """Joints (glTF frame) from the rest transforms in assets/templates/<template>.json."""
-    with open(os.path.join(C.ROOT, "assets", "templates", template + ".json")) as f:
+    """Joints (glTF frame) from the rest transforms in scripts/models/rigs/<template>.json."""
+    with open(os.path.join(C.ROOT, "scripts", "models", "rigs", template + ".json")) as f:
         data = json.load(f)
     joints = []
 

@@ -1,10 +1,10 @@
 """The player's hand, skinned to the finger joints the hand animator's clips turn.
 
-hands.glb: a right hand in the frame of templates/Hand.json. Root node "Hand" (the armature: put
-the Animator there), under it "Palm" at the origin (the controller's grip point), fingers along +z,
-the thumb towards engine +x, the palm facing -y (the clips close the fingers by turning them about
-x towards -y). Joints: Palm, Index1/Index2, Middle1/Middle2, Ring1/Ring2, Pinky1/Pinky2,
-Thumb1/Thumb2, rest transforms as in the template. Clips "open", "grip", "pinch" are the
+hands.glb: a right hand in the frame of scripts/models/rigs/Hand.json. Root node "Hand" (the
+armature: put the Animator there), under it "Palm" at the origin (the controller's grip point),
+fingers along +z, the thumb towards engine +x, the palm facing -y (the clips close the fingers by
+turning them about x towards -y). Joints: Palm, Index1/Index2, Middle1/Middle2, Ring1/Ring2, Pinky1/Pinky2,
+Thumb1/Thumb2, rest transforms as in the rig. Clips "open", "grip", "pinch" are the
 hand-*.clip.json poses (the controller blends them by GripAmount and PinchAmount). The left hand
 is the same file under the scene's x scale of -1, as today.
 """
@@ -25,7 +25,7 @@ FINGERS = ["Index", "Middle", "Ring", "Pinky"]
 
 
 def hand_joints():
-    with open(os.path.join(C.ROOT, "assets", "templates", "Hand.json")) as f:
+    with open(os.path.join(C.ROOT, "scripts", "models", "rigs", "Hand.json")) as f:
         data = json.load(f)
     joints = []
 

@@ -505,11 +505,15 @@ TEST_F(ByHand, ARecordedWindowRunReplaysHeadlessToTheSameStateChanges) {
     const fs::path folder = FreshFolder("blacklight-record");
     const fs::path windowTrace = folder / "window.jsonl", recording = folder / "recording.jsonl";
     // A fixed frame time, so that the headless replay steps the same frames.
-    Running game(StartWindow(folder, {"--scene", "EscapeRoom", "--fixed-dt", "0.05", "--trace",
+    Running game(StartWindow(folder, {"--scene", "EscapeRoom", "--fixed-dt", "0.05", "--beats", "--trace",
                                       windowTrace.string(), "--record", recording.string()}));
     ASSERT_GT(game.Pid(), 0);
     Person person(screen_->Name(), folder / "beats.txt");
     ASSERT_TRUE(person.FindWindow(60)) << ReadFile(folder / "stderr.txt");
+    // The window shows before the room has loaded (its models take seconds in a sanitizer
+    // build): a press before the first frames would be lost.
+    ASSERT_TRUE(person.WaitForBeat("\"EscapeRoom\" loads", 120)) << ReadFile(folder / "stderr.txt");
+    person.WaitFrames(3);
     // Over to the desk, take the torch, switch it on and off again, drop it on the desk.
     ASSERT_TRUE(person.Look(0, 67));
     // The waits are generous: on a loaded machine an event can reach the window a few frames

@@ -111,7 +111,7 @@ TEST(VRHandAnimator, DisablingStopsTheActionsAndKeepsTheValues) {
 TEST(VRHandAnimator, TheFingersOfTheHandModelCloseWithTheGrip) {
     TestWorld w;
     HandRig rig(w, true);
-    Transform* finger = rig.model->GetTransform().Find("Palm/Index1");
+    Transform* finger = rig.model->GetTransform().Find("Hand/Palm/Index1");
     ASSERT_NE(finger, nullptr);
     w.Step(2);
     const Quaternion open = finger->LocalRotation();

@@ -358,7 +358,8 @@ TEST(WindowLightningJumpscare, GameplaySceneKeepsTheWindowDarkUntilTheKey) {
     test.Step();
     auto* window = test.world().FindFirstOfType<WindowLightningJumpscare>();
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(window->lightningLights.size(), 2u);
+    // The flash from the sky, the glow at the glass (both outside) and its bounce inside.
+    ASSERT_EQ(window->lightningLights.size(), 3u);
     for (const Ref<Light>& light : window->lightningLights) {
         EXPECT_FALSE(light->Enabled());
         EXPECT_EQ(light->intensity, 0.0f);
@@ -373,4 +374,7 @@ TEST(WindowLightningJumpscare, GameplaySceneKeepsTheWindowDarkUntilTheKey) {
     // The key follows the gate: shown exactly when the second scare has finished (or is absent).
     auto* second = test.world().FindFirstOfType<BehindYouMonsterJumpscare>();
     EXPECT_EQ(window->keyRoot->ActiveSelf(), !second || second->HasFinished());
+    ASSERT_TRUE(window->postSecondJumpscareHint);
+    EXPECT_EQ(window->postSecondJumpscareHint->ActiveSelf(), window->keyRoot->ActiveSelf())
+        << "the key's light comes and goes with it";
 }

@@ -26,8 +26,8 @@ TEST(HandPoseScenario, BothHandsOfTheRoomCloseWithGripAndPinch) {
         GameObject* right = world.Find("Player/Camera Offset/Right Hand");
         if (!left || !right)
             return;
-        Transform* leftFinger = left->GetTransform().Find("Hand Model/Palm/Index1");
-        Transform* rightFinger = right->GetTransform().Find("Hand Model/Palm/Index1");
+        Transform* leftFinger = left->GetTransform().Find("Hand Model/Hand/Palm/Index1");
+        Transform* rightFinger = right->GetTransform().Find("Hand Model/Hand/Palm/Index1");
         if (!leftFinger || !rightFinger)
             return;
         if (frame == 3) {

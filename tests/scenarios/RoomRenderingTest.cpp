@@ -23,6 +23,7 @@
 #include "game/GamePlugin.h"
 #include "game/UVFlashlight.h"
 #include "game/UVReactive.h"
+#include "game/WindowLightningJumpscare.h"
 #include "game/XRHeadClipFade.h"
 #include "support/TestWorld.h"
 
@@ -154,12 +155,52 @@ TEST_F(GlFixture, UvMarkShowsOnlyWhereTheTorchBeamLightsIt) {
     EXPECT_GT(lit, unlit + 30.0f) << "brighter inside the beam than outside it";
     EXPECT_LT(unlit, Brightness(besideTheMark) + 8.0f) << "outside the beam the mark is as dark as the room";
 
-    // Switched off: the beam is gone and the mark cannot be told from the dark room.
+    // Switched off: the beam is gone and the mark cannot be told from the dim wall around it
+    // (the bulb reaches this wall faintly).
     torch->GrabInteractable()->activated.Invoke(ActivateEventArgs{});
     ASSERT_FALSE(torch->IsOn());
     w->Step();
-    EXPECT_LT(Brightness(inBeam), 4.0f);
-    EXPECT_LT(Brightness(outOfBeam), 4.0f);
+    const float wallAbove = Brightness(PixelOf({1.97f, 1.85f, 0.6f}));
+    const float wallAboveOutOfBeam = Brightness(PixelOf({1.97f, 1.85f, -0.04f}));
+    EXPECT_LT(Brightness(inBeam), 20.0f);
+    EXPECT_NEAR(Brightness(inBeam), wallAbove, 4.0f);
+    EXPECT_NEAR(Brightness(outOfBeam), wallAboveOutOfBeam, 4.0f);
+}
+
+// Once the second scare is over the key lies on the desk with its hint light: a player who looks
+// at the desk from where the story leaves them finds it, bright against the dark wood.
+TEST_F(GlFixture, TheKeyStandsOutOnTheDeskOnceItAppears) {
+    LoadEscapeRoom();
+    const auto* gate = w->world().FindFirstOfType<WindowLightningJumpscare>();
+    ASSERT_NE(gate, nullptr);
+    // What the lightning's gate shows when the behind-you monster has finished.
+    for (const Ref<GameObject>& shown : {gate->keyRoot, gate->postSecondJumpscareHint}) {
+        ASSERT_NE(shown.Get(), nullptr);
+        EXPECT_FALSE(shown.Get()->ActiveSelf()) << "hidden until the second scare is over";
+        shown.Get()->SetActive(true);
+    }
+    GameObject* key = gate->keyRoot.Get();
+    w->StepSeconds(2.0); // it settles on the desk, and the room has faded in
+    const Vector3 at = key->GetTransform().Position();
+    // Standing by the desk, looking down at it as the story's player does.
+    PlaceHead({0.75f, 1.6f, 1.45f}, -5.0f, 45.0f);
+    w->StepSeconds(1.0);
+    Keep("key-on-the-desk");
+    const Vector2 pixel = PixelOf(at);
+    ASSERT_GT(pixel.x, 0.0f);
+    ASSERT_LT(pixel.x, float(Width));
+    int bright = 0;
+    const auto& pixels = device->CapturedPixels();
+    for (int y = int(pixel.y) - 12; y <= int(pixel.y) + 12; ++y)
+        for (int x = int(pixel.x) - 12; x <= int(pixel.x) + 12; ++x) {
+            if (x < 0 || y < 0 || x >= Width || y >= Height)
+                continue;
+            const std::size_t i = (std::size_t(y) * Width + x) * 4;
+            bright += (pixels[i] + pixels[i + 1] + pixels[i + 2]) / 3 > 90;
+        }
+    const float desk = Brightness(PixelOf(at + Vector3(0.2f, 0.0f, -0.15f)), 3);
+    EXPECT_GE(bright, 6) << "the key shows as more than a glint (pixels of a 320 x 180 frame)";
+    EXPECT_LT(desk, 60.0f) << "against the dark desk";
 }
 
 TEST_F(GlFixture, HeadInsideAWallDarkensTheFrame) {

@@ -238,8 +238,8 @@ TEST(AnimationAssets, TheHandCurlsItsFingersWithGripAndPinch) {
     ASSERT_NE(animator, nullptr);
     ASSERT_TRUE(Has(*animator, "GripAmount", Type::Float));
     ASSERT_TRUE(Has(*animator, "PinchAmount", Type::Float));
-    Transform* middle = hand->GetTransform().Find("Palm/Middle1");
-    Transform* index = hand->GetTransform().Find("Palm/Index1");
+    Transform* middle = hand->GetTransform().Find("Hand/Palm/Middle1");
+    Transform* index = hand->GetTransform().Find("Hand/Palm/Index1");
     ASSERT_NE(middle, nullptr);
     ASSERT_NE(index, nullptr);
     auto curl = [](const Transform& bone) {
