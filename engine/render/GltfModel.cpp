@@ -46,6 +46,11 @@
 #include <map>
 #include <set>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace bl {
 namespace fs = std::filesystem;
 
@@ -197,7 +202,8 @@ bool NestsTooDeep(std::string_view json) {
 /// Reads a tinygltf model into a GltfModel, checking every index and byte range it follows.
 class GltfReader {
 public:
-    GltfReader(const tinygltf::Model& gltf, GltfModel& out) : gltf_(gltf), out_(out) {}
+    // Not const: the images' compressed bytes move into their textures instead of being copied.
+    GltfReader(tinygltf::Model& gltf, GltfModel& out) : gltf_(gltf), out_(out) {}
 
     void Run() {
         CheckCount(gltf_.nodes.size(), GltfModel::MaxNodes, "nodes");
@@ -901,7 +907,7 @@ private:
         }
     }
 
-    const tinygltf::Model& gltf_;
+    tinygltf::Model& gltf_;
     GltfModel& out_;
     std::vector<int> imageOfTexture_;
     std::vector<std::vector<Matrix4>> bindPoses_;
@@ -967,23 +973,28 @@ std::shared_ptr<const GltfModel> GltfModel::Parse(std::span<const std::uint8_t> 
 
 std::shared_ptr<const GltfModel> GltfModel::Read(const std::string& name, const std::string& file,
                                                  std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Mapped rather than read: a model holds megabytes of images, and a buffer read into would be
+    // zeroed, filled and then copied again by the parser.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
         error = name + ": cannot be read";
         return nullptr;
     }
-    // Read in one piece: a stream iterator's byte at a time cost more than the whole parse.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) {
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+    ::close(fd);
+    if (mapped == MAP_FAILED) {
         error = name + ": cannot be read";
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return Parse(bytes, name, fs::path(file).parent_path().string(), error);
+    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(mapped), mapped ? size : 0);
+    auto model = Parse(bytes, name, fs::path(file).parent_path().string(), error);
+    if (mapped)
+        ::munmap(mapped, size);
+    return model;
 }
 
 std::shared_ptr<const AnimationClip> GltfModel::FindClip(std::string_view animation) const {
