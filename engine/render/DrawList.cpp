@@ -186,4 +186,19 @@ void DrawList::Build(const Matrix4& viewProjection, const Vector3& eye) {
     stats_.batches = static_cast<int>(batches_.size());
 }
 
+bool DrawList::DrawnBounds(Bounds& bounds) const {
+    bool any = false;
+    Vector3 low(0.0f), high(0.0f);
+    for (const Object& object : objects_) {
+        if (!object.drawn)
+            continue;
+        low = any ? glm::min(low, object.center - object.extents) : object.center - object.extents;
+        high = any ? glm::max(high, object.center + object.extents) : object.center + object.extents;
+        any = true;
+    }
+    if (any)
+        bounds = Bounds::FromMinMax(low, high);
+    return any;
+}
+
 } // namespace bl

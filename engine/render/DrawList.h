@@ -93,6 +93,8 @@ public:
     /// Chooses and orders the draws of one view (see the class comment).
     void Build(const Matrix4& viewProjection, const Vector3& eye);
     std::span<const DrawBatch> Batches() const { return batches_; }
+    /// The world box around every drawn object; false (and `bounds` untouched) when none is.
+    bool DrawnBounds(Bounds& bounds) const;
     /// Object slots in draw order, the opaque ones first.
     std::span<const std::uint32_t> Instances() const { return instances_; }
     const DrawListStats& Stats() const { return stats_; }
