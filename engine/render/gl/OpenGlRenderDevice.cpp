@@ -984,10 +984,14 @@ void OpenGlRenderDevice::DrawShadows() {
                                  LightView(from, caster.direction, UpFor(caster.direction));
                 info.w = 2.0f * std::tan(0.5f * angle * Deg2Rad) / texels;
             } else {
+                // A little wider than a cube's face, so that a point near the face's edge finds
+                // its lookup, pushed along its normal and spread by the filter, still inside.
+                const float halfTangent = 1.0f + 16.0f / texels;
                 const Vector3& axis = faces[face];
-                viewProjection = Camera::PerspectiveProjection(90.0f, 1.0f, NearClip, caster.range) *
-                                 LightView(from, axis, UpFor(axis));
-                info.w = 2.0f / texels;
+                viewProjection =
+                    Camera::PerspectiveProjection(2.0f * std::atan(halfTangent) * Rad2Deg, 1.0f, NearClip, caster.range) *
+                    LightView(from, axis, UpFor(axis));
+                info.w = 2.0f * halfTangent / texels;
             }
             const int layer = caster.firstLayer + face;
             constants_.shadowMatrix[static_cast<std::size_t>(layer)] = ClipToMap * viewProjection;
