@@ -3,7 +3,8 @@
 // (the world's step, drawing, and waiting for the picture to be finished) and reports frames per
 // second; the other times only the render phase on the CPU (describing the frame and submitting
 // it, the driver's share included) and reports per frame its draw calls, state changes, uniform
-// uploads, the meshes drawn and those culled. Each reports the heap allocations
+// uploads, the meshes drawn and those culled, and the shadow maps' depth passes and their draw
+// calls. Each reports the heap allocations
 // of a steady-state frame ("allocs_per_frame", which should read 0). Without a display both say
 // so and skip.
 #include "bench/AllocationCounter.h"
@@ -103,6 +104,8 @@ void BM_OpenGlEscapeRoomFrame(benchmark::State& state) {
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = room.device->LastFrameStats().drawCalls;
+    state.counters["shadow_passes"] = room.device->LastFrameStats().shadowPasses;
     state.counters["allocs_per_frame"] =
         static_cast<double>(bench::AllocationCount() - allocationsBefore) / frames;
 }
@@ -130,6 +133,9 @@ void BM_OpenGlEscapeRoomSubmit(benchmark::State& state) {
     state.counters["uniform_uploads"] = stats.uniformUploads;
     state.counters["items"] = stats.itemsDrawn;
     state.counters["items_culled"] = stats.itemsCulled;
+    state.counters["shadow_passes"] = stats.shadowPasses;
+    state.counters["shadow_draws"] = stats.shadowDraws;
+    state.counters["shadow_maps_kept"] = stats.shadowMapsKept;
     state.counters["allocs_per_frame"] =
         static_cast<double>(bench::AllocationCount() - allocationsBefore) / frames;
 }

@@ -461,7 +461,7 @@ OpenGlRenderDevice::~OpenGlRenderDevice() {
     glDeleteProgram(shadowProgram_);
     if (shadowMaps_) {
         glDeleteTextures(1, &shadowMaps_);
-        glDeleteFramebuffers(1, &shadowFramebuffer_);
+        glDeleteFramebuffers(MaxShadowMaps, shadowFramebuffers_.data());
     }
     glDeleteProgram(uiProgram_);
 }
@@ -756,7 +756,8 @@ void OpenGlRenderDevice::UploadMaterial(const Material& material) {
     maps.normalScale = material.GetFloat(bumpScale) != 0.0f ? material.GetFloat(bumpScale) : 1.0f;
     if (material.GetFloat(alphaClip) > 0.5f)
         maps.cutoff = material.GetFloat(cutoff);
-    draws_.SetMaterial(handle, surface.program, surface.transparent || material.GetFloat(surfaceType) > 0.5f);
+    if (draws_.SetMaterial(handle, surface.program, surface.transparent || material.GetFloat(surfaceType) > 0.5f))
+        everyShadowStale_ = true;
 }
 
 unsigned OpenGlRenderDevice::TextureFor(const Texture& texture, bool srgb) {
@@ -827,8 +828,13 @@ void OpenGlRenderDevice::ItemChanged(const RenderFrame& frame, const RenderItem&
         skinnedOf_.resize(std::size_t(slot) + 1, nullptr);
     skinnedOf_[slot] = mesh != 0 && meshes_[mesh].skinned ? dynamic_cast<const SkinnedMeshRenderer*>(item.renderer)
                                                           : nullptr;
+    Bounds place;
+    if (draws_.ObjectBounds(slot, place))
+        ShadowsChangedAt(place);
     draws_.SetObject(slot, mesh != 0 && meshes_[mesh].indexCount > 0, mesh, material, model,
                      item.mesh ? item.mesh->LocalBounds() : Bounds{});
+    if (draws_.ObjectBounds(slot, place))
+        ShadowsChangedAt(place);
     const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
     const Vector4 texels[8] = {model[0],
                                model[1],
@@ -917,8 +923,45 @@ void OpenGlRenderDevice::SubmitBatches(bool shadowPass) {
     }
 }
 
+void OpenGlRenderDevice::ShadowsChangedAt(const Bounds& box) {
+    if (changedBoxCount_ == static_cast<int>(changedBoxes_.size()))
+        everyShadowStale_ = true;
+    else
+        changedBoxes_[static_cast<std::size_t>(changedBoxCount_++)] = box;
+}
+
+bool OpenGlRenderDevice::ShadowStale(int layer, const Matrix4& viewProjection) const {
+    const auto at = static_cast<std::size_t>(layer);
+    if (everyShadowStale_ || !layerKept_[at] || layerViewProjection_[at] != viewProjection)
+        return true;
+    for (int box = 0; box < changedBoxCount_; ++box)
+        if (DrawList::Touches(viewProjection, changedBoxes_[static_cast<std::size_t>(box)]))
+            return true;
+    // Skinned meshes bend every frame without saying so.
+    for (std::size_t slot = 0; slot < skinnedOf_.size(); ++slot) {
+        Bounds box;
+        if (skinnedOf_[slot] && draws_.ObjectBounds(static_cast<std::uint32_t>(slot), box) &&
+            DrawList::Touches(viewProjection, box))
+            return true;
+    }
+    return false;
+}
+
 void OpenGlRenderDevice::DrawShadows() {
     shadowsDrawn_ = true;
+    // What changed has been looked at once this frame's maps are drawn; a layer left unused
+    // this frame no longer follows the changes, so it is drawn anew when used again.
+    std::array<bool, MaxShadowMaps> used{};
+    struct Done {
+        OpenGlRenderDevice& device;
+        std::array<bool, MaxShadowMaps>& used;
+        ~Done() {
+            for (std::size_t layer = 0; layer < used.size(); ++layer)
+                device.layerKept_[layer] = device.layerKept_[layer] && used[layer];
+            device.changedBoxCount_ = 0;
+            device.everyShadowStale_ = false;
+        }
+    } done{*this, used};
     if (shadowCasterCount_ == 0)
         return;
     if (!shadowMaps_) {
@@ -934,15 +977,18 @@ void OpenGlRenderDevice::DrawShadows() {
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &shadowFramebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
-        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowMaps_, 0, 0);
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
+        // A framebuffer per layer: attaching another layer each pass would make the driver build
+        // its view of the layer anew every time.
+        glGenFramebuffers(MaxShadowMaps, shadowFramebuffers_.data());
+        for (int layer = 0; layer < MaxShadowMaps; ++layer) {
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffers_[static_cast<std::size_t>(layer)]);
+            glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowMaps_, 0, layer);
+            glDrawBuffer(GL_NONE);
+            glReadBuffer(GL_NONE);
+        }
     }
     objects_.Send();
     materialTexels_.Send();
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
     glViewport(0, 0, ShadowMapSize, ShadowMapSize);
     SetTransparent(false);
     UseProgram(shadowProgram_);
@@ -995,7 +1041,14 @@ void OpenGlRenderDevice::DrawShadows() {
             }
             const int layer = caster.firstLayer + face;
             constants_.shadowMatrix[static_cast<std::size_t>(layer)] = ClipToMap * viewProjection;
-            glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowMaps_, 0, layer);
+            used[static_cast<std::size_t>(layer)] = true;
+            if (!ShadowStale(layer, viewProjection)) {
+                ++stats_.shadowMapsKept;
+                continue;
+            }
+            layerKept_[static_cast<std::size_t>(layer)] = true;
+            layerViewProjection_[static_cast<std::size_t>(layer)] = viewProjection;
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffers_[static_cast<std::size_t>(layer)]);
             glClear(GL_DEPTH_BUFFER_BIT);
             ++stats_.shadowPasses;
             draws_.Build(viewProjection, from);
@@ -1219,6 +1272,7 @@ void OpenGlRenderDevice::FlushUi(const Matrix4& transform, bool depthTest) {
 }
 
 void OpenGlRenderDevice::ReleaseRenderer(ObjectId renderer) {
+    everyShadowStale_ = true;
     std::uint32_t slot = 0;
     if (draws_.Remove(renderer, &slot) && slot < skinnedOf_.size())
         skinnedOf_[slot] = nullptr;

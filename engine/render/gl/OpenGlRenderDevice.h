@@ -36,6 +36,8 @@ struct OpenGlFrameStats {
     /// point light), and their draw calls (not counted in drawCalls).
     int shadowPasses = 0;
     int shadowDraws = 0;
+    /// Shadow maps kept from an earlier frame: nothing in their frustum changed.
+    int shadowMapsKept = 0;
 };
 
 /// Draws frames with OpenGL 3.3 core into the current context's default framebuffer (a window's,
@@ -57,7 +59,8 @@ struct OpenGlFrameStats {
 /// drawn once a frame, before the first view (both eyes of a headset read the same maps): one
 /// layer of a fixed array of MaxShadowMaps for a spot light (its cone) or a directional light
 /// (around everything drawn), six for a point light; lights past the array's end cast none. Each
-/// pass draws only the surfaces inside its frustum. What the views show is fogged (the camera's
+/// pass draws only the surfaces inside its frustum, and a map is kept from the frame before when
+/// neither its light nor anything inside its frustum changed (skinned meshes always do). What the views show is fogged (the camera's
 /// fogDensity and fogColor), tone mapped so that colours above 1 roll off instead of clipping,
 /// and encoded as sRGB in the shader; the colours of materials and lights are taken as sRGB, the
 /// way a colour picker gives them, and lit in linear light.
@@ -90,7 +93,7 @@ public:
     static constexpr int MaxMarkers = 4;
     /// The layers of the shadow maps, and their size in texels.
     static constexpr int MaxShadowMaps = 16;
-    static constexpr int ShadowMapSize = 1024;
+    static constexpr int ShadowMapSize = 512;
     /// = 0.02 each. Light that reaches every lit surface, so that shapes never go fully black.
     void SetAmbient(const Color& ambient) { ambient_ = ambient; }
     /// When on, every frame is read back after drawing (for CapturedPixels).
@@ -280,7 +283,20 @@ private:
     std::array<ShadowCaster, 8> shadowCasters_{};
     int shadowCasterCount_ = 0;
     bool shadowsDrawn_ = false;
-    unsigned shadowProgram_ = 0, shadowMaps_ = 0, shadowFramebuffer_ = 0;
+    unsigned shadowProgram_ = 0, shadowMaps_ = 0;
+    std::array<unsigned, MaxShadowMaps> shadowFramebuffers_{};
+    /// What each layer was last drawn from, and whether it still holds that.
+    std::array<Matrix4, MaxShadowMaps> layerViewProjection_{};
+    std::array<bool, MaxShadowMaps> layerKept_{};
+    /// Where renderers changed since the shadow maps were last drawn (old and new places), or
+    /// that every map is stale (more changes than fit, a renderer gone, a material that starts
+    /// or stops casting).
+    std::array<Bounds, 64> changedBoxes_{};
+    int changedBoxCount_ = 0;
+    bool everyShadowStale_ = true;
+    void ShadowsChangedAt(const Bounds& box);
+    /// Whether the layer's map must be drawn anew from `viewProjection`.
+    bool ShadowStale(int layer, const Matrix4& viewProjection) const;
     int shadowViewProjection_ = -1, shadowFirstInstance_ = -1, shadowSkinned_ = -1;
 };
 

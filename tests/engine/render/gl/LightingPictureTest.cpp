@@ -130,6 +130,46 @@ TEST_F(LightingPicture, AnOccluderShadowsTheWallBehindItFromEachKindOfLight) {
     }
 }
 
+TEST_F(LightingPicture, AShadowMapIsKeptUntilItsLightOrSomethingInItsFrustumMoves) {
+    Quad("Wall", {0.0f, 0.0f, 4.0f}, 8.0f, shaders::Lit, Color(1.0f));
+    const Vector3 shaded(-1.0f, 0.0f, 4.0f), from(2.0f, 0.0f, 0.5f);
+    GameObject& box = Primitives::Create(w->world(), PrimitiveType::Cube, "Box");
+    box.GetTransform().SetPosition(0.5f * (from + shaded));
+    box.GetTransform().SetLocalScale(Vector3(0.5f));
+    GameObject& aside = Primitives::Create(w->world(), PrimitiveType::Cube, "Behind the light");
+    aside.GetTransform().SetPosition({3.0f, 0.0f, -2.0f});
+    GameObject& lamp = w->Create("Lamp", from);
+    lamp.GetTransform().SetRotation(math::LookRotation(shaded - from));
+    Light& light = lamp.AddComponent<Light>();
+    light.type = LightType::Spot;
+    light.spotAngle = 60.0f;
+    light.range = 20.0f;
+    light.shadows = LightShadows::Hard;
+    device->SetAmbient(Color(0.0f, 0.0f, 0.0f, 1.0f));
+    auto passes = [&] { return device->LastFrameStats().shadowPasses; };
+    w->Step();
+    ASSERT_EQ(passes(), 1);
+    const float dark = Brightness(PixelOf(shaded));
+
+    w->Step();
+    EXPECT_EQ(passes(), 0) << "nothing moved";
+    EXPECT_EQ(device->LastFrameStats().shadowMapsKept, 1);
+    EXPECT_NEAR(Brightness(PixelOf(shaded)), dark, 1.0f) << "the kept map still shadows";
+
+    aside.GetTransform().SetPosition({3.5f, 0.0f, -2.0f});
+    w->Step();
+    EXPECT_EQ(passes(), 0) << "what moved is outside the light's frustum";
+
+    box.GetTransform().SetPosition({0.5f, 2.5f, 2.25f});
+    w->Step();
+    EXPECT_EQ(passes(), 1) << "the box left the light's path";
+    EXPECT_GT(Brightness(PixelOf(shaded)), dark + 60.0f) << "and its shadow went with it";
+
+    lamp.GetTransform().SetPosition(from + Vector3(0.0f, 0.1f, 0.0f));
+    w->Step();
+    EXPECT_EQ(passes(), 1) << "the light moved";
+}
+
 TEST_F(LightingPicture, ShadowMapsAreDrawnOnceAFrameForBothEyes) {
     camera->stereoEnabled = true;
     Quad("Wall", {0.0f, 0.0f, 3.0f}, 6.0f, shaders::Lit, Color(1.0f));
