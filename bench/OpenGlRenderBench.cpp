@@ -141,5 +141,39 @@ void BM_OpenGlEscapeRoomSubmit(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenGlEscapeRoomSubmit)->Unit(benchmark::kMicrosecond);
 
+/// The render phase as above with the torch swaying a little every frame, as it does in a hand:
+/// its shadow map is drawn anew each frame while the still lights keep theirs.
+void BM_OpenGlEscapeRoomSubmitTorchMoving(benchmark::State& state) {
+    GlRoom room;
+    if (!room.Ready(state))
+        return;
+    RenderSystem& render = room.world->System<RenderSystem>();
+    GameObject* torch = room.world->Find("UV Torch");
+    if (!torch) {
+        state.SkipWithError("the room has no \"UV Torch\"");
+        return;
+    }
+    Transform& pose = torch->GetTransform();
+    const Quaternion sway[2] = {math::LookRotation({0.78f, 0.2f, 0.0f}), math::LookRotation({0.78f, 0.2f, 0.03f})};
+    int frame = 0;
+    const long long allocationsBefore = bench::AllocationCount();
+    for (auto _ : state) {
+        pose.SetRotation(sway[++frame % 2]);
+        render.Present();
+        state.PauseTiming();
+        room.device->Finish();
+        state.ResumeTiming();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    const OpenGlFrameStats& stats = room.device->LastFrameStats();
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["shadow_passes"] = stats.shadowPasses;
+    state.counters["shadow_draws"] = stats.shadowDraws;
+    state.counters["shadow_maps_kept"] = stats.shadowMapsKept;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::AllocationCount() - allocationsBefore) / frames;
+}
+BENCHMARK(BM_OpenGlEscapeRoomSubmitTorchMoving)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 } // namespace bl

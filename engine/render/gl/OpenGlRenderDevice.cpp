@@ -667,6 +667,9 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
     // Textures belong to materials and models, which tell nothing when they go: look now and then.
     if (frame.frameNumber % 256 == 0)
         ReleaseGoneTextures();
+    // Others (the window host, a headset binding) may bind textures between frames, and a
+    // texture just freed leaves its units.
+    boundMaps_ = {};
 }
 
 void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
@@ -795,17 +798,30 @@ void OpenGlRenderDevice::ReleaseGoneTextures() {
 
 void OpenGlRenderDevice::SetMaps(std::size_t program, std::uint32_t material) {
     const MaterialMaps& maps = material < materialMaps_.size() ? materialMaps_[material] : materialMaps_[0];
-    const MapUniforms& at = mapUniforms_[program];
-    glUniform1i(at.maps, maps.mapBits);
-    glUniform1f(at.normalScale, maps.normalScale);
-    glUniform1f(at.cutoff, maps.cutoff);
-    stats_.uniformUploads += 3;
-    for (int map = 0; map < MapCount; ++map)
-        if (maps.mapBits & (1 << map)) {
+    MapUniforms& at = mapUniforms_[program];
+    if (at.mapsValue != maps.mapBits) {
+        glUniform1i(at.maps, at.mapsValue = maps.mapBits);
+        ++stats_.uniformUploads;
+    }
+    if (at.normalScaleValue != maps.normalScale) {
+        glUniform1f(at.normalScale, at.normalScaleValue = maps.normalScale);
+        ++stats_.uniformUploads;
+    }
+    if (at.cutoffValue != maps.cutoff) {
+        glUniform1f(at.cutoff, at.cutoffValue = maps.cutoff);
+        ++stats_.uniformUploads;
+    }
+    bool switched = false;
+    for (int map = 0; map < MapCount; ++map) {
+        const auto unit = static_cast<std::size_t>(map);
+        if ((maps.mapBits & (1 << map)) && boundMaps_[unit] != maps.maps[unit]) {
             glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + FirstMapUnit + map));
-            glBindTexture(GL_TEXTURE_2D, maps.maps[static_cast<std::size_t>(map)]);
+            glBindTexture(GL_TEXTURE_2D, boundMaps_[unit] = maps.maps[unit]);
+            switched = true;
         }
-    glActiveTexture(GL_TEXTURE0);
+    }
+    if (switched)
+        glActiveTexture(GL_TEXTURE0);
 }
 
 void OpenGlRenderDevice::ItemChanged(const RenderFrame& frame, const RenderItem& item) {
@@ -884,6 +900,14 @@ void OpenGlRenderDevice::SubmitBatches(bool shadowPass) {
         const MeshProgram& program = meshPrograms_[static_cast<std::size_t>(batch.program)];
         const int firstInstance = shadowPass ? shadowFirstInstance_ : program.firstInstance;
         const int skinnedAt = shadowPass ? shadowSkinned_ : mapUniforms_[static_cast<std::size_t>(batch.program)].skinned;
+        int& skinnedValue =
+            shadowPass ? shadowSkinnedValue_ : mapUniforms_[static_cast<std::size_t>(batch.program)].skinnedValue;
+        auto setSkinned = [&](int value) {
+            if (skinnedValue == value)
+                return;
+            glUniform1i(skinnedAt, skinnedValue = value);
+            ++stats_.uniformUploads;
+        };
         if (!shadowPass) {
             SetTransparent(batch.transparent);
             UseProgram(program.program);
@@ -892,9 +916,9 @@ void OpenGlRenderDevice::SubmitBatches(bool shadowPass) {
         if (!shadowPass)
             SetMaps(static_cast<std::size_t>(batch.program), batch.material);
         if (!mesh.skinned) {
-            glUniform1i(skinnedAt, 0);
+            setSkinned(0);
             glUniform1i(firstInstance, static_cast<GLint>(batch.firstInstance));
-            stats_.uniformUploads += 2;
+            ++stats_.uniformUploads;
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(batch.instanceCount));
             ++drawCalls;
@@ -906,7 +930,7 @@ void OpenGlRenderDevice::SubmitBatches(bool shadowPass) {
         for (std::uint32_t i = 0; i < batch.instanceCount; ++i) {
             const std::uint32_t slot = instances[batch.firstInstance + i];
             const SkinnedMeshRenderer* skinned = slot < skinnedOf_.size() ? skinnedOf_[slot] : nullptr;
-            glUniform1i(skinnedAt, skinned ? 1 : 0);
+            setSkinned(skinned ? 1 : 0);
             if (skinned) {
                 const std::size_t count = skinned->SkinMatrices(bones_);
                 glBindBuffer(GL_UNIFORM_BUFFER, bonesBuffer_);
@@ -914,7 +938,7 @@ void OpenGlRenderDevice::SubmitBatches(bool shadowPass) {
                                 bones_.data());
             }
             glUniform1i(firstInstance, static_cast<GLint>(batch.firstInstance + i));
-            stats_.uniformUploads += 2;
+            ++stats_.uniformUploads;
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
             ++drawCalls;
             if (!shadowPass)

@@ -235,8 +235,16 @@ private:
     std::vector<const SkinnedMeshRenderer*> skinnedOf_;
     struct MapUniforms {
         int maps = -1, normalScale = -1, cutoff = -1, skinned = -1;
+        /// The values the program holds (a program keeps its uniforms): a call is made only for
+        /// a change, since the software rasteriser sends every uniform of both stages again after
+        /// any one of them changed.
+        int mapsValue = -1, skinnedValue = -1;
+        float normalScaleValue = -1.0f, cutoffValue = -2.0f;
     };
     std::array<MapUniforms, SurfaceProgramCount> mapUniforms_{};
+    int shadowSkinnedValue_ = -1;
+    /// The texture in each map unit, as bound this frame (0: not known).
+    std::array<unsigned, MapCount> boundMaps_{};
     /// By texture id, twice over: colour (sRGB) and data uploads are different textures.
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     std::vector<std::uint64_t> goneTextures_;
