@@ -189,12 +189,16 @@ float ShadowOf(int i, int type, vec3 toLight, float distance, vec3 n) {
 }
 
 // What the display shows of a colour in linear light: fogged by distance from the eye, its
-// highlights rolled off (below the knee a colour stays as it is; above, it approaches white but
-// never reaches it, so what glows brighter than 1 still shows its colour and its gradations) and
-// encoded as sRGB, which is how the window and the headset's images store it.
+// highlights rolled off where lights and glows can take it past 1 (below the knee a colour stays
+// as it is; above, it approaches white but never reaches it, so what glows brighter than 1 still
+// shows its colour and its gradations; an unlit surface shows its colour as it is) and encoded as
+// sRGB, which is how the window and the headset's images store it.
 vec3 Displayed(vec3 color) {
     float fog = exp(-uFog.w * distance(worldPosition, uEye.xyz));
     color = mix(uFog.rgb, color, fog);
+#if MODE == 1
+    return mix(color * 12.92, 1.055 * pow(color, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, color));
+#endif
     const float knee = 0.6;
     vec3 over = max(color - knee, 0.0) / (1.0 - knee);
     color = min(color, knee) + (1.0 - knee) * over / (1.0 + over);
@@ -651,7 +655,7 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
         ++lightCount;
     }
     constants_.lightCount = glm::ivec4(lightCount, 0, 0, 0);
-    constants_.ambient = Vector4(ambient_.r, ambient_.g, ambient_.b, 0.0f);
+    constants_.ambient = Vector4(Vector3(LinearFromSrgb(ambient_)), 0.0f);
     // The buffers the mesh programs read, bound once for the frame (the window host or the
     // headset binding may have bound others between frames).
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, frameBuffer_);

@@ -60,10 +60,11 @@ struct OpenGlFrameStats {
 /// layer of a fixed array of MaxShadowMaps for a spot light (its cone) or a directional light
 /// (around everything drawn), six for a point light; lights past the array's end cast none. Each
 /// pass draws only the surfaces inside its frustum, and a map is kept from the frame before when
-/// neither its light nor anything inside its frustum changed (skinned meshes always do). What the views show is fogged (the camera's
-/// fogDensity and fogColor), tone mapped so that colours above 1 roll off instead of clipping,
-/// and encoded as sRGB in the shader; the colours of materials and lights are taken as sRGB, the
-/// way a colour picker gives them, and lit in linear light.
+/// neither its light nor anything inside its frustum changed (skinned meshes always do). What the
+/// views show is fogged (the camera's fogDensity and fogColor), tone mapped where lights and glows
+/// can take it past 1 (lit and UV reveal surfaces: colours above the knee roll off instead of
+/// clipping) and encoded as sRGB in the shader; the colours of materials, lights and the ambient
+/// light are taken as sRGB, the way a colour picker gives them, and lit in linear light.
 ///
 /// On a desktop window each camera is drawn once from its centre with the window's aspect (the
 /// stereo eyes of a headset camera would show the same room twice); with eye targets set (a

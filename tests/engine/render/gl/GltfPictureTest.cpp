@@ -50,13 +50,10 @@ protected:
         fs::remove_all(folder);
     }
 
-    /// The camera at `position` looking along +z (or, `back`, along -z), without fog, with a light
-    /// the same way.
+    /// The camera at `position` looking along +z (or, `back`, along -z), with a light the same way.
     void LookFrom(const Vector3& position, bool back = false) {
         GameObject& eye = w->Create("Eye", position);
-        Camera& camera = eye.AddComponent<Camera>();
-        camera.fieldOfView = 60.0f;
-        camera.fogDensity = 0.0f; // the pictures measure the surfaces alone
+        eye.AddComponent<Camera>().fieldOfView = 60.0f;
         GameObject& lamp = w->Create("Lamp", position);
         Light& light = lamp.AddComponent<Light>();
         light.type = LightType::Directional;

@@ -25,7 +25,7 @@ constexpr int Width = 320;
 constexpr int Height = 240;
 
 /// A hidden window with the OpenGL device in a test world and a camera at the origin looking
-/// along +z, without fog; skips without a display.
+/// along +z; skips without a display.
 class LightingPicture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,7 +42,6 @@ protected:
         w->world().System<RenderSystem>().SetDevice(std::move(made));
         camera = &w->Create("Eye").AddComponent<Camera>();
         camera->aspect = float(Width) / Height;
-        camera->fogDensity = 0.0f;
     }
     void TearDown() override {
         w.reset();
@@ -209,11 +208,10 @@ TEST_F(LightingPicture, FogDarkensAFarSurfaceMoreThanANearOne) {
     const Vector3 nearPoint(-0.5f, 0.0f, 2.0f), farPoint(1.5f, 0.0f, 6.0f);
     w->Step();
     const float nearClear = Brightness(PixelOf(nearPoint)), farClear = Brightness(PixelOf(farPoint));
-    EXPECT_NEAR(nearClear, farClear, 2.0f) << "without fog distance changes nothing";
+    EXPECT_NEAR(nearClear, farClear, 2.0f) << "no fog unless the camera asks for it";
 
-    // A camera's own fog unless its scene says otherwise: a darkness that grows with distance.
-    camera->fogDensity = Camera().fogDensity;
-    ASSERT_GT(camera->fogDensity, 0.0f);
+    // A darkness that grows with distance.
+    camera->fogDensity = 0.2f;
     w->Step();
     const float nearFog = Brightness(PixelOf(nearPoint)), farFog = Brightness(PixelOf(farPoint));
     EXPECT_LT(nearFog, nearClear - 10.0f);
