@@ -113,14 +113,24 @@ BENCHMARK(BM_OpenGlEscapeRoomFrame)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 /// The render phase alone on the CPU: RenderSystem::Present (describing the frame, the device's
 /// uploads of what changed, its draw calls and state changes). The GPU's work is waited for
-/// outside the timing.
-void BM_OpenGlEscapeRoomSubmit(benchmark::State& state) {
+/// outside the timing. With `swayTorch` the torch turns a little every frame, as it does in a
+/// hand: its shadow map is drawn anew each frame while the still lights keep theirs.
+void MeasureSubmit(benchmark::State& state, bool swayTorch) {
     GlRoom room;
     if (!room.Ready(state))
         return;
     RenderSystem& render = room.world->System<RenderSystem>();
+    GameObject* torch = room.world->Find("UV Torch");
+    if (swayTorch && !torch) {
+        state.SkipWithError("the room has no \"UV Torch\"");
+        return;
+    }
+    const Quaternion sway[2] = {math::LookRotation({0.78f, 0.2f, 0.0f}), math::LookRotation({0.78f, 0.2f, 0.03f})};
+    int frame = 0;
     const long long allocationsBefore = bench::AllocationCount();
     for (auto _ : state) {
+        if (swayTorch)
+            torch->GetTransform().SetRotation(sway[++frame % 2]);
         render.Present();
         state.PauseTiming();
         room.device->Finish();
@@ -139,39 +149,14 @@ void BM_OpenGlEscapeRoomSubmit(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         static_cast<double>(bench::AllocationCount() - allocationsBefore) / frames;
 }
+
+void BM_OpenGlEscapeRoomSubmit(benchmark::State& state) {
+    MeasureSubmit(state, false);
+}
 BENCHMARK(BM_OpenGlEscapeRoomSubmit)->Unit(benchmark::kMicrosecond);
 
-/// The render phase as above with the torch swaying a little every frame, as it does in a hand:
-/// its shadow map is drawn anew each frame while the still lights keep theirs.
 void BM_OpenGlEscapeRoomSubmitTorchMoving(benchmark::State& state) {
-    GlRoom room;
-    if (!room.Ready(state))
-        return;
-    RenderSystem& render = room.world->System<RenderSystem>();
-    GameObject* torch = room.world->Find("UV Torch");
-    if (!torch) {
-        state.SkipWithError("the room has no \"UV Torch\"");
-        return;
-    }
-    Transform& pose = torch->GetTransform();
-    const Quaternion sway[2] = {math::LookRotation({0.78f, 0.2f, 0.0f}), math::LookRotation({0.78f, 0.2f, 0.03f})};
-    int frame = 0;
-    const long long allocationsBefore = bench::AllocationCount();
-    for (auto _ : state) {
-        pose.SetRotation(sway[++frame % 2]);
-        render.Present();
-        state.PauseTiming();
-        room.device->Finish();
-        state.ResumeTiming();
-    }
-    const double frames = static_cast<double>(state.iterations());
-    const OpenGlFrameStats& stats = room.device->LastFrameStats();
-    state.counters["draw_calls"] = stats.drawCalls;
-    state.counters["shadow_passes"] = stats.shadowPasses;
-    state.counters["shadow_draws"] = stats.shadowDraws;
-    state.counters["shadow_maps_kept"] = stats.shadowMapsKept;
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocationCount() - allocationsBefore) / frames;
+    MeasureSubmit(state, true);
 }
 BENCHMARK(BM_OpenGlEscapeRoomSubmitTorchMoving)->Unit(benchmark::kMicrosecond);
 
