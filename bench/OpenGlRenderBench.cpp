@@ -3,7 +3,8 @@
 // (the world's step, drawing, and waiting for the picture to be finished) and reports frames per
 // second; the other times only the render phase on the CPU (describing the frame and submitting
 // it, the driver's share included) and reports per frame its draw calls, state changes, uniform
-// uploads, the meshes drawn and those culled. Each reports the heap allocations
+// uploads, the meshes drawn and those culled, and the shadow maps' depth passes and their draw
+// calls. Each reports the heap allocations
 // of a steady-state frame ("allocs_per_frame", which should read 0). Without a display both say
 // so and skip.
 #include "bench/AllocationCounter.h"
@@ -103,6 +104,8 @@ void BM_OpenGlEscapeRoomFrame(benchmark::State& state) {
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = room.device->LastFrameStats().drawCalls;
+    state.counters["shadow_passes"] = room.device->LastFrameStats().shadowPasses;
     state.counters["allocs_per_frame"] =
         static_cast<double>(bench::AllocationCount() - allocationsBefore) / frames;
 }
@@ -110,14 +113,24 @@ BENCHMARK(BM_OpenGlEscapeRoomFrame)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 /// The render phase alone on the CPU: RenderSystem::Present (describing the frame, the device's
 /// uploads of what changed, its draw calls and state changes). The GPU's work is waited for
-/// outside the timing.
-void BM_OpenGlEscapeRoomSubmit(benchmark::State& state) {
+/// outside the timing. With `swayTorch` the torch turns a little every frame, as it does in a
+/// hand: its shadow map is drawn anew each frame while the still lights keep theirs.
+void MeasureSubmit(benchmark::State& state, bool swayTorch) {
     GlRoom room;
     if (!room.Ready(state))
         return;
     RenderSystem& render = room.world->System<RenderSystem>();
+    GameObject* torch = room.world->Find("UV Torch");
+    if (swayTorch && !torch) {
+        state.SkipWithError("the room has no \"UV Torch\"");
+        return;
+    }
+    const Quaternion sway[2] = {math::LookRotation({0.78f, 0.2f, 0.0f}), math::LookRotation({0.78f, 0.2f, 0.03f})};
+    int frame = 0;
     const long long allocationsBefore = bench::AllocationCount();
     for (auto _ : state) {
+        if (swayTorch)
+            torch->GetTransform().SetRotation(sway[++frame % 2]);
         render.Present();
         state.PauseTiming();
         room.device->Finish();
@@ -130,10 +143,22 @@ void BM_OpenGlEscapeRoomSubmit(benchmark::State& state) {
     state.counters["uniform_uploads"] = stats.uniformUploads;
     state.counters["items"] = stats.itemsDrawn;
     state.counters["items_culled"] = stats.itemsCulled;
+    state.counters["shadow_passes"] = stats.shadowPasses;
+    state.counters["shadow_draws"] = stats.shadowDraws;
+    state.counters["shadow_maps_kept"] = stats.shadowMapsKept;
     state.counters["allocs_per_frame"] =
         static_cast<double>(bench::AllocationCount() - allocationsBefore) / frames;
 }
+
+void BM_OpenGlEscapeRoomSubmit(benchmark::State& state) {
+    MeasureSubmit(state, false);
+}
 BENCHMARK(BM_OpenGlEscapeRoomSubmit)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenGlEscapeRoomSubmitTorchMoving(benchmark::State& state) {
+    MeasureSubmit(state, true);
+}
+BENCHMARK(BM_OpenGlEscapeRoomSubmitTorchMoving)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace bl

@@ -161,6 +161,8 @@ void Camera::Reflect(TypeBuilder<Camera>& type) {
         .Field("farClipPlane", &Camera::farClipPlane, {.limit = FieldLimit::Min(0.01)})
         .Field("stereoEnabled", &Camera::stereoEnabled)
         .Field("stereoSeparation", &Camera::stereoSeparation, {.limit = FieldLimit::Min(0)})
+        .Field("fogDensity", &Camera::fogDensity, {.limit = FieldLimit::Range(0, 10)})
+        .Field("fogColor", &Camera::fogColor)
         .SinglePerObject();
 }
 

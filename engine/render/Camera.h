@@ -46,6 +46,12 @@ public:
     bool stereoEnabled = false;
     /// = 0.064. Distance between the two eyes of a stereo camera, metres.
     float stereoSeparation = 0.064f;
+    /// = 0 (none). Exponential fog: what is d metres away keeps exp(-fogDensity * d) of its own
+    /// colour and takes the rest from fogColor (at 0.2 and black, a darkness that leaves 67 % of
+    /// a surface's light at 2 m and 45 % at 4 m).
+    float fogDensity = 0.0f;
+    /// = black (a darkness that swallows what is far away).
+    Color fogColor{0.0f, 0.0f, 0.0f, 1.0f};
 
     /// The first enabled camera, in scene order, on an active object tagged "MainCamera"; nullptr
     /// when there is none. Allocates nothing.

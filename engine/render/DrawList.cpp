@@ -106,10 +106,29 @@ void DrawList::SetObject(std::uint32_t slot, bool drawn, std::uint32_t mesh, std
                      glm::abs(linear[2]) * localBounds.extents.z;
 }
 
-void DrawList::SetMaterial(std::uint32_t material, SurfaceProgram program, bool transparent) {
+bool DrawList::SetMaterial(std::uint32_t material, SurfaceProgram program, bool transparent) {
     if (material >= materials_.size())
         materials_.resize(material + 1);
+    const bool changed = materials_[material].program != program || materials_[material].transparent != transparent;
     materials_[material] = {program, transparent};
+    return changed;
+}
+
+bool DrawList::ObjectBounds(std::uint32_t slot, Bounds& bounds) const {
+    if (slot >= objects_.size() || !objects_[slot].drawn)
+        return false;
+    bounds = {objects_[slot].center, objects_[slot].extents};
+    return true;
+}
+
+bool DrawList::Touches(const Matrix4& viewProjection, const Bounds& box) {
+    const glm::mat4 m = glm::transpose(viewProjection);
+    for (const Vector4& plane : {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]}) {
+        const Vector3 normal(plane);
+        if (glm::dot(normal, box.center) + plane.w + glm::dot(box.extents, glm::abs(normal)) < 0.0f)
+            return false;
+    }
+    return true;
 }
 
 void DrawList::Build(const Matrix4& viewProjection, const Vector3& eye) {
@@ -184,6 +203,21 @@ void DrawList::Build(const Matrix4& viewProjection, const Vector3& eye) {
     append(opaque_, false);
     append(transparent_, true);
     stats_.batches = static_cast<int>(batches_.size());
+}
+
+bool DrawList::DrawnBounds(Bounds& bounds) const {
+    bool any = false;
+    Vector3 low(0.0f), high(0.0f);
+    for (const Object& object : objects_) {
+        if (!object.drawn)
+            continue;
+        low = any ? glm::min(low, object.center - object.extents) : object.center - object.extents;
+        high = any ? glm::max(high, object.center + object.extents) : object.center + object.extents;
+        any = true;
+    }
+    if (any)
+        bounds = Bounds::FromMinMax(low, high);
+    return any;
 }
 
 } // namespace bl

@@ -87,12 +87,20 @@ public:
     /// every view (a renderer without a mesh).
     void SetObject(std::uint32_t slot, bool drawn, std::uint32_t mesh, std::uint32_t material,
                    const Matrix4& model, const Bounds& localBounds);
-    /// The program and queue of a material handle (new handles are lit and opaque).
-    void SetMaterial(std::uint32_t material, SurfaceProgram program, bool transparent);
+    /// The program and queue of a material handle (new handles are lit and opaque); true when
+    /// either differs from what the handle had.
+    bool SetMaterial(std::uint32_t material, SurfaceProgram program, bool transparent);
+    /// The slot's world bounds; false (and `bounds` untouched) for a slot that draws nothing.
+    bool ObjectBounds(std::uint32_t slot, Bounds& bounds) const;
+    /// Whether a world box reaches into the frustum of `viewProjection` (conservatively: a box
+    /// near a corner may be taken as inside).
+    static bool Touches(const Matrix4& viewProjection, const Bounds& box);
 
     /// Chooses and orders the draws of one view (see the class comment).
     void Build(const Matrix4& viewProjection, const Vector3& eye);
     std::span<const DrawBatch> Batches() const { return batches_; }
+    /// The world box around every drawn object; false (and `bounds` untouched) when none is.
+    bool DrawnBounds(Bounds& bounds) const;
     /// Object slots in draw order, the opaque ones first.
     std::span<const std::uint32_t> Instances() const { return instances_; }
     const DrawListStats& Stats() const { return stats_; }

@@ -7,6 +7,10 @@ namespace bl {
 
 enum class LightType { Directional, Point, Spot };
 
+/// Whether a light's light is stopped by what stands between it and a surface: not at all, with
+/// a sharp edge, or with an edge softened over a few texels of its shadow map.
+enum class LightShadows { None, Hard, Soft };
+
 /// A light source at the object's position, shining along its forward (directional and spot
 /// lights). It lights the scene while the component is enabled.
 class Light final : public Component {
@@ -21,6 +25,9 @@ public:
     float intensity = 1.0f;
     /// = 10. Reach of point and spot lights, metres.
     float range = 10.0f;
+    /// = None. Whether opaque lit surfaces between the light and a surface cast a shadow on it
+    /// (a spot or directional light through one shadow map, a point light through six).
+    LightShadows shadows = LightShadows::None;
 
     /// Joins the render world's live lights.
     void OnEnable() override;
@@ -33,6 +40,7 @@ public:
             .Field("color", &Light::color)
             .Field("intensity", &Light::intensity, {.limit = FieldLimit::Min(0)})
             .Field("range", &Light::range, {.limit = FieldLimit::Min(0)})
+            .EnumField("shadows", &Light::shadows, {{"None", 0}, {"Hard", 1}, {"Soft", 2}})
             .SinglePerObject();
     }
 };

@@ -44,7 +44,12 @@ std::uint64_t Key(ObjectId id) {
 // visible-only-under-UV, one kept for later). The per-frame constants (the view, the eye, ambient
 // light and the lights) are the Frame block, one buffer shared by every program. Lights:
 // position.xyz and type in w (0 directional, 1 point, 2 spot); direction.xyz and the cosine of
-// the cone's half angle in w; colour times intensity in rgb and the range in a.
+// the cone's half angle in w; colour times intensity in rgb and the range in a. A light's shadow:
+// its first layer of the shadow maps (-1 for none) in x, 1 for a softened edge in y, in w how far
+// a surface is pushed along its normal before it is looked up, per metre from the light (per map
+// for a directional light) so that a surface never shadows itself. Each layer's matrix takes
+// world points to its map's texture coordinates and depth. uFog is the view's fog colour and its
+// density in w.
 const char* MeshFrameBlock = R"(
 layout(std140) uniform Frame {
     mat4 uViewProjection;
@@ -54,6 +59,9 @@ layout(std140) uniform Frame {
     vec4 uLightPosition[8];
     vec4 uLightDirection[8];
     vec4 uLightColor[8];
+    vec4 uLightShadow[8];
+    vec4 uFog;
+    mat4 uShadowMatrix[16];
 };
 )";
 
@@ -75,6 +83,9 @@ uniform samplerBuffer uObjects;
 uniform samplerBuffer uMaterials;
 uniform usamplerBuffer uInstances;
 uniform int uFirstInstance;
+#ifdef SHADOW_PASS
+uniform mat4 uShadowViewProjection;
+#endif
 out vec3 worldPosition;
 out vec3 worldNormal;
 out vec4 worldTangent;
@@ -108,7 +119,17 @@ void main() {
     worldNormal = normalMatrix * localNormal;
     worldTangent = vec4(mat3(model) * localTangent, tangent.w);
     texCoord = uv;
+#ifdef SHADOW_PASS
+    gl_Position = uShadowViewProjection * world;
+#else
     gl_Position = uViewProjection * world;
+#endif
+}
+)";
+
+// The depth passes of the shadow maps write depth only.
+const char* ShadowFragmentSource = R"(
+void main() {
 }
 )";
 
@@ -130,7 +151,61 @@ uniform sampler2D uMetallicMap;
 uniform sampler2D uEmissionMap;
 uniform float uNormalScale;
 uniform float uCutoff;
+uniform sampler2DArrayShadow uShadowMaps;
 out vec4 fragment;
+
+// How much of light i reaches the point: 1 where nothing in its shadow map stands in front of
+// it, 0 in full shadow. A point light's six maps face +x, -x, +y, -y, +z, -z: the point's major
+// axis from the light picks the one that holds it. Each lookup compares against four texels
+// (filtered); a soft edge averages nine lookups around the point.
+float ShadowOf(int i, int type, vec3 toLight, float distance, vec3 n) {
+    vec4 shadow = uLightShadow[i];
+    if (shadow.x < -0.5)
+        return 1.0;
+    float layer = shadow.x;
+    if (type == 1) {
+        vec3 d = worldPosition - uLightPosition[i].xyz;
+        vec3 a = abs(d);
+        layer += a.x >= a.y && a.x >= a.z ? (d.x > 0.0 ? 0.0 : 1.0)
+               : a.y >= a.z              ? (d.y > 0.0 ? 2.0 : 3.0)
+                                         : (d.z > 0.0 ? 4.0 : 5.0);
+    }
+    vec3 towards = dot(n, toLight) < 0.0 ? -n : n;
+    vec3 at = worldPosition + towards * shadow.w * (type == 0 ? 1.0 : distance);
+    vec4 clip = uShadowMatrix[int(layer + 0.5)] * vec4(at, 1.0);
+    if (clip.w <= 0.0)
+        return 1.0;
+    vec3 coord = clip.xyz / clip.w;
+    if (coord.z >= 1.0 || any(lessThan(coord.xy, vec2(0.0))) || any(greaterThan(coord.xy, vec2(1.0))))
+        return 1.0;
+    if (shadow.y < 0.5)
+        return texture(uShadowMaps, vec4(coord.xy, layer, coord.z));
+    vec2 texel = 1.5 / vec2(textureSize(uShadowMaps, 0).xy);
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            lit += texture(uShadowMaps, vec4(coord.xy + vec2(x, y) * texel, layer, coord.z));
+    return lit / 9.0;
+}
+
+// What the display shows of a colour in linear light: fogged by distance from the eye, its
+// highlights rolled off where lights and glows can take it past 1 (below the knee a colour stays
+// as it is; above, it approaches white but never reaches it, so what glows brighter than 1 still
+// shows its colour and its gradations; an unlit surface shows its colour as it is) and encoded as
+// sRGB, which is how the window and the headset's images store it.
+vec3 Displayed(vec3 color) {
+    float fog = exp(-uFog.w * distance(worldPosition, uEye.xyz));
+    color = mix(uFog.rgb, color, fog);
+#if MODE == 1
+    return mix(color * 12.92, 1.055 * pow(color, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, color));
+#endif
+    const float knee = 0.6;
+    vec3 over = max(color - knee, 0.0) / (1.0 - knee);
+    color = min(color, knee) + (1.0 - knee) * over / (1.0 + over);
+    vec3 low = color * 12.92, high = 1.055 * pow(color, vec3(1.0 / 2.4)) - 0.055;
+    return mix(low, high, step(0.0031308, color));
+}
+
 void main() {
     vec2 imageCoord = vec2(texCoord.x, 1.0 - texCoord.y);
     vec4 base = baseColor;
@@ -163,12 +238,13 @@ void main() {
     for (int i = 0; i < uLightCount.x; ++i) {
         vec3 toLight;
         float reach = 1.0;
+        float distance = 0.0;
         int type = int(uLightPosition[i].w + 0.5);
         if (type == 0) {
             toLight = -uLightDirection[i].xyz;
         } else {
             vec3 offset = uLightPosition[i].xyz - worldPosition;
-            float distance = length(offset);
+            distance = length(offset);
             toLight = offset / max(distance, 1e-4);
             float fall = clamp(1.0 - distance / max(uLightColor[i].a, 1e-4), 0.0, 1.0);
             reach = fall * fall;
@@ -179,6 +255,8 @@ void main() {
             }
         }
         float facing = max(dot(n, normalize(toLight)), 0.0);
+        if (reach > 0.0)
+            reach *= ShadowOf(i, type, toLight, distance, n);
         vec3 light = uLightColor[i].rgb * reach;
         diffuse += light * facing;
         if (type == 2)
@@ -193,6 +271,7 @@ void main() {
     fragment = vec4(base.rgb * diffuse + glow, clamp(base.a * revealShown.x * shown, 0.0, 1.0));
 #endif
 #endif
+    fragment.rgb = Displayed(fragment.rgb);
 }
 )";
 
@@ -252,6 +331,32 @@ unsigned Link(const char* vertex, const char* fragment, const char* prefix = "")
     }
     return program;
 }
+
+/// A colour channel as picked (sRGB) in linear light; what lies above 1 (a glow) is taken as
+/// linear already.
+float LinearFromSrgb(float value) {
+    if (value <= 0.04045f)
+        return value / 12.92f;
+    return value < 1.0f ? std::pow((value + 0.055f) / 1.055f, 2.4f) : value;
+}
+
+Vector4 LinearFromSrgb(const Vector4& color) {
+    return Vector4(LinearFromSrgb(color.r), LinearFromSrgb(color.g), LinearFromSrgb(color.b), color.a);
+}
+
+/// World to the clip space of a view from `position` along `forward` (the engine's conventions).
+Matrix4 LightView(const Vector3& position, const Vector3& forward, const Vector3& up) {
+    return glm::inverse(glm::translate(Matrix4(1.0f), position) * glm::mat4_cast(math::LookRotation(forward, up)));
+}
+
+/// The up of a view along `forward`: the world's up unless the view looks (nearly) straight up
+/// or down.
+Vector3 UpFor(const Vector3& forward) {
+    return std::abs(forward.y) > 0.99f ? Vector3(0.0f, 0.0f, 1.0f) : Vector3(0.0f, 1.0f, 0.0f);
+}
+
+/// Clip space (x, y, z from -1 to 1) to a shadow map's texture coordinates and depth (0 to 1).
+const Matrix4 ClipToMap = glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
 
 float ClampedGroupAlpha(const GameObject& object) {
     const CanvasGroup* group = object.GetComponent<CanvasGroup>();
@@ -357,6 +462,11 @@ OpenGlRenderDevice::~OpenGlRenderDevice() {
     glDeleteTextures(1, &fontTexture_);
     for (const MeshProgram& program : meshPrograms_)
         glDeleteProgram(program.program);
+    glDeleteProgram(shadowProgram_);
+    if (shadowMaps_) {
+        glDeleteTextures(1, &shadowMaps_);
+        glDeleteFramebuffers(MaxShadowMaps, shadowFramebuffers_.data());
+    }
     glDeleteProgram(uiProgram_);
 }
 
@@ -421,6 +531,7 @@ void OpenGlRenderDevice::CreatePrograms() {
         glUniform1i(glGetUniformLocation(mesh.program, "uNormalMap"), FirstMapUnit + 1);
         glUniform1i(glGetUniformLocation(mesh.program, "uMetallicMap"), FirstMapUnit + 2);
         glUniform1i(glGetUniformLocation(mesh.program, "uEmissionMap"), FirstMapUnit + 3);
+        glUniform1i(glGetUniformLocation(mesh.program, "uShadowMaps"), ShadowMapUnit);
         MapUniforms& maps = mapUniforms_[static_cast<std::size_t>(index)];
         maps.maps = glGetUniformLocation(mesh.program, "uMaps");
         maps.normalScale = glGetUniformLocation(mesh.program, "uNormalScale");
@@ -430,6 +541,20 @@ void OpenGlRenderDevice::CreatePrograms() {
     // Meshes without tangents or bones leave those attributes off: they read zero.
     for (unsigned location = 3; location < 6; ++location)
         glVertexAttrib4f(location, 0.0f, 0.0f, 0.0f, 0.0f);
+    // The shadow maps' depth pass: the lit program's vertices, no colour.
+    const std::string shadowHeader = std::string("#version 330 core\n#define MODE 0\n#define SHADOW_PASS\n") + MeshFrameBlock;
+    shadowProgram_ = Link(MeshVertexSource, ShadowFragmentSource, shadowHeader.c_str());
+    glUseProgram(shadowProgram_);
+    glUniform1i(glGetUniformLocation(shadowProgram_, "uObjects"), 1);
+    glUniform1i(glGetUniformLocation(shadowProgram_, "uInstances"), 2);
+    glUniform1i(glGetUniformLocation(shadowProgram_, "uMaterials"), 3);
+    if (const unsigned block = glGetUniformBlockIndex(shadowProgram_, "Bones"); block != GL_INVALID_INDEX)
+        glUniformBlockBinding(shadowProgram_, block, BonesBinding);
+    if (const unsigned block = glGetUniformBlockIndex(shadowProgram_, "Frame"); block != GL_INVALID_INDEX)
+        glUniformBlockBinding(shadowProgram_, block, 0);
+    shadowViewProjection_ = glGetUniformLocation(shadowProgram_, "uShadowViewProjection");
+    shadowFirstInstance_ = glGetUniformLocation(shadowProgram_, "uFirstInstance");
+    shadowSkinned_ = glGetUniformLocation(shadowProgram_, "uSkinned");
     glUseProgram(0);
     uiProgram_ = Link(UiVertexSource, UiFragmentSource);
     uiTransform_ = glGetUniformLocation(uiProgram_, "uTransform");
@@ -486,6 +611,8 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
     blendState_ = -1;
     markerViewSet_ = false;
     eyeCleared_ = {};
+    shadowsDrawn_ = false;
+    shadowCasterCount_ = 0;
     width_ = window_.FramebufferWidth();
     height_ = window_.FramebufferHeight();
     glViewport(0, 0, width_, height_);
@@ -499,7 +626,7 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
     // The engine winds the triangles it sees from the front clockwise.
     glFrontFace(GL_CW);
 
-    int lightCount = 0;
+    int lightCount = 0, layersUsed = 0;
     for (const RenderLight& entry : frame.lights) {
         const Light* light = entry.light;
         if (!light || !light->IsActiveAndEnabled() || lightCount == MaxLights)
@@ -512,11 +639,23 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
         const auto at = static_cast<std::size_t>(lightCount);
         constants_.lightPosition[at] = Vector4(entry.position, type);
         constants_.lightDirection[at] = Vector4(direction, cosHalf);
-        constants_.lightColor[at] = Vector4(Vector3(light->color) * std::max(light->intensity, 0.0f), light->range);
+        constants_.lightColor[at] =
+            Vector4(Vector3(LinearFromSrgb(light->color)) * std::max(light->intensity, 0.0f), light->range);
+        // Shadow maps go to the lights in the frame's order while layers are left.
+        constants_.lightShadow[at] = Vector4(-1.0f, 0.0f, 0.0f, 0.0f);
+        const int layers = light->type == LightType::Point ? 6 : 1;
+        if (light->shadows != LightShadows::None && layersUsed + layers <= MaxShadowMaps) {
+            shadowCasters_[static_cast<std::size_t>(shadowCasterCount_++)] = {
+                light->type, entry.position, direction, std::clamp(light->spotAngle, 1.0f, 179.0f),
+                std::max(light->range, 0.1f), layersUsed, lightCount};
+            constants_.lightShadow[at] = Vector4(static_cast<float>(layersUsed),
+                                                 light->shadows == LightShadows::Soft ? 1.0f : 0.0f, 0.0f, 0.0f);
+            layersUsed += layers;
+        }
         ++lightCount;
     }
     constants_.lightCount = glm::ivec4(lightCount, 0, 0, 0);
-    constants_.ambient = Vector4(ambient_.r, ambient_.g, ambient_.b, 0.0f);
+    constants_.ambient = Vector4(Vector3(LinearFromSrgb(ambient_)), 0.0f);
     // The buffers the mesh programs read, bound once for the frame (the window host or the
     // headset binding may have bound others between frames).
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, frameBuffer_);
@@ -532,6 +671,9 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
     // Textures belong to materials and models, which tell nothing when they go: look now and then.
     if (frame.frameNumber % 256 == 0)
         ReleaseGoneTextures();
+    // Others (the window host, a headset binding) may bind textures between frames, and a
+    // texture just freed leaves its units.
+    boundMaps_ = {};
 }
 
 void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
@@ -594,7 +736,7 @@ void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {
 void OpenGlRenderDevice::UploadMaterial(const Material& material) {
     const std::uint32_t handle = HandleOf(materialHandles_, freeMaterials_, nextMaterial_, material.Id());
     const Surface surface = SurfaceOf(material);
-    const Vector4 texels[4] = {surface.baseColor, surface.emission,
+    const Vector4 texels[4] = {LinearFromSrgb(surface.baseColor), LinearFromSrgb(surface.emission),
                                Vector4(surface.reveal, surface.visibleOnlyUnderUv, 0.0f, 0.0f), Vector4(0.0f)};
     materialTexels_.Write(std::size_t(handle) * 4, texels);
     if (handle >= materialMaps_.size())
@@ -621,7 +763,8 @@ void OpenGlRenderDevice::UploadMaterial(const Material& material) {
     maps.normalScale = material.GetFloat(bumpScale) != 0.0f ? material.GetFloat(bumpScale) : 1.0f;
     if (material.GetFloat(alphaClip) > 0.5f)
         maps.cutoff = material.GetFloat(cutoff);
-    draws_.SetMaterial(handle, surface.program, surface.transparent || material.GetFloat(surfaceType) > 0.5f);
+    if (draws_.SetMaterial(handle, surface.program, surface.transparent || material.GetFloat(surfaceType) > 0.5f))
+        everyShadowStale_ = true;
 }
 
 unsigned OpenGlRenderDevice::TextureFor(const Texture& texture, bool srgb) {
@@ -659,17 +802,30 @@ void OpenGlRenderDevice::ReleaseGoneTextures() {
 
 void OpenGlRenderDevice::SetMaps(std::size_t program, std::uint32_t material) {
     const MaterialMaps& maps = material < materialMaps_.size() ? materialMaps_[material] : materialMaps_[0];
-    const MapUniforms& at = mapUniforms_[program];
-    glUniform1i(at.maps, maps.mapBits);
-    glUniform1f(at.normalScale, maps.normalScale);
-    glUniform1f(at.cutoff, maps.cutoff);
-    stats_.uniformUploads += 3;
-    for (int map = 0; map < MapCount; ++map)
-        if (maps.mapBits & (1 << map)) {
+    MapUniforms& at = mapUniforms_[program];
+    if (at.mapsValue != maps.mapBits) {
+        glUniform1i(at.maps, at.mapsValue = maps.mapBits);
+        ++stats_.uniformUploads;
+    }
+    if (at.normalScaleValue != maps.normalScale) {
+        glUniform1f(at.normalScale, at.normalScaleValue = maps.normalScale);
+        ++stats_.uniformUploads;
+    }
+    if (at.cutoffValue != maps.cutoff) {
+        glUniform1f(at.cutoff, at.cutoffValue = maps.cutoff);
+        ++stats_.uniformUploads;
+    }
+    bool switched = false;
+    for (int map = 0; map < MapCount; ++map) {
+        const auto unit = static_cast<std::size_t>(map);
+        if ((maps.mapBits & (1 << map)) && boundMaps_[unit] != maps.maps[unit]) {
             glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + FirstMapUnit + map));
-            glBindTexture(GL_TEXTURE_2D, maps.maps[static_cast<std::size_t>(map)]);
+            glBindTexture(GL_TEXTURE_2D, boundMaps_[unit] = maps.maps[unit]);
+            switched = true;
         }
-    glActiveTexture(GL_TEXTURE0);
+    }
+    if (switched)
+        glActiveTexture(GL_TEXTURE0);
 }
 
 void OpenGlRenderDevice::ItemChanged(const RenderFrame& frame, const RenderItem& item) {
@@ -692,8 +848,13 @@ void OpenGlRenderDevice::ItemChanged(const RenderFrame& frame, const RenderItem&
         skinnedOf_.resize(std::size_t(slot) + 1, nullptr);
     skinnedOf_[slot] = mesh != 0 && meshes_[mesh].skinned ? dynamic_cast<const SkinnedMeshRenderer*>(item.renderer)
                                                           : nullptr;
+    Bounds place;
+    if (draws_.ObjectBounds(slot, place))
+        ShadowsChangedAt(place);
     draws_.SetObject(slot, mesh != 0 && meshes_[mesh].indexCount > 0, mesh, material, model,
                      item.mesh ? item.mesh->LocalBounds() : Bounds{});
+    if (draws_.ObjectBounds(slot, place))
+        ShadowsChangedAt(place);
     const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
     const Vector4 texels[8] = {model[0],
                                model[1],
@@ -727,44 +888,216 @@ void OpenGlRenderDevice::DrawMeshes(const Matrix4& viewProjection, const Vector3
     glBindBuffer(GL_TEXTURE_BUFFER, instanceBuffer_);
     glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(instances.size_bytes()), instances.data(),
                  GL_STREAM_DRAW);
+    SubmitBatches(false);
+}
+
+void OpenGlRenderDevice::SubmitBatches(bool shadowPass) {
+    const std::span<const std::uint32_t> instances = draws_.Instances();
+    int& drawCalls = shadowPass ? stats_.shadowDraws : stats_.drawCalls;
     for (const DrawBatch& batch : draws_.Batches()) {
         const GpuMesh& mesh = meshes_[batch.mesh];
         if (mesh.indexCount == 0)
             continue;
+        // Glass, glows and marks let light through; only the opaque lit surfaces cast.
+        if (shadowPass && (batch.transparent || batch.program != SurfaceProgram::Lit))
+            continue;
         const MeshProgram& program = meshPrograms_[static_cast<std::size_t>(batch.program)];
-        SetTransparent(batch.transparent);
-        UseProgram(program.program);
+        const int firstInstance = shadowPass ? shadowFirstInstance_ : program.firstInstance;
+        const int skinnedAt = shadowPass ? shadowSkinned_ : mapUniforms_[static_cast<std::size_t>(batch.program)].skinned;
+        int& skinnedValue =
+            shadowPass ? shadowSkinnedValue_ : mapUniforms_[static_cast<std::size_t>(batch.program)].skinnedValue;
+        auto setSkinned = [&](int value) {
+            if (skinnedValue == value)
+                return;
+            glUniform1i(skinnedAt, skinnedValue = value);
+            ++stats_.uniformUploads;
+        };
+        if (!shadowPass) {
+            SetTransparent(batch.transparent);
+            UseProgram(program.program);
+        }
         BindVertexArray(mesh.vertexArray);
-        SetMaps(static_cast<std::size_t>(batch.program), batch.material);
-        const MapUniforms& maps = mapUniforms_[static_cast<std::size_t>(batch.program)];
+        if (!shadowPass)
+            SetMaps(static_cast<std::size_t>(batch.program), batch.material);
         if (!mesh.skinned) {
-            glUniform1i(maps.skinned, 0);
-            glUniform1i(program.firstInstance, static_cast<GLint>(batch.firstInstance));
-            stats_.uniformUploads += 2;
+            setSkinned(0);
+            glUniform1i(firstInstance, static_cast<GLint>(batch.firstInstance));
+            ++stats_.uniformUploads;
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(batch.instanceCount));
-            ++stats_.drawCalls;
-            stats_.itemsDrawn += static_cast<int>(batch.instanceCount);
+            ++drawCalls;
+            if (!shadowPass)
+                stats_.itemsDrawn += static_cast<int>(batch.instanceCount);
             continue;
         }
         // Each skinned renderer has bones of its own: one draw each, after its bones are sent.
         for (std::uint32_t i = 0; i < batch.instanceCount; ++i) {
             const std::uint32_t slot = instances[batch.firstInstance + i];
             const SkinnedMeshRenderer* skinned = slot < skinnedOf_.size() ? skinnedOf_[slot] : nullptr;
-            glUniform1i(maps.skinned, skinned ? 1 : 0);
+            setSkinned(skinned ? 1 : 0);
             if (skinned) {
                 const std::size_t count = skinned->SkinMatrices(bones_);
                 glBindBuffer(GL_UNIFORM_BUFFER, bonesBuffer_);
                 glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(Matrix4)),
                                 bones_.data());
             }
-            glUniform1i(program.firstInstance, static_cast<GLint>(batch.firstInstance + i));
-            stats_.uniformUploads += 2;
+            glUniform1i(firstInstance, static_cast<GLint>(batch.firstInstance + i));
+            ++stats_.uniformUploads;
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
-            ++stats_.drawCalls;
-            ++stats_.itemsDrawn;
+            ++drawCalls;
+            if (!shadowPass)
+                ++stats_.itemsDrawn;
         }
     }
+}
+
+void OpenGlRenderDevice::ShadowsChangedAt(const Bounds& box) {
+    if (changedBoxCount_ == static_cast<int>(changedBoxes_.size()))
+        everyShadowStale_ = true;
+    else
+        changedBoxes_[static_cast<std::size_t>(changedBoxCount_++)] = box;
+}
+
+bool OpenGlRenderDevice::ShadowStale(int layer, const Matrix4& viewProjection) const {
+    const auto at = static_cast<std::size_t>(layer);
+    if (everyShadowStale_ || !layerKept_[at] || layerViewProjection_[at] != viewProjection)
+        return true;
+    for (int box = 0; box < changedBoxCount_; ++box)
+        if (DrawList::Touches(viewProjection, changedBoxes_[static_cast<std::size_t>(box)]))
+            return true;
+    // Skinned meshes bend every frame without saying so.
+    for (std::size_t slot = 0; slot < skinnedOf_.size(); ++slot) {
+        Bounds box;
+        if (skinnedOf_[slot] && draws_.ObjectBounds(static_cast<std::uint32_t>(slot), box) &&
+            DrawList::Touches(viewProjection, box))
+            return true;
+    }
+    return false;
+}
+
+void OpenGlRenderDevice::DrawShadows() {
+    shadowsDrawn_ = true;
+    // What changed has been looked at once this frame's maps are drawn; a layer left unused
+    // this frame no longer follows the changes, so it is drawn anew when used again.
+    std::array<bool, MaxShadowMaps> used{};
+    struct Done {
+        OpenGlRenderDevice& device;
+        std::array<bool, MaxShadowMaps>& used;
+        ~Done() {
+            for (std::size_t layer = 0; layer < used.size(); ++layer)
+                device.layerKept_[layer] = device.layerKept_[layer] && used[layer];
+            device.changedBoxCount_ = 0;
+            device.everyShadowStale_ = false;
+        }
+    } done{*this, used};
+    if (shadowCasterCount_ == 0)
+        return;
+    if (!shadowMaps_) {
+        // Made on the first frame that casts, at their full size: later frames allocate nothing.
+        glGenTextures(1, &shadowMaps_);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, shadowMaps_);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT24, ShadowMapSize, ShadowMapSize, MaxShadowMaps, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        // Filtered comparisons: each lookup weighs the four nearest texels (PCF in the sampler).
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        // A framebuffer per layer: attaching another layer each pass would make the driver build
+        // its view of the layer anew every time.
+        glGenFramebuffers(MaxShadowMaps, shadowFramebuffers_.data());
+        for (int layer = 0; layer < MaxShadowMaps; ++layer) {
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffers_[static_cast<std::size_t>(layer)]);
+            glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowMaps_, 0, layer);
+            glDrawBuffer(GL_NONE);
+            glReadBuffer(GL_NONE);
+        }
+    }
+    objects_.Send();
+    materialTexels_.Send();
+    glViewport(0, 0, ShadowMapSize, ShadowMapSize);
+    SetTransparent(false);
+    UseProgram(shadowProgram_);
+    // Both faces cast (a quad or a thin wall seen edge-on from the light); the slope-scaled
+    // offset and the normal offset of the lookup keep lit surfaces from shadowing themselves.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    static const Vector3 faces[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const float texels = static_cast<float>(ShadowMapSize);
+    for (int c = 0; c < shadowCasterCount_; ++c) {
+        const ShadowCaster& caster = shadowCasters_[static_cast<std::size_t>(c)];
+        Vector4& info = constants_.lightShadow[static_cast<std::size_t>(caster.light)];
+        const int passes = caster.type == LightType::Point ? 6 : 1;
+        for (int face = 0; face < passes; ++face) {
+            Matrix4 viewProjection(1.0f);
+            Vector3 from = caster.position;
+            // Surfaces nearer than this to the light are its own fitting (a bulb's glass, a
+            // torch's head) and cast nothing.
+            constexpr float NearClip = 0.05f;
+            if (caster.type == LightType::Directional) {
+                // One map around everything drawn, seen along the light from outside it.
+                Bounds bounds;
+                if (!draws_.DrawnBounds(bounds)) {
+                    info.x = -1.0f;
+                    continue;
+                }
+                const float radius = std::max(glm::length(bounds.extents), 0.01f);
+                from = bounds.center - caster.direction * radius;
+                Matrix4 projection(1.0f);
+                projection[0][0] = projection[1][1] = projection[2][2] = 1.0f / radius;
+                projection[3][2] = -1.0f;
+                viewProjection = projection * LightView(from, caster.direction, UpFor(caster.direction));
+                info.w = 2.0f * radius / texels;
+            } else if (caster.type == LightType::Spot) {
+                // The cone with a little margin, so that its edge is not the map's.
+                const float angle = std::min(caster.spotAngle + 4.0f, 170.0f);
+                viewProjection = Camera::PerspectiveProjection(angle, 1.0f, NearClip, caster.range) *
+                                 LightView(from, caster.direction, UpFor(caster.direction));
+                info.w = 2.0f * std::tan(0.5f * angle * Deg2Rad) / texels;
+            } else {
+                // A little wider than a cube's face, so that a point near the face's edge finds
+                // its lookup, pushed along its normal and spread by the filter, still inside.
+                const float halfTangent = 1.0f + 16.0f / texels;
+                const Vector3& axis = faces[face];
+                viewProjection =
+                    Camera::PerspectiveProjection(2.0f * std::atan(halfTangent) * Rad2Deg, 1.0f, NearClip, caster.range) *
+                    LightView(from, axis, UpFor(axis));
+                info.w = 2.0f * halfTangent / texels;
+            }
+            const int layer = caster.firstLayer + face;
+            constants_.shadowMatrix[static_cast<std::size_t>(layer)] = ClipToMap * viewProjection;
+            used[static_cast<std::size_t>(layer)] = true;
+            if (!ShadowStale(layer, viewProjection)) {
+                ++stats_.shadowMapsKept;
+                continue;
+            }
+            layerKept_[static_cast<std::size_t>(layer)] = true;
+            layerViewProjection_[static_cast<std::size_t>(layer)] = viewProjection;
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffers_[static_cast<std::size_t>(layer)]);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            ++stats_.shadowPasses;
+            draws_.Build(viewProjection, from);
+            const std::span<const std::uint32_t> instances = draws_.Instances();
+            if (instances.empty())
+                continue;
+            glBindBuffer(GL_TEXTURE_BUFFER, instanceBuffer_);
+            glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(instances.size_bytes()), instances.data(),
+                         GL_STREAM_DRAW);
+            glUniformMatrix4fv(shadowViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
+            ++stats_.uniformUploads;
+            SubmitBatches(true);
+        }
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + ShadowMapUnit));
+    glBindTexture(GL_TEXTURE_2D_ARRAY, shadowMaps_);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void OpenGlRenderDevice::SetEyeTargets(const EyeTarget* left, const EyeTarget* right) {
@@ -802,6 +1135,8 @@ void OpenGlRenderDevice::DrawEye(const RenderFrame& frame, const RenderView& vie
 void OpenGlRenderDevice::DrawView(const RenderFrame& frame, const RenderView& view) {
     if (!view.camera)
         return;
+    if (!shadowsDrawn_)
+        DrawShadows();
     if (eyeTargetsSet_) {
         if (view.eye != Eye::Mono)
             DrawEye(frame, view);
@@ -827,6 +1162,7 @@ void OpenGlRenderDevice::DrawView(const RenderFrame& frame, const RenderView& vi
 
 void OpenGlRenderDevice::DrawScene(const RenderFrame& /*frame*/, const Camera& camera, const Matrix4& viewProjection,
                                    const Vector3& eye) {
+    constants_.fog = Vector4(Vector3(LinearFromSrgb(camera.fogColor)), std::max(camera.fogDensity, 0.0f));
     DrawMeshes(viewProjection, eye);
 
     // Canvases drawn by this camera, and those placed in the world.
@@ -964,6 +1300,7 @@ void OpenGlRenderDevice::FlushUi(const Matrix4& transform, bool depthTest) {
 }
 
 void OpenGlRenderDevice::ReleaseRenderer(ObjectId renderer) {
+    everyShadowStale_ = true;
     std::uint32_t slot = 0;
     if (draws_.Remove(renderer, &slot) && slot < skinnedOf_.size())
         skinnedOf_[slot] = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/render/DrawList.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/gl/OpenGlFont.h"
 
@@ -31,6 +32,12 @@ struct OpenGlFrameStats {
     int itemsDrawn = 0;
     int itemsCulled = 0;
     int textVertices = 0;
+    /// Depth passes into the shadow maps (one per spot or directional light that casts, six per
+    /// point light), and their draw calls (not counted in drawCalls).
+    int shadowPasses = 0;
+    int shadowDraws = 0;
+    /// Shadow maps kept from an earlier frame: nothing in their frustum changed.
+    int shadowMapsKept = 0;
 };
 
 /// Draws frames with OpenGL 3.3 core into the current context's default framebuffer (a window's,
@@ -47,6 +54,17 @@ struct OpenGlFrameStats {
 /// maps as sRGB, normal and metallic-roughness maps as linear data, all with mipmaps;
 /// "_AlphaClip" with "_Cutoff" discards what is more transparent, "_Surface" 1 blends. Skinned
 /// meshes of skinned renderers are bent on the GPU by their bones.
+///
+/// Lights with shadows (Light::shadows) cast them from the opaque lit surfaces through depth maps
+/// drawn once a frame, before the first view (both eyes of a headset read the same maps): one
+/// layer of a fixed array of MaxShadowMaps for a spot light (its cone) or a directional light
+/// (around everything drawn), six for a point light; lights past the array's end cast none. Each
+/// pass draws only the surfaces inside its frustum, and a map is kept from the frame before when
+/// neither its light nor anything inside its frustum changed (skinned meshes always do). What the
+/// views show is fogged (the camera's fogDensity and fogColor), tone mapped where lights and glows
+/// can take it past 1 (lit and UV reveal surfaces: colours above the knee roll off instead of
+/// clipping) and encoded as sRGB in the shader; the colours of materials, lights and the ambient
+/// light are taken as sRGB, the way a colour picker gives them, and lit in linear light.
 ///
 /// On a desktop window each camera is drawn once from its centre with the window's aspect (the
 /// stereo eyes of a headset camera would show the same room twice); with eye targets set (a
@@ -74,6 +92,9 @@ public:
     /// sees where they reach in a dark room); none clears them. Allocates nothing.
     void SetMarkers(std::span<const Marker> markers);
     static constexpr int MaxMarkers = 4;
+    /// The layers of the shadow maps, and their size in texels.
+    static constexpr int MaxShadowMaps = 16;
+    static constexpr int ShadowMapSize = 512;
     /// = 0.02 each. Light that reaches every lit surface, so that shapes never go fully black.
     void SetAmbient(const Color& ambient) { ambient_ = ambient; }
     /// When on, every frame is read back after drawing (for CapturedPixels).
@@ -169,6 +190,11 @@ private:
     void DrawScene(const RenderFrame& frame, const Camera& camera, const Matrix4& viewProjection,
                    const Vector3& eye);
     void DrawMeshes(const Matrix4& viewProjection, const Vector3& eye);
+    /// Draws the batches of the last DrawList build (after their instances were sent); the depth
+    /// pass of a shadow map draws only the opaque lit ones, with its own program.
+    void SubmitBatches(bool shadowPass);
+    /// The depth passes of the frame's shadow-casting lights, once a frame before the first view.
+    void DrawShadows();
     void DrawOverlays(float width, float height);
 
     OpenGlWindow& window_;
@@ -188,6 +214,9 @@ private:
         std::array<Vector4, 8> lightPosition{};
         std::array<Vector4, 8> lightDirection{};
         std::array<Vector4, 8> lightColor{};
+        std::array<Vector4, 8> lightShadow{};
+        Vector4 fog{0.0f};
+        std::array<Matrix4, MaxShadowMaps> shadowMatrix{};
     };
     FrameConstants constants_;
     unsigned frameBuffer_ = 0;
@@ -207,8 +236,16 @@ private:
     std::vector<const SkinnedMeshRenderer*> skinnedOf_;
     struct MapUniforms {
         int maps = -1, normalScale = -1, cutoff = -1, skinned = -1;
+        /// The values the program holds (a program keeps its uniforms): a call is made only for
+        /// a change, since the software rasteriser sends every uniform of both stages again after
+        /// any one of them changed.
+        int mapsValue = -1, skinnedValue = -1;
+        float normalScaleValue = -1.0f, cutoffValue = -2.0f;
     };
     std::array<MapUniforms, SurfaceProgramCount> mapUniforms_{};
+    int shadowSkinnedValue_ = -1;
+    /// The texture in each map unit, as bound this frame (0: not known).
+    std::array<unsigned, MapCount> boundMaps_{};
     /// By texture id, twice over: colour (sRGB) and data uploads are different textures.
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     std::vector<std::uint64_t> goneTextures_;
@@ -217,6 +254,8 @@ private:
     static constexpr unsigned BonesBinding = 4;
     /// The first texture unit of the maps (units 1 to 3 hold the object, instance and material buffers).
     static constexpr int FirstMapUnit = 4;
+    /// The texture unit of the shadow maps, after the material's maps.
+    static constexpr int ShadowMapUnit = FirstMapUnit + MapCount;
     unsigned bonesBuffer_ = 0;
     std::vector<Canvas*> canvases_;
     std::vector<UiVertex> uiVertices_;
@@ -239,6 +278,35 @@ private:
     std::array<EyeTarget, 2> eyeTargets_{};
     bool eyeTargetsSet_ = false;
     std::array<bool, 2> eyeCleared_{};
+
+    /// A light that casts this frame: where it is, and its first layer of the shadow maps.
+    struct ShadowCaster {
+        LightType type = LightType::Spot;
+        Vector3 position{0.0f};
+        Vector3 direction{0.0f, 0.0f, 1.0f};
+        float spotAngle = 30.0f;
+        float range = 10.0f;
+        int firstLayer = 0;
+        int light = 0;
+    };
+    std::array<ShadowCaster, 8> shadowCasters_{};
+    int shadowCasterCount_ = 0;
+    bool shadowsDrawn_ = false;
+    unsigned shadowProgram_ = 0, shadowMaps_ = 0;
+    std::array<unsigned, MaxShadowMaps> shadowFramebuffers_{};
+    /// What each layer was last drawn from, and whether it still holds that.
+    std::array<Matrix4, MaxShadowMaps> layerViewProjection_{};
+    std::array<bool, MaxShadowMaps> layerKept_{};
+    /// Where renderers changed since the shadow maps were last drawn (old and new places), or
+    /// that every map is stale (more changes than fit, a renderer gone, a material that starts
+    /// or stops casting).
+    std::array<Bounds, 64> changedBoxes_{};
+    int changedBoxCount_ = 0;
+    bool everyShadowStale_ = true;
+    void ShadowsChangedAt(const Bounds& box);
+    /// Whether the layer's map must be drawn anew from `viewProjection`.
+    bool ShadowStale(int layer, const Matrix4& viewProjection) const;
+    int shadowViewProjection_ = -1, shadowFirstInstance_ = -1, shadowSkinned_ = -1;
 };
 
 } // namespace bl

@@ -123,7 +123,7 @@ TEST_F(GltfPicture, ATexturedWallShowsDetailInsideOneMaterial) {
                              testing::TexturedWall(testing::EncodePng(8, 8, Checker(8, 1))), Vector3(0.0f));
     w->Step();
     const Spread textured = Middle(0.4f);
-    EXPECT_LT(textured.lowest, 30) << "the dark squares of the checker";
+    EXPECT_LT(textured.lowest, 45) << "the dark squares of the checker (stored 20, shown as stored)";
     EXPECT_GT(textured.highest, 150) << "the light squares of the checker";
 
     // The same wall without its texture is one even colour.
@@ -137,12 +137,13 @@ TEST_F(GltfPicture, ATexturedWallShowsDetailInsideOneMaterial) {
 
 TEST_F(GltfPicture, ColourTexturesAreSrgbAndFarDetailIsMipmappedToItsAverage) {
     LookFrom(Vector3(0, 0, -2.5f));
-    // sRGB 188 is half the linear light of white: lit head on it shows at about half.
+    // sRGB 188 is half the linear light of white: lit head on, read as linear light and written
+    // out as sRGB, it shows as stored (taken as linear data it would show at about 225).
     GameObject& grey = Place(
         "models/grey.gltf",
         testing::TexturedWall(testing::EncodePng(2, 2, std::vector<std::uint8_t>(16, 188))), Vector3(0.0f));
     w->Step();
-    EXPECT_NEAR(Red(Width / 2, Height / 2), 130, 12) << "read as linear light, not as the stored value";
+    EXPECT_NEAR(Red(Width / 2, Height / 2), 188, 8) << "decoded when read, encoded when written";
 
     // A 1-texel checker 256 wide, far away: each pixel covers many texels, and the mipmaps
     // average them into one even grey instead of picking texels at random.
