@@ -21,6 +21,9 @@ public:
     float intensity = 1.0f;
     /// = 10. Reach of point and spot lights, metres.
     float range = 10.0f;
+    /// = false. Whether a spot light is ultraviolet: only such light reveals what a UV-reveal
+    /// material shows under UV light (a lamp or a lightning flash leaves it unseen).
+    bool ultraviolet = false;
 
     /// Joins the render world's live lights.
     void OnEnable() override;
@@ -33,6 +36,7 @@ public:
             .Field("color", &Light::color)
             .Field("intensity", &Light::intensity, {.limit = FieldLimit::Min(0)})
             .Field("range", &Light::range, {.limit = FieldLimit::Min(0)})
+            .Field("ultraviolet", &Light::ultraviolet)
             .SinglePerObject();
     }
 };

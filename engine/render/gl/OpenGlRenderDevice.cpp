@@ -44,7 +44,8 @@ std::uint64_t Key(ObjectId id) {
 // visible-only-under-UV, one kept for later). The per-frame constants (the view, the eye, ambient
 // light and the lights) are the Frame block, one buffer shared by every program. Lights:
 // position.xyz and type in w (0 directional, 1 point, 2 spot); direction.xyz and the cosine of
-// the cone's half angle in w; colour times intensity in rgb and the range in a.
+// the cone's half angle in w; colour times intensity in rgb and the range in a. uLightCount.y has
+// bit i set when light i is ultraviolet.
 const char* MeshFrameBlock = R"(
 layout(std140) uniform Frame {
     mat4 uViewProjection;
@@ -181,7 +182,8 @@ void main() {
         float facing = max(dot(n, normalize(toLight)), 0.0);
         vec3 light = uLightColor[i].rgb * reach;
         diffuse += light * facing;
-        if (type == 2)
+        // Only an ultraviolet spot reveals, and only inside its cone (reach is 0 outside it).
+        if (type == 2 && ((uLightCount.y >> i) & 1) != 0)
             ultraviolet += max(max(light.r, light.g), light.b) * (0.35 + 0.65 * facing);
     }
 #if MODE == 0
@@ -499,7 +501,7 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
     // The engine winds the triangles it sees from the front clockwise.
     glFrontFace(GL_CW);
 
-    int lightCount = 0;
+    int lightCount = 0, ultraviolet = 0;
     for (const RenderLight& entry : frame.lights) {
         const Light* light = entry.light;
         if (!light || !light->IsActiveAndEnabled() || lightCount == MaxLights)
@@ -513,9 +515,11 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
         constants_.lightPosition[at] = Vector4(entry.position, type);
         constants_.lightDirection[at] = Vector4(direction, cosHalf);
         constants_.lightColor[at] = Vector4(Vector3(light->color) * std::max(light->intensity, 0.0f), light->range);
+        if (light->ultraviolet)
+            ultraviolet |= 1 << lightCount;
         ++lightCount;
     }
-    constants_.lightCount = glm::ivec4(lightCount, 0, 0, 0);
+    constants_.lightCount = glm::ivec4(lightCount, ultraviolet, 0, 0);
     constants_.ambient = Vector4(ambient_.r, ambient_.g, ambient_.b, 0.0f);
     // The buffers the mesh programs read, bound once for the frame (the window host or the
     // headset binding may have bound others between frames).
