@@ -407,7 +407,7 @@ def arrow(canvas, rng, tail, head, width):
                       lambda t: width * (1.0 - 0.4 * t))
 
 
-def smear(canvas, rng, start, end, width, streaks=14, value=110):
+def smear(canvas, rng, start, end, width, streaks=14, value=200):
     """A wide drag of something wet, a wash of `value` opacity: thin streaks side by side, each
     starting and stopping at its own place."""
     length = math.dist(start, end)
@@ -457,7 +457,7 @@ def make_desk_arrow(folder):
     c = Canvas(256, 128)
     # points up the texture, which lies towards the wall that the note hangs on
     smear(c, rng, (40, 122), (110, 40), 40, streaks=6)
-    arrow(c, rng, (60, 112), (196, 34), 9)
+    arrow(c, rng, (60, 112), (196, 34), 13)
     write_png(os.path.join(folder, "uv-desk-arrow.png"), c.width, c.height, ink(c.coverage(), rng, WRITING_TINT))
 
 
