@@ -21,8 +21,7 @@ public:
     float intensity = 1.0f;
     /// = 10. Reach of point and spot lights, metres.
     float range = 10.0f;
-    /// = false. Whether a spot light is ultraviolet: only such light reveals what a UV-reveal
-    /// material shows under UV light (a lamp or a lightning flash leaves it unseen).
+    /// = false. An ultraviolet spot light is the only light that shows a UV-reveal material's marks.
     bool ultraviolet = false;
 
     /// Joins the render world's live lights.

@@ -485,6 +485,7 @@ void OpenGlRenderDevice::SetTransparent(bool transparent) {
 void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
     stats_ = {};
     boundVertexArray_ = boundProgram_ = 0;
+    boundMaps_.fill(~0u); // unknown: whatever bound them between frames is replaced
     blendState_ = -1;
     markerViewSet_ = false;
     eyeCleared_ = {};
@@ -668,11 +669,18 @@ void OpenGlRenderDevice::SetMaps(std::size_t program, std::uint32_t material) {
     glUniform1f(at.normalScale, maps.normalScale);
     glUniform1f(at.cutoff, maps.cutoff);
     stats_.uniformUploads += 3;
-    for (int map = 0; map < MapCount; ++map)
-        if (maps.mapBits & (1 << map)) {
-            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + FirstMapUnit + map));
-            glBindTexture(GL_TEXTURE_2D, maps.maps[static_cast<std::size_t>(map)]);
-        }
+    // A unit that a batch does not use is emptied rather than left on an earlier batch's map:
+    // Mesa's software rasteriser runs both sides of the shader's branch on the maps, so a map
+    // left bound is sampled, at full cost, by every pixel of every later batch.
+    for (std::size_t map = 0; map < MapCount; ++map) {
+        const unsigned texture = maps.mapBits & (1 << map) ? maps.maps[map] : 0;
+        if (boundMaps_[map] == texture)
+            continue;
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + FirstMapUnit + map));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        boundMaps_[map] = texture;
+        ++stats_.stateChanges;
+    }
     glActiveTexture(GL_TEXTURE0);
 }
 
