@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (const auto& entry : fs::directory_iterator(fs::path(BLACKLIGHT_FUZZ_ASSETS) / "templates"))
         fs::copy_file(entry.path(), root / "templates" / entry.path().filename());
     // Asset fields (sounds, materials, clips) resolve against the game's own files.
-    for (const char* folder : {"audio", "materials", "animation"})
+    for (const char* folder : {"audio", "materials", "animation", "textures"})
         fs::create_directory_symlink(fs::path(BLACKLIGHT_FUZZ_ASSETS) / folder, root / folder);
     scenePath = (root / "scenes" / "Fuzz.json").string();
     templatePath = (root / "templates" / "Fuzz.json").string();

@@ -34,9 +34,13 @@ void UVFlashlight::OnEnable() {
 }
 
 void UVFlashlight::OnStart() {
-    // The torch begins dark and off whatever the scene left the light at.
-    if (Light* beam = flashlightBeam.Get())
+    // The torch begins dark and off whatever the scene left the light at. Its beam is UV light
+    // whatever the scene says, since only UV light lets the reveal shader show a mark (scenes
+    // written before lights could say so keep their torch).
+    if (Light* beam = flashlightBeam.Get()) {
         beam->SetEnabled(false);
+        beam->ultraviolet = true;
+    }
 }
 
 void UVFlashlight::OnUpdate(const Clock& /*clock*/) {

@@ -27,7 +27,7 @@ run_jobs="${FUZZ_JOBS:-$(nproc)}"
 folder="${FUZZ_BUILD_DIR:-build/fuzz}"
 corpus_root="${FUZZ_CORPUS:-$folder/corpus}"
 random_seconds="${PROGRAM_RANDOM_SECONDS:-300}"
-targets=(fuzz_scene fuzz_replay fuzz_settings fuzz_animation fuzz_video fuzz_sound fuzz_captions fuzz_gltf)
+targets=(fuzz_scene fuzz_replay fuzz_settings fuzz_animation fuzz_video fuzz_sound fuzz_captions fuzz_gltf fuzz_material)
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 mkdir -p "$folder"
@@ -61,6 +61,7 @@ seeds_of() {
     fuzz_sound) echo assets/audio fuzz/seeds/sound ;;
     fuzz_captions) echo fuzz/seeds/captions ;;
     fuzz_gltf) for d in assets/models fuzz/seeds/gltf; do [ -d "$d" ] && echo "$d"; done ;;
+    fuzz_material) echo assets/materials fuzz/seeds/material ;;
   esac
 }
 

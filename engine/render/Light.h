@@ -28,6 +28,8 @@ public:
     /// = None. Whether opaque lit surfaces between the light and a surface cast a shadow on it
     /// (a spot or directional light through one shadow map, a point light through six).
     LightShadows shadows = LightShadows::None;
+    /// = false. An ultraviolet spot light is the only light that shows a UV-reveal material's marks.
+    bool ultraviolet = false;
 
     /// Joins the render world's live lights.
     void OnEnable() override;
@@ -41,6 +43,7 @@ public:
             .Field("intensity", &Light::intensity, {.limit = FieldLimit::Min(0)})
             .Field("range", &Light::range, {.limit = FieldLimit::Min(0)})
             .EnumField("shadows", &Light::shadows, {{"None", 0}, {"Hard", 1}, {"Soft", 2}})
+            .Field("ultraviolet", &Light::ultraviolet)
             .SinglePerObject();
     }
 };

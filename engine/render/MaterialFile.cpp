@@ -1,7 +1,9 @@
 #include "engine/render/MaterialFile.h"
 
+#include "engine/core/AssetCache.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,16 +24,16 @@ const ShaderProperty* Declared(const Shader& shader, const std::string& name) {
     return shader.FindProperty(Shader::PropertyToId(name));
 }
 
-std::shared_ptr<const MaterialFile> Parse(const std::string& relative, const nlohmann::json& root,
-                                          Problem& problem) {
+std::shared_ptr<const MaterialFile> Parse(AssetCache& assets, const std::string& relative,
+                                          const nlohmann::json& root, Problem& problem) {
     if (!root.is_object()) {
         problem = {"", "a material file is an object { \"shader\": \"Name\", ... }"};
         return nullptr;
     }
     for (auto item = root.begin(); item != root.end(); ++item)
         if (item.key() != "name" && item.key() != "shader" && item.key() != "colors" &&
-            item.key() != "floats") {
-            problem = {item.key(), "unknown field (expected name, shader, colors, floats)"};
+            item.key() != "floats" && item.key() != "textures") {
+            problem = {item.key(), "unknown field (expected name, shader, colors, floats, textures)"};
             return nullptr;
         }
     std::string name = std::filesystem::path(relative).stem().string();
@@ -101,20 +103,51 @@ std::shared_ptr<const MaterialFile> Parse(const std::string& relative, const nlo
             floats.emplace_back(item.key(), item.value().get<float>());
         }
     }
+    std::vector<std::pair<std::string, std::shared_ptr<const Texture>>> textures;
+    if (root.contains("textures")) {
+        const nlohmann::json& entries = root["textures"];
+        if (!entries.is_object()) {
+            problem = {"textures", "expected an object { \"_Property\": \"textures/image.png\", ... }"};
+            return nullptr;
+        }
+        for (auto item = entries.begin(); item != entries.end(); ++item) {
+            const std::string field = "textures." + item.key();
+            const ShaderProperty* property = Declared(*shader, item.key());
+            if (!property || property->kind != ShaderPropertyKind::Texture) {
+                problem = {field, "the shader '" + shaderName + "' has no texture property of that name"};
+                return nullptr;
+            }
+            if (!item.value().is_string()) {
+                problem = {field, "expected the path of a PNG or JPEG image below the assets folder"};
+                return nullptr;
+            }
+            // Through the cache, under the cache's path rule: an image shared by several
+            // materials is decoded once, and a name outside the assets folder is refused. Every
+            // reason the cache or the decoder gives names the image.
+            std::string reason;
+            std::shared_ptr<const Texture> texture = assets.Load<Texture>(item.value().get<std::string>(), reason);
+            if (!texture) {
+                problem = {field, reason};
+                return nullptr;
+            }
+            textures.emplace_back(item.key(), std::move(texture));
+        }
+    }
     return std::make_shared<const MaterialFile>(relative, std::move(name), shaderName, std::move(colors),
-                                                std::move(floats));
+                                                std::move(floats), std::move(textures));
 }
 
 } // namespace
 
 MaterialFile::MaterialFile(std::string path, std::string name, std::string shaderName,
                            std::vector<std::pair<std::string, Color>> colors,
-                           std::vector<std::pair<std::string, float>> floats)
+                           std::vector<std::pair<std::string, float>> floats,
+                           std::vector<std::pair<std::string, std::shared_ptr<const Texture>>> textures)
     : path_(std::move(path)), name_(std::move(name)), shaderName_(std::move(shaderName)),
-      colors_(std::move(colors)), floats_(std::move(floats)) {}
+      colors_(std::move(colors)), floats_(std::move(floats)), textures_(std::move(textures)) {}
 
-std::shared_ptr<const MaterialFile> MaterialFile::Read(const std::string& relative, const std::string& file,
-                                                        std::string& error) {
+std::shared_ptr<const MaterialFile> MaterialFile::Read(AssetCache& assets, const std::string& relative,
+                                                        const std::string& file, std::string& error) {
     std::ifstream in(file);
     if (!in) {
         error = "material file '" + relative + "' is missing";
@@ -128,7 +161,7 @@ std::shared_ptr<const MaterialFile> MaterialFile::Read(const std::string& relati
         return nullptr;
     }
     Problem problem;
-    std::shared_ptr<const MaterialFile> description = Parse(relative, root, problem);
+    std::shared_ptr<const MaterialFile> description = Parse(assets, relative, root, problem);
     if (!description) {
         error = "material file '" + relative + "'" +
                 (problem.field.empty() ? "" : ", field '" + problem.field + "'") + ": " + problem.reason;
@@ -143,6 +176,10 @@ Material* MaterialFile::CreateMaterial(World& world) const {
         material->SetColor(Shader::PropertyToId(property), color);
     for (const auto& [property, value] : floats_)
         material->SetFloat(Shader::PropertyToId(property), value);
+    // Materials take textures as they take them from models, by pointer; they only sample them,
+    // and the description keeps the cached image alive as long as any renderer names the file.
+    for (const auto& [property, texture] : textures_)
+        material->SetTexture(Shader::PropertyToId(property), const_cast<Texture*>(texture.get()));
     return material;
 }
 

@@ -38,10 +38,13 @@ void RegisterTypes() {
 void Install(World& world) {
     world.AddSystem<RenderAssets>();
     world.AddSystem<RenderSystem>();
-    world.Assets().AddLoaderFunction<MaterialFile>(&MaterialFile::Read);
+    AssetCache& assets = world.Assets();
+    assets.AddLoaderFunction<MaterialFile>(
+        [&assets](const std::string& name, const std::string& file, std::string& error) {
+            return MaterialFile::Read(assets, name, file, error);
+        });
     world.Assets().AddLoaderFunction<VideoClip>(&VideoClip::Read);
     // Models: their node trees serve as templates and their animations as clips.
-    AssetCache& assets = world.Assets();
     assets.AddLoaderFunction<Texture>(&Texture::Read, {".png", ".jpg", ".jpeg"});
     assets.AddLoaderFunction<GltfModel>(&GltfModel::Read, {".glb", ".gltf"});
     assets.AddLoaderFunction<ObjectTemplate>(

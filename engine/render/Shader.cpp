@@ -48,7 +48,10 @@ std::vector<ShaderDescription> BuiltInShaders() {
          true,
          {ColorProperty("_BaseColor", white), TextureProperty("_BaseMap"), ColorProperty("_Color", white),
           TextureProperty("_MainTex"), ColorProperty("_EmissionColor", Color(0, 0, 0, 1)),
-          FloatProperty("_Smoothness", 0.5f), FloatProperty("_Metallic", 0.0f)}});
+          FloatProperty("_Smoothness", 0.5f), FloatProperty("_Metallic", 0.0f),
+          // The maps beside the base map that the renderer samples (normal, metallic-roughness,
+          // emission), declared so that material files can name them as models set them.
+          TextureProperty("_BumpMap"), TextureProperty("_MetallicGlossMap"), TextureProperty("_EmissionMap")}});
     all.push_back(
         {std::string(shaders::UVReveal),
          std::string(shaders::UVRevealResource),

@@ -197,8 +197,10 @@ TEST(UVFlashlight, MeasuresNothingWhileOffOrWithoutABeam) {
 
 TEST(UVFlashlight, ActivateSwitchesTheTorchAndTheBeamWithAClickEachWay) {
     Torch t;
+    ASSERT_FALSE(t.beam.ultraviolet);
     t.w.Step();
     EXPECT_FALSE(t.beam.Enabled()) << "the torch starts dark";
+    EXPECT_TRUE(t.beam.ultraviolet) << "its beam is UV light, so that the reveal shader shows what it lights";
     EXPECT_EQ(t.torch->GrabInteractable(), &t.grab);
 
     t.Activate();

@@ -49,7 +49,7 @@ std::uint64_t Key(ObjectId id) {
 // a surface is pushed along its normal before it is looked up, per metre from the light (per map
 // for a directional light) so that a surface never shadows itself. Each layer's matrix takes
 // world points to its map's texture coordinates and depth. uFog is the view's fog colour and its
-// density in w.
+// density in w. uLightCount.y has bit i set when light i is ultraviolet.
 const char* MeshFrameBlock = R"(
 layout(std140) uniform Frame {
     mat4 uViewProjection;
@@ -259,7 +259,8 @@ void main() {
             reach *= ShadowOf(i, type, toLight, distance, n);
         vec3 light = uLightColor[i].rgb * reach;
         diffuse += light * facing;
-        if (type == 2)
+        // Only an ultraviolet spot reveals, and only inside its cone (reach is 0 outside it).
+        if (type == 2 && ((uLightCount.y >> i) & 1) != 0)
             ultraviolet += max(max(light.r, light.g), light.b) * (0.35 + 0.65 * facing);
     }
 #if MODE == 0
@@ -608,6 +609,7 @@ void OpenGlRenderDevice::SetTransparent(bool transparent) {
 void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
     stats_ = {};
     boundVertexArray_ = boundProgram_ = 0;
+    boundMaps_.fill(~0u); // unknown: whatever bound them between frames is replaced
     blendState_ = -1;
     markerViewSet_ = false;
     eyeCleared_ = {};
@@ -626,7 +628,7 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
     // The engine winds the triangles it sees from the front clockwise.
     glFrontFace(GL_CW);
 
-    int lightCount = 0, layersUsed = 0;
+    int lightCount = 0, layersUsed = 0, ultraviolet = 0;
     for (const RenderLight& entry : frame.lights) {
         const Light* light = entry.light;
         if (!light || !light->IsActiveAndEnabled() || lightCount == MaxLights)
@@ -652,9 +654,11 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
                                                  light->shadows == LightShadows::Soft ? 1.0f : 0.0f, 0.0f, 0.0f);
             layersUsed += layers;
         }
+        if (light->ultraviolet)
+            ultraviolet |= 1 << lightCount;
         ++lightCount;
     }
-    constants_.lightCount = glm::ivec4(lightCount, 0, 0, 0);
+    constants_.lightCount = glm::ivec4(lightCount, ultraviolet, 0, 0);
     constants_.ambient = Vector4(Vector3(LinearFromSrgb(ambient_)), 0.0f);
     // The buffers the mesh programs read, bound once for the frame (the window host or the
     // headset binding may have bound others between frames).
@@ -815,14 +819,19 @@ void OpenGlRenderDevice::SetMaps(std::size_t program, std::uint32_t material) {
         glUniform1f(at.cutoff, at.cutoffValue = maps.cutoff);
         ++stats_.uniformUploads;
     }
+    // A unit that a batch does not use is emptied rather than left on an earlier batch's map:
+    // Mesa's software rasteriser runs both sides of the shader's branch on the maps, so a map
+    // left bound is sampled, at full cost, by every pixel of every later batch.
     bool switched = false;
-    for (int map = 0; map < MapCount; ++map) {
-        const auto unit = static_cast<std::size_t>(map);
-        if ((maps.mapBits & (1 << map)) && boundMaps_[unit] != maps.maps[unit]) {
-            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + FirstMapUnit + map));
-            glBindTexture(GL_TEXTURE_2D, boundMaps_[unit] = maps.maps[unit]);
-            switched = true;
-        }
+    for (std::size_t map = 0; map < MapCount; ++map) {
+        const unsigned texture = maps.mapBits & (1 << map) ? maps.maps[map] : 0;
+        if (boundMaps_[map] == texture)
+            continue;
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + FirstMapUnit + map));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        boundMaps_[map] = texture;
+        ++stats_.stateChanges;
+        switched = true;
     }
     if (switched)
         glActiveTexture(GL_TEXTURE0);

@@ -274,6 +274,8 @@ private:
     bool markerViewSet_ = false;
     OpenGlFrameStats stats_, lastStats_;
     unsigned boundVertexArray_ = 0, boundProgram_ = 0;
+    /// The texture on each map unit, as this frame bound it (0: none; ~0: not yet bound this frame).
+    std::array<unsigned, MapCount> boundMaps_{};
     int blendState_ = -1;
     std::array<EyeTarget, 2> eyeTargets_{};
     bool eyeTargetsSet_ = false;

@@ -5,6 +5,8 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderAssets.h"
+#include "engine/render/Texture.h"
+#include "support/GltfFixtures.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +31,17 @@ struct MaterialAssets {
         fs::remove_all(root);
         fs::create_directories(root / "scenes");
         fs::create_directories(root / "materials");
+        fs::create_directories(root / "textures");
     }
     ~MaterialAssets() { fs::remove_all(root); }
     void Write(const std::string& relative, const std::string& text) const {
         std::ofstream(root / relative, std::ios::binary) << text;
+    }
+    /// A 2 x 1 PNG: a red pixel, then a half-transparent white one.
+    void WriteImage(const std::string& relative) const {
+        const std::vector<std::uint8_t> png = testing::EncodePng(2, 1, {255, 0, 0, 255, 255, 255, 255, 128});
+        std::ofstream(root / relative, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                                static_cast<std::streamsize>(png.size()));
     }
 };
 
@@ -63,6 +72,40 @@ TEST(MaterialFile, LoadsOnceAndMakesAMaterialPerCall) {
     EXPECT_FLOAT_EQ(a->GetFloat(Shader::PropertyToId("_Smoothness")), 0.2f);
     EXPECT_FLOAT_EQ(a->GetFloat(Shader::PropertyToId("_Metallic")), 0.0f)
         << "the rest at the shader's defaults";
+}
+
+TEST(MaterialFile, TexturesAreReadThroughTheCacheAndSetOnEveryMaterialMade) {
+    MaterialAssets assets;
+    assets.WriteImage("textures/ink.png");
+    assets.Write("materials/Ink.json", R"({ "shader": "Custom/UV Reveal",
+        "textures": { "_BaseMap": "textures/ink.png" }, "floats": { "_Reveal": 1 } })");
+    assets.Write("materials/Wall.json", R"({ "shader": "Blacklight/Lit",
+        "textures": { "_BaseMap": "textures/./ink.png", "_BumpMap": "textures/ink.png",
+                      "_EmissionMap": "textures/ink.png" } })");
+    TestWorld test;
+    AssetCache& cache = test.world().Assets();
+    cache.SetFolder(assets.root.string());
+    std::string error;
+    auto ink = cache.Load<MaterialFile>("materials/Ink.json", error);
+    ASSERT_NE(ink, nullptr) << error;
+    auto wall = cache.Load<MaterialFile>("materials/Wall.json", error);
+    ASSERT_NE(wall, nullptr) << error;
+    const std::shared_ptr<const Texture> image = cache.Find<Texture>("textures/ink.png");
+    ASSERT_NE(image, nullptr) << "the image is in the cache";
+    EXPECT_EQ(cache.Reads(), 3u) << "one image read once for both files";
+    ASSERT_EQ(ink->Textures().size(), 1u);
+    EXPECT_EQ(ink->Textures()[0].first, "_BaseMap");
+    EXPECT_EQ(ink->Textures()[0].second, image);
+    EXPECT_EQ(image->Width(), 2);
+    EXPECT_EQ(image->Pixels(), (std::vector<std::uint8_t>{255, 0, 0, 255, 255, 255, 255, 128}));
+
+    Material* made = ink->CreateMaterial(test.world());
+    EXPECT_EQ(made->GetTexture(Shader::PropertyToId("_BaseMap")), image.get());
+    EXPECT_FLOAT_EQ(made->GetFloat(Shader::PropertyToId("_Reveal")), 1.0f);
+    Material* lit = wall->CreateMaterial(test.world());
+    for (const char* map : {"_BaseMap", "_BumpMap", "_EmissionMap"})
+        EXPECT_EQ(lit->GetTexture(Shader::PropertyToId(map)), image.get()) << map;
+    EXPECT_EQ(lit->GetTexture(Shader::PropertyToId("_MetallicGlossMap")), nullptr) << "a map not named stays empty";
 }
 
 TEST(MaterialFile, EachWorldReadsItsOwnDescription) {
@@ -111,7 +154,27 @@ TEST(MaterialFile, RefusesBadFilesNamingTheFileAndTheField) {
          "field 'floats._BaseColor': the shader 'Blacklight/Lit' has no float property"},
         {R"({ "shader": "Blacklight/Lit", "floats": { "_Smoothness": "shiny" } })",
          "field 'floats._Smoothness': expected a number"},
+        {R"({ "shader": "Blacklight/Lit", "textures": ["textures/good.png"] })",
+         "field 'textures': expected an object"},
+        {R"({ "shader": "Custom/UV Reveal", "textures": { "_BumpMap": "textures/good.png" } })",
+         "field 'textures._BumpMap': the shader 'Custom/UV Reveal' has no texture property"},
+        {R"({ "shader": "Blacklight/Lit", "textures": { "_BaseColor": "textures/good.png" } })",
+         "field 'textures._BaseColor': the shader 'Blacklight/Lit' has no texture property"},
+        {R"({ "shader": "Blacklight/Lit", "textures": { "_BaseMap": 7 } })",
+         "field 'textures._BaseMap': expected the path of a PNG or JPEG image"},
+        {R"({ "shader": "Blacklight/Lit", "textures": { "_BaseMap": "textures/missing.png" } })",
+         "field 'textures._BaseMap': 'textures/missing.png' not found in the assets folder"},
+        {R"({ "shader": "Blacklight/Lit", "textures": { "_BaseMap": "textures/bad.png" } })",
+         "field 'textures._BaseMap': textures/bad.png: not a PNG or JPEG image"},
+        {R"({ "shader": "Blacklight/Lit", "textures": { "_BaseMap": "../good.png" } })",
+         "field 'textures._BaseMap': '../good.png' is not a path below the assets folder"},
+        {R"({ "shader": "Blacklight/Lit", "textures": { "_BaseMap": "/tmp/good.png" } })",
+         "field 'textures._BaseMap': '/tmp/good.png' is not a path below the assets folder"},
+        {R"({ "shader": "Blacklight/Lit", "textures": { "_BaseMap": "materials/Case.json" } })",
+         "field 'textures._BaseMap': no loader reads 'materials/Case.json'"},
     };
+    assets.WriteImage("textures/good.png");
+    assets.Write("textures/bad.png", "plain words, not an image");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fragment);
         cache.Clear();
