@@ -98,14 +98,22 @@ std::unique_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes, co
 
 std::shared_ptr<const Texture> Texture::Read(const std::string& name, const std::string& file,
                                              std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < 0) {
         error = name + ": cannot be read";
         return nullptr;
     }
-    return Decode(bytes, name, error);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        error = name + ": cannot be read";
+        return nullptr;
+    }
+    // Kept compressed until a device uploads it, as a model's images are: a headless run never
+    // pays for decoding the pictures it does not draw.
+    std::unique_ptr<Texture> texture = FromEncoded(std::move(bytes), name, error);
+    return texture;
 }
 
 } // namespace bl

@@ -58,7 +58,8 @@ public:
     /// `error`, naming `name`, when the bytes are no such image or it is too large.
     static std::unique_ptr<Texture> FromEncoded(std::vector<std::uint8_t> bytes, const std::string& name,
                                                 std::string& error);
-    /// Reads a PNG or JPEG file: the loader of textures in a world's asset cache
+    /// Reads a PNG or JPEG file, its header now and its pixels at the first upload (as
+    /// FromEncoded): the loader of textures in a world's asset cache
     /// (World::Assets().Load<Texture>("textures/plaster.png")).
     static std::shared_ptr<const Texture> Read(const std::string& name, const std::string& file,
                                                std::string& error);
