@@ -609,7 +609,6 @@ void OpenGlRenderDevice::SetTransparent(bool transparent) {
 void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
     stats_ = {};
     boundVertexArray_ = boundProgram_ = 0;
-    boundMaps_.fill(~0u); // unknown: whatever bound them between frames is replaced
     blendState_ = -1;
     markerViewSet_ = false;
     eyeCleared_ = {};
@@ -676,8 +675,8 @@ void OpenGlRenderDevice::BeginFrame(const RenderFrame& frame) {
     if (frame.frameNumber % 256 == 0)
         ReleaseGoneTextures();
     // Others (the window host, a headset binding) may bind textures between frames, and a
-    // texture just freed leaves its units.
-    boundMaps_ = {};
+    // texture just freed leaves its units: every unit is unknown (~0) until this frame binds it.
+    boundMaps_.fill(~0u);
 }
 
 void OpenGlRenderDevice::UploadMesh(const Mesh& mesh) {

@@ -244,8 +244,6 @@ private:
     };
     std::array<MapUniforms, SurfaceProgramCount> mapUniforms_{};
     int shadowSkinnedValue_ = -1;
-    /// The texture in each map unit, as bound this frame (0: not known).
-    std::array<unsigned, MapCount> boundMaps_{};
     /// By texture id, twice over: colour (sRGB) and data uploads are different textures.
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     std::vector<std::uint64_t> goneTextures_;
