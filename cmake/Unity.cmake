@@ -38,6 +38,7 @@ blacklight_unity_alone(tests
   engine/physics/RigidbodyTest.cpp
   engine/render/MeshRendererTest.cpp
   engine/render/VideoPlayerTest.cpp
+  engine/render/gl/UvRevealPictureTest.cpp
   engine/render/gl/WindowHostTest.cpp
   engine/xr/XRTeleportInteractorTest.cpp
   game/CeilingMonsterJumpscareTest.cpp
