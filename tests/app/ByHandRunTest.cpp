@@ -171,8 +171,11 @@ public:
     void WaitFrames(int frames) const {
         double ms = 100.0;
         const std::string title = Title();
+        // The figure is an average over the last half second, which the scene's load frame (seconds
+        // in a sanitizer build) can fill: above a quarter second it says nothing of the frames to
+        // come, and the frame count below does the waiting.
         if (const auto at = title.find(" - "); at != std::string::npos)
-            ms = std::max(std::atof(title.c_str() + at + 3), 1.0);
+            ms = std::clamp(std::atof(title.c_str() + at + 3), 1.0, 250.0);
         const long long start = TitleFrame(title);
         Sleep(std::max(0.25, frames * ms * 1.5 / 1000.0 + 0.1));
         // On a loaded machine frames slow down after the title was read: wait on until the
@@ -513,6 +516,9 @@ TEST_F(ByHand, ARecordedWindowRunReplaysHeadlessToTheSameStateChanges) {
     // The window shows before the room has loaded (its models take seconds in a sanitizer
     // build): a press before the first frames would be lost.
     ASSERT_TRUE(person.WaitForBeat("\"EscapeRoom\" loads", 120)) << ReadFile(folder / "stderr.txt");
+    person.WaitFrames(3);
+    // The pointer comes onto the window first, as a person's hand does, before the first drag.
+    ASSERT_TRUE(person.MoveTo(640, 360));
     person.WaitFrames(3);
     // Over to the desk, take the torch, switch it on and off again, drop it on the desk.
     ASSERT_TRUE(person.Look(0, 67));

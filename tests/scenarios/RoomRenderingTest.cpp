@@ -162,7 +162,7 @@ TEST_F(GlFixture, UvMarkShowsOnlyWhereTheTorchBeamLightsIt) {
     w->Step();
     const float wallAbove = Brightness(PixelOf({1.97f, 1.85f, 0.6f}));
     const float wallAboveOutOfBeam = Brightness(PixelOf({1.97f, 1.85f, -0.04f}));
-    EXPECT_LT(Brightness(inBeam), 20.0f);
+    EXPECT_LT(Brightness(inBeam), lit - 30.0f) << "the glow went with the beam";
     EXPECT_NEAR(Brightness(inBeam), wallAbove, 4.0f);
     EXPECT_NEAR(Brightness(outOfBeam), wallAboveOutOfBeam, 4.0f);
 }

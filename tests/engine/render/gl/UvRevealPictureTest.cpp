@@ -67,8 +67,11 @@ protected:
         GameObject& wall = Primitives::Create(w->world(), PrimitiveType::Quad, "Wall");
         wall.GetTransform().SetPosition({0.0f, 0.0f, 2.0f});
         wall.GetTransform().SetLocalScale({4.0f, 4.0f, 1.0f});
-        wall.GetComponent<MeshRenderer>()->SetSharedMaterial(
-            Material::Create(w->world(), Shader::Find(shaders::Lit), "White"));
+        // A grey wall: a white one under the lamp comes out of the tone mapping so near white
+        // that the ink's glow on it could not stand out.
+        Material* grey = Material::Create(w->world(), Shader::Find(shaders::Lit), "Grey");
+        grey->SetColor(Color(0.3f, 0.3f, 0.3f, 1.0f));
+        wall.GetComponent<MeshRenderer>()->SetSharedMaterial(grey);
         mark = &Primitives::Create(w->world(), PrimitiveType::Quad, "Mark");
         mark->GetTransform().SetPosition({0.0f, 0.0f, 1.9f});
         mark->GetTransform().SetLocalScale({1.6f, 0.8f, 1.0f});
