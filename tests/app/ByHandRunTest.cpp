@@ -176,7 +176,14 @@ public:
         // come, and the frame count below does the waiting.
         if (const auto at = title.find(" - "); at != std::string::npos)
             ms = std::clamp(std::atof(title.c_str() + at + 3), 1.0, 250.0);
-        const long long start = TitleFrame(title);
+        long long start = TitleFrame(title);
+        // While the first frame (the scene's load) runs, the title shows no count yet: a wait
+        // that began then counts from the first count shown, at most a minute later, instead
+        // of ending after a guess of a sleep while no frame has passed.
+        for (int i = 0; i < 600 && start < 0; ++i) {
+            Sleep(0.1);
+            start = TitleFrame(Title());
+        }
         Sleep(std::max(0.25, frames * ms * 1.5 / 1000.0 + 0.1));
         // On a loaded machine frames slow down after the title was read: wait on until the
         // window's own count (shown twice a second) has moved on by as many frames, at most 20 s.
