@@ -25,6 +25,7 @@
 #include "game/UVReactive.h"
 #include "game/WindowLightningJumpscare.h"
 #include "game/XRHeadClipFade.h"
+#include "support/GlPictureWorld.h"
 #include "support/TestWorld.h"
 
 #include <epoxy/gl.h>
@@ -52,14 +53,7 @@ protected:
         if (!OpenGlWindow::DisplayAvailable())
             GTEST_SKIP() << "no DISPLAY: the OpenGL tests need a display (run them under xvfb-run)";
         std::string error;
-        window = OpenGlWindow::Open(
-            {.width = Width, .height = Height, .visible = false, .verticalSync = false}, error);
-        ASSERT_NE(window, nullptr) << error;
-        w = std::make_unique<TestWorld>();
-        auto made = std::make_unique<OpenGlRenderDevice>(*window, w->world());
-        device = made.get();
-        device->SetCapture(true);
-        w->world().System<RenderSystem>().SetDevice(std::move(made));
+        ASSERT_TRUE(testing::OpenGlPictureWorld(Width, Height, window, w, device, error)) << error;
     }
     void TearDown() override {
         w.reset(); // the device frees its OpenGL objects while the context lives

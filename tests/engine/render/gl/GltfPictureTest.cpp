@@ -10,6 +10,7 @@
 #include "engine/render/gl/OpenGlRenderDevice.h"
 #include "engine/render/gl/OpenGlWindow.h"
 #include "support/GltfFixtures.h"
+#include "support/GlPictureWorld.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +34,7 @@ protected:
         if (!OpenGlWindow::DisplayAvailable())
             GTEST_SKIP() << "no DISPLAY: the OpenGL tests need a display (run them under xvfb-run)";
         std::string error;
-        window = OpenGlWindow::Open(
-            {.width = Width, .height = Height, .visible = false, .verticalSync = false}, error);
-        ASSERT_NE(window, nullptr) << error;
-        w = std::make_unique<testing::TestWorld>();
-        auto made = std::make_unique<OpenGlRenderDevice>(*window, w->world());
-        device = made.get();
-        device->SetCapture(true);
-        w->world().System<RenderSystem>().SetDevice(std::move(made));
+        ASSERT_TRUE(testing::OpenGlPictureWorld(Width, Height, window, w, device, error)) << error;
         fs::create_directories(folder);
         w->world().Assets().SetFolder(folder.string());
     }
